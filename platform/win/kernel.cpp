@@ -101,6 +101,18 @@ bool Satisfied(const std::vector<std::shared_ptr<KernelObject>>& objects, bool w
 
 }  // namespace
 
+BOOL IoObject::Read(void*, DWORD, DWORD* bytesRead) {
+    if (bytesRead) *bytesRead = 0;
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+}
+
+BOOL IoObject::Write(const void*, DWORD, DWORD* bytesWritten) {
+    if (bytesWritten) *bytesWritten = 0;
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+}
+
 std::mutex& WaitLock() {
     static std::mutex* m = new std::mutex;
     return *m;
@@ -193,6 +205,27 @@ BOOL CloseHandle(HANDLE handle) {
         t.objects.erase(it);
     }
     return TRUE;
+}
+
+BOOL ReadFile(HANDLE handle, void* buffer, DWORD size, DWORD* bytesRead, void*) {
+    if (bytesRead) *bytesRead = 0;
+    auto io = ObjectAs<IoObject>(handle);
+    if (!io || (!buffer && size)) {
+        SetLastError(io ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    GatePoint();
+    return io->Read(buffer, size, bytesRead);
+}
+
+BOOL WriteFile(HANDLE handle, const void* buffer, DWORD size, DWORD* bytesWritten, void*) {
+    if (bytesWritten) *bytesWritten = 0;
+    auto io = ObjectAs<IoObject>(handle);
+    if (!io || (!buffer && size)) {
+        SetLastError(io ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    return io->Write(buffer, size, bytesWritten);
 }
 
 DWORD WaitForSingleObject(HANDLE handle, DWORD timeoutMs) {

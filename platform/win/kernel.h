@@ -34,6 +34,14 @@ public:
     virtual void Acquire() {}
 };
 
+// A kernel object that bytes can be read from or written to (files, pipe ends). ReadFile and
+// WriteFile dispatch to it. Each returns FALSE and sets the Win32 error on failure.
+class IoObject : public KernelObject {
+public:
+    virtual BOOL Read(void* buffer, DWORD size, DWORD* bytesRead);
+    virtual BOOL Write(const void* buffer, DWORD size, DWORD* bytesWritten);
+};
+
 // The lock under which every object's signal state changes and every wait looks at it.
 std::mutex& WaitLock();
 // Wakes every waiting thread to look again; call after changing any signal state.
@@ -71,6 +79,11 @@ DWORD GetLastError();
 void SetLastError(DWORD error);
 
 BOOL CloseHandle(HANDLE handle);
+// Read and write on any IoObject handle (file or pipe end); a bad handle fails with
+// ERROR_INVALID_HANDLE. Reads are gate points.
+BOOL ReadFile(HANDLE handle, void* buffer, DWORD size, DWORD* bytesRead, void* overlapped);
+BOOL WriteFile(HANDLE handle, const void* buffer, DWORD size, DWORD* bytesWritten,
+               void* overlapped);
 DWORD WaitForSingleObject(HANDLE handle, DWORD timeoutMs);
 DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD timeoutMs);
 void Sleep(DWORD ms);
