@@ -5,7 +5,9 @@ namespace {
 thread_local unsigned int randState = 1;
 }
 
-void srand(unsigned int seed) { randState = seed; }
+void srand(unsigned int seed) {
+    randState = seed;
+}
 
 int rand() {
     randState = randState * 214013u + 2531011u;

@@ -15,7 +15,8 @@ bool DebugOutputEnabled() {
 }
 
 void DebugPrintf(const char* format, ...) {
-    if (!DebugOutputEnabled()) return;
+    if (!DebugOutputEnabled())
+        return;
     char buffer[2048];
     va_list args;
     va_start(args, format);
@@ -27,11 +28,13 @@ void DebugPrintf(const char* format, ...) {
 }  // namespace win
 
 void OutputDebugString(LPCSTR text) {
-    if (!text || !win::DebugOutputEnabled()) return;
+    if (!text || !win::DebugOutputEnabled())
+        return;
     static std::mutex lock;  // keeps lines from different threads whole
     std::lock_guard<std::mutex> g(lock);
     size_t n = std::strlen(text);
     std::fwrite(text, 1, n, stderr);
-    if (n == 0 || text[n - 1] != '\n') std::fputc('\n', stderr);
+    if (n == 0 || text[n - 1] != '\n')
+        std::fputc('\n', stderr);
     std::fflush(stderr);
 }

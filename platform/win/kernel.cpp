@@ -50,23 +50,24 @@ std::shared_ptr<ThreadState>& CurrentState() {
 thread_local DWORD lastError = 0;
 
 class ThreadObject : public KernelObject {
-public:
+  public:
     explicit ThreadObject(std::shared_ptr<ThreadState> s) : state(std::move(s)) {}
     bool IsSignaled() const override { return finished; }
     std::shared_ptr<ThreadState> state;
-    bool finished = false;            // guarded by WaitLock()
-    DWORD exitCode = STILL_ACTIVE;    // guarded by WaitLock()
+    bool finished = false;          // guarded by WaitLock()
+    DWORD exitCode = STILL_ACTIVE;  // guarded by WaitLock()
 };
 
 thread_local std::weak_ptr<ThreadObject> currentThreadObject;
 thread_local HANDLE currentThreadHandle = nullptr;
 
 class EventObject : public KernelObject {
-public:
+  public:
     EventObject(bool manual, bool initial) : manualReset(manual), signaled(initial) {}
     bool IsSignaled() const override { return signaled; }
     void Acquire() override {
-        if (!manualReset) signaled = false;
+        if (!manualReset)
+            signaled = false;
     }
     const bool manualReset;
     bool signaled;  // guarded by WaitLock()
@@ -83,10 +84,12 @@ std::map<std::string, std::weak_ptr<EventObject>>& EventNames() {
 
 bool Satisfied(const std::vector<std::shared_ptr<KernelObject>>& objects, bool waitAll,
                size_t* index) {
-    if (objects.empty()) return false;
+    if (objects.empty())
+        return false;
     if (waitAll) {
         for (const auto& o : objects)
-            if (!o->IsSignaled()) return false;
+            if (!o->IsSignaled())
+                return false;
         *index = 0;
         return true;
     }
@@ -102,13 +105,15 @@ bool Satisfied(const std::vector<std::shared_ptr<KernelObject>>& objects, bool w
 }  // namespace
 
 BOOL IoObject::Read(void*, DWORD, DWORD* bytesRead) {
-    if (bytesRead) *bytesRead = 0;
+    if (bytesRead)
+        *bytesRead = 0;
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
 }
 
 BOOL IoObject::Write(const void*, DWORD, DWORD* bytesWritten) {
-    if (bytesWritten) *bytesWritten = 0;
+    if (bytesWritten)
+        *bytesWritten = 0;
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
 }
@@ -118,7 +123,9 @@ std::mutex& WaitLock() {
     return *m;
 }
 
-void NotifyWaiters() { WaitCondition().notify_all(); }
+void NotifyWaiters() {
+    WaitCondition().notify_all();
+}
 
 HANDLE NewHandle(std::shared_ptr<KernelObject> object) {
     auto& t = Handles();
@@ -148,14 +155,17 @@ DWORD WaitObjects(const std::vector<std::shared_ptr<KernelObject>>& objects, boo
             size_t index = 0;
             if (Satisfied(objects, waitAll, &index)) {
                 if (waitAll) {
-                    for (const auto& o : objects) o->Acquire();
+                    for (const auto& o : objects)
+                        o->Acquire();
                 } else {
                     objects[index]->Acquire();
                 }
                 return WAIT_OBJECT_0 + static_cast<DWORD>(index);
             }
-            if (wake && wake()) return wakeResult;
-            if (!forever && Clock::now() >= deadline) return WAIT_TIMEOUT;
+            if (wake && wake())
+                return wakeResult;
+            if (!forever && Clock::now() >= deadline)
+                return WAIT_TIMEOUT;
         }
         if (forever || state->suspendCount > 0) {
             WaitCondition().wait(l);
@@ -188,8 +198,12 @@ std::string RuntimeFolder() {
 
 using namespace win;
 
-DWORD GetLastError() { return lastError; }
-void SetLastError(DWORD error) { lastError = error; }
+DWORD GetLastError() {
+    return lastError;
+}
+void SetLastError(DWORD error) {
+    lastError = error;
+}
 
 BOOL CloseHandle(HANDLE handle) {
     auto& t = Handles();
@@ -208,7 +222,8 @@ BOOL CloseHandle(HANDLE handle) {
 }
 
 BOOL ReadFile(HANDLE handle, void* buffer, DWORD size, DWORD* bytesRead, void*) {
-    if (bytesRead) *bytesRead = 0;
+    if (bytesRead)
+        *bytesRead = 0;
     auto io = ObjectAs<IoObject>(handle);
     if (!io || (!buffer && size)) {
         SetLastError(io ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
@@ -219,7 +234,8 @@ BOOL ReadFile(HANDLE handle, void* buffer, DWORD size, DWORD* bytesRead, void*) 
 }
 
 BOOL WriteFile(HANDLE handle, const void* buffer, DWORD size, DWORD* bytesWritten, void*) {
-    if (bytesWritten) *bytesWritten = 0;
+    if (bytesWritten)
+        *bytesWritten = 0;
     auto io = ObjectAs<IoObject>(handle);
     if (!io || (!buffer && size)) {
         SetLastError(io ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
@@ -249,7 +265,9 @@ DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, D
     return WaitObjects(objects, waitAll != FALSE, timeoutMs);
 }
 
-void Sleep(DWORD ms) { WaitObjects({}, false, ms); }
+void Sleep(DWORD ms) {
+    WaitObjects({}, false, ms);
+}
 
 // ---- Events ----------------------------------------------------------------------------------
 
@@ -271,7 +289,8 @@ HANDLE CreateEvent(void*, BOOL manualReset, BOOL initialState, LPCSTR name) {
 }
 
 HANDLE OpenEvent(DWORD, BOOL, LPCSTR name) {
-    if (!name) return nullptr;
+    if (!name)
+        return nullptr;
     std::lock_guard<std::mutex> g(EventNamesLock());
     auto it = EventNames().find(name);
     if (it == EventNames().end()) {
@@ -296,47 +315,57 @@ static BOOL SetEventState(HANDLE handle, bool signaled) {
         std::lock_guard<std::mutex> g(WaitLock());
         e->signaled = signaled;
     }
-    if (signaled) NotifyWaiters();
+    if (signaled)
+        NotifyWaiters();
     return TRUE;
 }
 
-BOOL SetEvent(HANDLE event) { return SetEventState(event, true); }
-BOOL ResetEvent(HANDLE event) { return SetEventState(event, false); }
+BOOL SetEvent(HANDLE event) {
+    return SetEventState(event, true);
+}
+BOOL ResetEvent(HANDLE event) {
+    return SetEventState(event, false);
+}
 
 // ---- Critical sections -----------------------------------------------------------------------
 
 void InitializeCriticalSection(CRITICAL_SECTION* cs) {
-    if (cs) cs->impl = new std::recursive_mutex;
+    if (cs)
+        cs->impl = new std::recursive_mutex;
 }
 void DeleteCriticalSection(CRITICAL_SECTION* cs) {
-    if (!cs) return;
+    if (!cs)
+        return;
     delete cs->impl;
     cs->impl = nullptr;
 }
 void EnterCriticalSection(CRITICAL_SECTION* cs) {
-    if (cs && cs->impl) cs->impl->lock();
+    if (cs && cs->impl)
+        cs->impl->lock();
 }
 BOOL TryEnterCriticalSection(CRITICAL_SECTION* cs) {
     return cs && cs->impl && cs->impl->try_lock() ? TRUE : FALSE;
 }
 void LeaveCriticalSection(CRITICAL_SECTION* cs) {
-    if (cs && cs->impl) cs->impl->unlock();
+    if (cs && cs->impl)
+        cs->impl->unlock();
 }
 
 // ---- Threads ---------------------------------------------------------------------------------
 
-HANDLE CreateThread(void*, size_t, THREAD_PROC proc, LPVOID param, DWORD flags,
-                    DWORD* threadId) {
+HANDLE CreateThread(void*, size_t, THREAD_PROC proc, LPVOID param, DWORD flags, DWORD* threadId) {
     if (!proc) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
     auto state = std::make_shared<ThreadState>();
     state->id = nextThreadId++;
-    if (flags & CREATE_SUSPENDED) state->suspendCount = 1;
+    if (flags & CREATE_SUSPENDED)
+        state->suspendCount = 1;
     auto object = std::make_shared<ThreadObject>(state);
     HANDLE handle = NewHandle(object);
-    if (threadId) *threadId = state->id;
+    if (threadId)
+        *threadId = state->id;
     std::thread([object, state, proc, param, handle] {
         CurrentState() = state;
         currentThreadObject = object;
@@ -384,16 +413,20 @@ DWORD ResumeThread(HANDLE thread) {
     {
         std::lock_guard<std::mutex> g(WaitLock());
         previous = DWORD(t->state->suspendCount);
-        if (t->state->suspendCount > 0) --t->state->suspendCount;
+        if (t->state->suspendCount > 0)
+            --t->state->suspendCount;
     }
     NotifyWaiters();
     return previous;
 }
 
-DWORD GetCurrentThreadId() { return CurrentState()->id; }
+DWORD GetCurrentThreadId() {
+    return CurrentState()->id;
+}
 
 HANDLE GetCurrentThread() {
-    if (currentThreadHandle && ObjectOf(currentThreadHandle)) return currentThreadHandle;
+    if (currentThreadHandle && ObjectOf(currentThreadHandle))
+        return currentThreadHandle;
     // A thread not started by CreateThread (the main thread): give it a handle on first use.
     auto object = std::make_shared<ThreadObject>(CurrentState());
     currentThreadObject = object;

@@ -25,7 +25,7 @@
 namespace win {
 
 class KernelObject {
-public:
+  public:
     virtual ~KernelObject() = default;
     // Whether a wait on the object is satisfied now. Called with WaitLock() held.
     virtual bool IsSignaled() const { return false; }
@@ -37,7 +37,7 @@ public:
 // A kernel object that bytes can be read from or written to (files, pipe ends). ReadFile and
 // WriteFile dispatch to it. Each returns FALSE and sets the Win32 error on failure.
 class IoObject : public KernelObject {
-public:
+  public:
     virtual BOOL Read(void* buffer, DWORD size, DWORD* bytesRead);
     virtual BOOL Write(const void* buffer, DWORD size, DWORD* bytesWritten);
 };

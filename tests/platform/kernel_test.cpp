@@ -11,7 +11,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 long ElapsedMs(Clock::time_point since) {
-    return long(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - since).count());
+    return long(
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - since).count());
 }
 
 TEST(KernelEvents, AutoResetReleasesOneWaitAndResets) {
@@ -67,7 +68,8 @@ TEST(KernelWaits, WaitForMultipleReturnsTheSignalledIndex) {
     SetEvent(e[2]);
     EXPECT_EQ(WaitForMultipleObjects(3, e, TRUE, 0), WAIT_OBJECT_0);
     EXPECT_EQ(WaitForMultipleObjects(3, e, FALSE, 0), WAIT_TIMEOUT) << "wait-all consumed all";
-    for (HANDLE h : e) CloseHandle(h);
+    for (HANDLE h : e)
+        CloseHandle(h);
 }
 
 TEST(KernelHandles, ClosedAndBogusHandlesFailCleanly) {
@@ -81,7 +83,9 @@ TEST(KernelHandles, ClosedAndBogusHandlesFailCleanly) {
     EXPECT_EQ(SuspendThread(INVALID_HANDLE_VALUE), DWORD(-1));
 }
 
-UINT ReturnParam(LPVOID p) { return UINT(reinterpret_cast<std::uintptr_t>(p)); }
+UINT ReturnParam(LPVOID p) {
+    return UINT(reinterpret_cast<std::uintptr_t>(p));
+}
 
 TEST(KernelThreads, ThreadHandleSignalsAtExitWithItsCode) {
     HANDLE t = CreateThread(nullptr, 0, ReturnParam, reinterpret_cast<LPVOID>(42), 0, nullptr);
@@ -124,7 +128,9 @@ TEST(KernelThreads, SuspendStopsAtTheNextGatePointAndResumeGoesOn) {
     CloseHandle(t);
 }
 
-UINT WaitOnEvent(LPVOID p) { return WaitForSingleObject(static_cast<HANDLE>(p), INFINITE); }
+UINT WaitOnEvent(LPVOID p) {
+    return WaitForSingleObject(static_cast<HANDLE>(p), INFINITE);
+}
 
 TEST(KernelThreads, CreatedSuspendedRunsOnlyAfterResume) {
     HANDLE e = CreateEvent(nullptr, FALSE, TRUE, nullptr);
