@@ -7,7 +7,10 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTimer>
+#include <algorithm>
 
+#include "platform/afx/control_bar.h"
 #include "platform/afx/qt_bridge.h"
 #include "platform/afx/view.h"
 #include "platform/afx/win_app.h"
@@ -145,6 +148,8 @@ void CFrameWnd::OnClose() {
 
 void CFrameWnd::OnDestroy() {
     m_pViewActive = nullptr;
+    if (m_idleTimer)
+        m_idleTimer->stop();
     CWnd::OnDestroy();
 }
 
@@ -362,4 +367,98 @@ void CMDIChildWnd::MDIActivate() {
 void CMDIChildWnd::OnClose() {
     if (m_hWnd)
         DestroyWindow();
+}
+
+// ---- Control bars ------------------------------------------------------------------------------
+
+void CFrameWnd::AddControlBar(CControlBar* bar) {
+    m_bars.push_back(bar);
+    StartIdleUpdates();
+}
+
+void CFrameWnd::RemoveControlBar(CControlBar* bar) {
+    m_bars.erase(std::remove(m_bars.begin(), m_bars.end(), bar), m_bars.end());
+}
+
+CControlBar* CFrameWnd::GetControlBar(UINT id) const {
+    for (CControlBar* b : m_bars)
+        if (b->GetDlgCtrlID() == id)
+            return b;
+    return nullptr;
+}
+
+void CFrameWnd::EnableDocking(DWORD) {}
+
+void CFrameWnd::DockControlBar(CControlBar* bar) {
+    if (bar && bar->GetWidget())
+        bar->GetWidget()->show();
+}
+
+void CFrameWnd::ShowControlBar(CControlBar* bar, BOOL show, BOOL) {
+    if (bar && bar->GetWidget())
+        bar->GetWidget()->setVisible(show != FALSE);
+}
+
+void CFrameWnd::SaveBarState(LPCSTR section) const {
+    QMainWindow* w = MainWindowWidget();
+    CWinApp* app = AfxGetApp();
+    if (!w || !app || !section)
+        return;
+    QByteArray state = w->saveState();
+    app->WriteProfileBinary(section, "State", std::string(state.constData(), size_t(state.size())));
+    for (CControlBar* b : m_bars) {
+        std::string key = "Bar" + std::to_string(b->GetDlgCtrlID()) + "Visible";
+        app->WriteProfileInt(section, key.c_str(), b->IsWindowVisible() ? 1 : 0);
+    }
+}
+
+void CFrameWnd::LoadBarState(LPCSTR section) {
+    QMainWindow* w = MainWindowWidget();
+    CWinApp* app = AfxGetApp();
+    if (!w || !app || !section)
+        return;
+    std::string state;
+    if (app->GetProfileBinary(section, "State", &state) && !state.empty())
+        w->restoreState(QByteArray(state.data(), qsizetype(state.size())));
+    for (CControlBar* b : m_bars) {
+        std::string key = "Bar" + std::to_string(b->GetDlgCtrlID()) + "Visible";
+        int visible = int(app->GetProfileInt(section, key.c_str(), -1));
+        if (visible >= 0)
+            ShowControlBar(b, visible, FALSE);
+    }
+}
+
+void CFrameWnd::StartIdleUpdates() {
+    if (m_idleTimer || !m_pWidget)
+        return;
+    // Toolbar buttons follow their update rules while the program is idle.
+    m_idleTimer = new QTimer(m_pWidget);
+    m_idleTimer->setInterval(250);
+    QObject::connect(m_idleTimer, &QTimer::timeout, m_pWidget, [this] {
+        for (CControlBar* b : m_bars)
+            if (auto* tb = dynamic_cast<CToolBar*>(b))
+                tb->UpdateButtons();
+    });
+    m_idleTimer->start();
+}
+
+BOOL CFrameWnd::OnCommandTable(UINT id, int code, CCmdUI* cmdUI) {
+    static const win::CommandEntry<CFrameWnd> table[] = {
+        {AFX_IDW_TOOLBAR, AFX_IDW_STATUS_BAR, nullptr, &CFrameWnd::OnBarCheck,
+         &CFrameWnd::OnUpdateBarCheck},
+    };
+    if (id >= AFX_IDW_TOOLBAR && id <= AFX_IDW_STATUS_BAR && !GetControlBar(id))
+        return FALSE;
+    return win::DispatchCommand<CFrameWnd>(this, table, id, code, cmdUI) ||
+           CWnd::OnCommandTable(id, code, cmdUI);
+}
+
+void CFrameWnd::OnBarCheck(UINT id) {
+    if (CControlBar* bar = GetControlBar(id))
+        ShowControlBar(bar, !bar->IsWindowVisible(), FALSE);
+}
+
+void CFrameWnd::OnUpdateBarCheck(CCmdUI* cmdUI) {
+    CControlBar* bar = GetControlBar(cmdUI->m_nID);
+    cmdUI->SetCheck(bar && bar->IsWindowVisible());
 }

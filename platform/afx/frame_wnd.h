@@ -22,6 +22,8 @@ class QMdiSubWindow;
 class QMenu;
 class QMenuBar;
 class QAction;
+class QTimer;
+class CControlBar;
 class CView;
 class CMDIChildWnd;
 
@@ -57,6 +59,20 @@ class CFrameWnd : public CWnd {
 
     // The owner of a menu or toolbar action (the id it sends).
     static UINT ActionId(const QAction* action);
+    QMainWindow* MainWindowWidget() const;
+    void SendCommand(UINT id);
+    QAction* MakeAction(UINT id, const std::string& text, QObject* parent);
+
+    // Control bars.
+    void EnableDocking(DWORD alignments);
+    void DockControlBar(CControlBar* bar);
+    void ShowControlBar(CControlBar* bar, BOOL show, BOOL delay);
+    CControlBar* GetControlBar(UINT id) const;
+    // The bars' positions and visibility, saved to and restored from a profile section.
+    void SaveBarState(LPCSTR section) const;
+    void LoadBarState(LPCSTR section);
+    void AddControlBar(CControlBar* bar);
+    void RemoveControlBar(CControlBar* bar);
 
   protected:
     QWidget* CreateWidget(QWidget* parent) override;
@@ -70,17 +86,19 @@ class CFrameWnd : public CWnd {
     virtual BOOL OnCreateClient(CREATESTRUCT* cs, CCreateContext* context);
     CView* CreateView(CCreateContext* context, UINT id = 0xE900);
 
-    QMainWindow* MainWindowWidget() const;
+    BOOL OnCommandTable(UINT id, int code, CCmdUI* cmdUI) override;
+    void OnBarCheck(UINT id);
+    void OnUpdateBarCheck(CCmdUI* cmdUI);
     void BuildMenu(UINT resourceId);
     void AddMenuItems(QMenu* menu, const std::vector<win::MenuItem>& items);
-    QAction* MakeAction(UINT id, const std::string& text, QObject* parent);
     void WireUpdate(QMenu* menu);
-    void SendCommand(UINT id);
+    void StartIdleUpdates();
 
     CView* m_pViewActive = nullptr;
     UINT m_nIDHelp = 0;
     std::map<UINT, std::vector<QAction*>> m_actions;
-    bool m_bMainFrame = false;
+    std::vector<CControlBar*> m_bars;
+    QTimer* m_idleTimer = nullptr;
 };
 
 class CMDIFrameWnd : public CFrameWnd {
