@@ -200,12 +200,12 @@ struct SharedWindowRegistration::State {
             return;
         if (request == kAskAlive) {
             bool alive = !removed && (!isAlive || isAlive());
-            char reply = alive ? kAlive : kGone;
-            ::send(conn, &reply, 1, MSG_NOSIGNAL);
             if (!alive && !removed) {
-                RemoveEntry(folder, entry.name);
+                RemoveEntry(folder, entry.name);  // before the answer: the finder sees it gone
                 removed = true;
             }
+            char reply = alive ? kAlive : kGone;
+            ::send(conn, &reply, 1, MSG_NOSIGNAL);
         } else if (request == kClose) {
             ::send(conn, &kClosing, 1, MSG_NOSIGNAL);
             if (onClose && !removed)
