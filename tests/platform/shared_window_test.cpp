@@ -1,9 +1,9 @@
 // Windows that other processes find by class and title: register, find, close, stale entries.
 #include <stdlib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
-#include <regex>
 
 #include <gtest/gtest.h>
 
@@ -81,11 +81,22 @@ TEST_F(SharedWindows, TitlesNeverFormPathsAndSurviveTheIndexExactly) {
     auto reg = win::SharedWindowRegistration::Create("Tavrel", hostile, [&] { ++closes; });
     ASSERT_TRUE(reg);
 
-    std::regex entry(R"(run/windows/[0-9a-f]{16}-\d+-\d+\.(info|sock))");
+    // run/windows/<16 hex digits>-<pid>-<n>.info or .sock, and nothing else.
+    auto isEntry = [](const std::string& f) {
+        const std::string dir = "run/windows/";
+        if (f.rfind(dir, 0) != 0 || f.size() < dir.size() + 22)
+            return false;
+        std::string ext = f.substr(f.size() - 5),
+                    stem = f.substr(dir.size(), f.size() - dir.size() - 5);
+        if (ext != ".info" && ext != ".sock")
+            return false;
+        return stem.find_first_not_of("0123456789abcdef-") == std::string::npos &&
+               std::count(stem.begin(), stem.end(), '-') == 2;
+    };
     auto files = Files();
     ASSERT_EQ(files.size(), 4u);
     for (size_t i = 2; i < files.size(); ++i)
-        EXPECT_TRUE(std::regex_match(files[i], entry)) << files[i];
+        EXPECT_TRUE(isEntry(files[i])) << files[i];
     EXPECT_EQ(files[0], "run");
     EXPECT_EQ(files[1], "run/windows");
 
