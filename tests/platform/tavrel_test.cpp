@@ -16,9 +16,9 @@ using namespace testing_support;
 class Tavrel : public ::testing::Test {
   protected:
     void SetUp() override {
-        // The staged install folder; the test programs live in the build's tests/ folder.
         const char* stage = std::getenv("KESTRIX_STAGE");
-        install = (stage ? std::string(stage) : TestProgramFolder() + "/../stage") + "/kestrix";
+        ASSERT_TRUE(stage);
+        install = std::string(stage) + "/kestrix";  // the staged install folder
         ::setenv("KESTRIX_RUNTIME_DIR", (temp.Path() + "/run").c_str(), 1);
     }
     void TearDown() override {
