@@ -258,20 +258,26 @@ std::unique_ptr<SharedWindowRegistration> SharedWindowRegistration::Create(
     s->listenFd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (s->listenFd < 0)
         return nullptr;
+    // Bound under a name finders ignore and renamed once it listens: a finder never mistakes
+    // a socket being set up for one left by a dead owner.
+    const std::string sock = s->folder + "/" + s->entry.name + ".sock";
     auto bindIt = [&] {
-        return WithAddress(s->folder, s->entry.name + ".sock",
+        return WithAddress(s->folder, s->entry.name + ".sock.new",
                            [&](sockaddr* a, socklen_t len) { return ::bind(s->listenFd, a, len); });
     };
     int rc = bindIt();
     if (rc < 0 && errno == EADDRINUSE) {
         // Left behind by a dead process that had our pid: it is nobody's now.
-        ::unlink((s->folder + "/" + s->entry.name + ".sock").c_str());
+        ::unlink((sock + ".new").c_str());
         rc = bindIt();
     }
-    if (rc < 0 || ::listen(s->listenFd, 16) < 0 || ::pipe2(s->wake, O_CLOEXEC) < 0) {
+    if (rc < 0 || ::listen(s->listenFd, 16) < 0 ||
+        ::rename((sock + ".new").c_str(), sock.c_str()) < 0 || ::pipe2(s->wake, O_CLOEXEC) < 0) {
         ::close(s->listenFd);
-        if (rc == 0)
-            ::unlink((s->folder + "/" + s->entry.name + ".sock").c_str());
+        if (rc == 0) {
+            ::unlink((sock + ".new").c_str());
+            ::unlink(sock.c_str());
+        }
         return nullptr;
     }
 
