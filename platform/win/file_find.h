@@ -7,6 +7,7 @@
 // A search takes a snapshot of the matching names, in byte order, when it starts.
 #pragma once
 
+#include "platform/win/kernel.h"  // GetLastError
 #include "platform/win/types.h"
 
 struct FILETIME {

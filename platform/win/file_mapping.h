@@ -21,6 +21,7 @@
 #include <mutex>
 #include <string>
 
+#include "platform/win/kernel.h"  // GetLastError
 #include "platform/win/types.h"
 
 namespace win {

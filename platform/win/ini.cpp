@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -194,10 +195,12 @@ DWORD CopyList(const std::vector<std::string>& names, LPSTR buffer, DWORD size) 
     DWORD pos = 0;
     for (const auto& name : names) {
         if (pos + name.size() + 2 > size) {
-            const DWORD room = size - 2 - pos;
-            std::memcpy(buffer + pos, name.data(), room);
-            buffer[pos + room] = 0;
-            buffer[pos + room + 1] = 0;
+            // Cut the list at size - 2 and end it with two zeros; when the previous name took
+            // the last byte but one, that name loses its last character.
+            const DWORD start = std::min<DWORD>(pos, size - 2);
+            std::memcpy(buffer + start, name.data(), size - 2 - start);
+            buffer[size - 2] = 0;
+            buffer[size - 1] = 0;
             return size - 2;
         }
         std::memcpy(buffer + pos, name.c_str(), name.size() + 1);

@@ -15,6 +15,7 @@
 
 #include <string>
 
+#include "platform/win/kernel.h"  // GetLastError
 #include "platform/win/types.h"
 
 // With a section and a key: copies the key's value, else `defaultValue` with its trailing

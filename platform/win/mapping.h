@@ -10,6 +10,7 @@
 
 #include <cstddef>
 
+#include "platform/win/kernel.h"  // GetLastError
 #include "platform/win/types.h"
 
 constexpr DWORD PAGE_READONLY = 0x02;

@@ -12,6 +12,7 @@
 // keep a claim alive.
 #pragma once
 
+#include "platform/win/kernel.h"  // GetLastError
 #include "platform/win/types.h"
 
 HANDLE CreateMutex(void* security, BOOL initialOwner, LPCSTR name);

@@ -20,6 +20,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/win/kernel.h"  // GetLastError
 #include "platform/win/types.h"
 
 namespace win {

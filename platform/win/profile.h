@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/win/kernel.h"  // GetLastError
 #include "platform/win/types.h"
 
 class QSettings;
