@@ -154,6 +154,18 @@ TEST_F(Files, ErrorCodesForMissingFilesFoldersAndReadOnlyFiles) {
          ERROR_ACCESS_DENIED},
         {"move a missing file", [&] { return MoveFile(w("nothere").c_str(), w("t").c_str()) != 0; },
          ERROR_FILE_NOT_FOUND},
+        {"write to a full disk",
+         [] {
+             HANDLE full =
+                 CreateFile("/dev/full", GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+             DWORD written = 0;
+             const BOOL ok = WriteFile(full, "x", 1, &written, nullptr);
+             const DWORD error = GetLastError();
+             CloseHandle(full);
+             SetLastError(error);
+             return full == INVALID_HANDLE_VALUE || ok != FALSE;
+         },
+         ERROR_DISK_FULL},
         {"attributes of a missing file",
          [&] { return GetFileAttributes(w("nothere").c_str()) != INVALID_FILE_ATTRIBUTES; },
          ERROR_FILE_NOT_FOUND},
