@@ -6,7 +6,8 @@
 // (pen, brush, font, colours, clip), so several contexts may share a device and nothing stays
 // begun between calls. On an 8-bit surface a call paints into a colour scratch block and every
 // pixel it covers is written back as the nearest colour-table index; blits between 8-bit
-// surfaces copy bytes. Coordinates are device pixels (no mapping modes).
+// surfaces copy bytes. Coordinates are device pixels (no mapping modes). Drawing, palettes and
+// the system palette belong to the GUI thread.
 //
 // Text is 8-bit: byte b draws character U+00bb (Latin-1), so a font may place symbols at any
 // byte value (the figurine glyphs at 0x81-0x8A).
