@@ -9,6 +9,11 @@ class CPaintDC : public CDC {
   public:
     // `device` is the widget (or its backing picture); `updateRect` the part to repaint.
     CPaintDC(QPaintDevice* device, const RECT& updateRect, bool erase = false);
+    // The form windows use: `CPaintDC dc(this)` inside a window's OnPaint. Any window type that
+    // tells what it is painting (CurrentPaint(): device and rect) will do.
+    template <class Window>
+    explicit CPaintDC(Window* window)
+        : CPaintDC(window->CurrentPaint().device, window->CurrentPaint().rect) {}
     ~CPaintDC() override;
 
     PAINTSTRUCT m_ps;
