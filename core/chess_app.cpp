@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "platform/afx/frame_wnd.h"
-#include "platform/afx/message_box.h"
+#include "platform/afx/msgbox.h"
 #include "platform/afx/resource.h"
 #include "platform/win/debug.h"
 #include "platform/win/mutex.h"

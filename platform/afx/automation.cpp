@@ -1,0 +1,155 @@
+#include "platform/afx/automation.h"
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QSocketNotifier>
+#include <QWidget>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <string>
+
+#include "platform/afx/cstring.h"
+#include "platform/afx/msgbox.h"
+#include "platform/afx/win_app.h"
+#include "platform/afx/wnd.h"
+#include "platform/win/debug.h"
+
+namespace win {
+namespace {
+
+std::string folder;
+std::mutex answersLock;
+std::deque<int> answers;
+
+int DefaultAnswer(UINT type) {
+    switch (type & MB_TYPEMASK) {
+        case MB_OKCANCEL: return (type & MB_DEFMASK) == MB_DEFBUTTON2 ? IDCANCEL : IDOK;
+        case MB_YESNO:
+        case MB_YESNOCANCEL: return (type & MB_DEFMASK) == MB_DEFBUTTON2 ? IDNO : IDYES;
+        case MB_RETRYCANCEL: return (type & MB_DEFMASK) == MB_DEFBUTTON2 ? IDCANCEL : IDRETRY;
+        case MB_ABORTRETRYIGNORE: return IDABORT;
+        default: return IDOK;
+    }
+}
+
+int AnswerBox(const std::string& text, UINT type) {
+    int answer;
+    {
+        std::lock_guard<std::mutex> g(answersLock);
+        if (answers.empty()) {
+            answer = DefaultAnswer(type);
+        } else {
+            answer = answers.front();
+            answers.pop_front();
+        }
+    }
+    std::string line = text;
+    for (char& c : line)
+        if (c == '\n' || c == '\r') c = ' ';
+    if (FILE* f = std::fopen((folder + "/boxes.log").c_str(), "a")) {
+        std::fprintf(f, "%x %s\n", type, line.c_str());
+        std::fclose(f);
+    }
+    return answer;
+}
+
+QWidget* MainWidget() {
+    CWnd* main = AfxGetMainWnd();
+    return main ? main->GetWidget() : nullptr;
+}
+
+std::string Windows() {
+    std::string out;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible()) continue;
+        QRect g = w->geometry();
+        if (!out.empty()) out += ';';
+        out += FromQString(w->windowTitle()) + "|" + std::to_string(g.x()) + "," +
+               std::to_string(g.y()) + "," + std::to_string(g.width()) + "," +
+               std::to_string(g.height());
+    }
+    return out;
+}
+
+std::string Handle(const std::string& line) {
+    auto space = line.find(' ');
+    std::string verb = line.substr(0, space);
+    std::string arg = space == std::string::npos ? "" : line.substr(space + 1);
+    if (verb == "ping") return "pong";
+    if (verb == "windows") return Windows();
+    if (verb == "grab") {
+        QWidget* w = MainWidget();
+        if (!w || arg.empty()) return "error";
+        return w->grab().toImage().save(QString::fromStdString(arg), "PNG") ? "ok" : "error";
+    }
+    if (verb == "answer") {
+        std::lock_guard<std::mutex> g(answersLock);
+        answers.push_back(std::atoi(arg.c_str()));
+        return "ok";
+    }
+    if (verb == "command") {
+        CWnd* main = AfxGetMainWnd();
+        if (!main) return "error";
+        main->PostMessage(WM_COMMAND, WPARAM(std::strtoul(arg.c_str(), nullptr, 10)), 0);
+        return "ok";
+    }
+    if (verb == "close") {
+        CWnd* main = AfxGetMainWnd();
+        if (!main) return "error";
+        main->PostMessage(WM_CLOSE, 0, 0);
+        return "ok";
+    }
+    return "error unknown command";
+}
+
+void Serve(int listener) {
+    int client = ::accept(listener, nullptr, nullptr);
+    if (client < 0) return;
+    std::string line;
+    char c;
+    while (::read(client, &c, 1) == 1 && c != '\n') line += c;
+    std::string reply = Handle(line) + "\n";
+    ssize_t ignored = ::write(client, reply.data(), reply.size());
+    (void)ignored;
+    ::close(client);
+}
+
+}  // namespace
+
+bool AutomationEnabled() { return !folder.empty(); }
+
+bool StartAutomation() {
+    const char* dir = std::getenv("KESTRIX_AUTOMATION");
+    if (!dir || !*dir) return false;
+    folder = dir;
+    SetMessageBoxResponder(AnswerBox);
+    std::string path = folder + "/control";
+    sockaddr_un address{};
+    if (path.size() >= sizeof address.sun_path) {
+        DebugPrintf("automation: socket path too long: %s", path.c_str());
+        return true;
+    }
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    address.sun_family = AF_UNIX;
+    std::strcpy(address.sun_path, path.c_str());
+    ::unlink(path.c_str());
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(fd, 4) != 0) {
+        DebugPrintf("automation: cannot listen on %s", path.c_str());
+        if (fd >= 0) ::close(fd);
+        return true;
+    }
+    auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read, qApp);
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [fd] { Serve(fd); });
+    return true;
+}
+
+}  // namespace win

@@ -1,0 +1,53 @@
+// The program as a user starts it: the main window, a refused second start, a missing
+// resource library, and a clean exit.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <thread>
+
+#include "support/staged_program.h"
+
+namespace {
+
+bool AnyBoxContains(const std::vector<std::string>& boxes, const std::string& text) {
+    return std::any_of(boxes.begin(), boxes.end(),
+                       [&](const std::string& b) { return b.find(text) != std::string::npos; });
+}
+
+TEST(Startup, ShowsTheMainWindowAndEndsCleanlyWhenClosed) {
+    e2e::StagedProgram program;
+    pid_t pid = program.Start();
+    ASSERT_TRUE(program.WaitForMainWindow()) << program.ErrorOutput(pid);
+    EXPECT_EQ(program.Command("grab " + e2e::StagedProgram::OutputFolder() + "/startup.png"), "ok");
+    EXPECT_EQ(program.Command("close"), "ok");
+    auto code = program.WaitExit(pid, 30);
+    ASSERT_TRUE(code) << "the program did not end after its window was closed";
+    EXPECT_EQ(*code, 0) << program.ErrorOutput(pid);
+    EXPECT_TRUE(program.ProcessesFromInstall().empty()) << "a child process outlived the program";
+}
+
+TEST(Startup, ASecondStartIsRefusedAndLeavesTheFirstRunning) {
+    e2e::StagedProgram program;
+    pid_t first = program.Start();
+    ASSERT_TRUE(program.WaitForMainWindow()) << program.ErrorOutput(first);
+    pid_t second = program.Start();
+    auto code = program.WaitExit(second, 30);
+    ASSERT_TRUE(code) << "the second instance did not give up";
+    EXPECT_TRUE(AnyBoxContains(program.Boxes(), "already running")) << program.ErrorOutput(second);
+    EXPECT_EQ(program.Command("ping"), "pong") << "the first instance was disturbed";
+    program.Command("close");
+    EXPECT_TRUE(program.WaitExit(first, 30));
+}
+
+TEST(Startup, WithoutTheResourceLibraryItEndsWithCodeOne) {
+    e2e::StagedProgram program;
+    std::filesystem::remove(program.InstallFolder() + "/kestrix.so");
+    pid_t pid = program.Start();
+    auto code = program.WaitExit(pid, 30);
+    ASSERT_TRUE(code) << "the program hung";
+    EXPECT_EQ(*code, 1);
+    EXPECT_TRUE(AnyBoxContains(program.Boxes(), "Unable to load KESTRIX.DLL"));
+}
+
+}  // namespace

@@ -1,0 +1,170 @@
+#include "support/staged_program.h"
+
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace e2e {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string Stage() {
+    const char* s = std::getenv("KESTRIX_STAGE");
+    return s ? s : "build/stage";
+}
+
+void Write(const fs::path& path, const std::string& text) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path) << text;
+}
+
+}  // namespace
+
+std::string StagedProgram::OutputFolder() {
+    const char* b = std::getenv("KESTRIX_BUILD");
+    std::string dir = std::string(b ? b : "build") + "/e2e-output";
+    fs::create_directories(dir);
+    return dir;
+}
+
+StagedProgram::StagedProgram() {
+    char tmpl[] = "/tmp/kestrix-e2e-XXXXXX";
+    m_root = ::mkdtemp(tmpl);
+    fs::copy(Stage(), m_root, fs::copy_options::recursive);
+    for (const char* d : {"auto", "run", "home", "windows"}) fs::create_directories(m_root + "/" + d);
+    // The disc markers come with the data; a bare staging gets them here.
+    if (!fs::exists(m_root + "/disc1/disc1.id")) Write(m_root + "/disc1/disc1.id", "1\n");
+    if (!fs::exists(m_root + "/disc2/disc2.id")) Write(m_root + "/disc2/disc2.id", "2\n");
+    Write(m_root + "/windows/orvane.ini", "[Kestrix]\nInstallPath=" + m_root + "/kestrix\nCDPath=" +
+                                              m_root + "/disc1\nCD2Path=" + m_root +
+                                              "/disc2\nInternetReady=0\n");
+}
+
+StagedProgram::~StagedProgram() {
+    for (pid_t p : m_started) {
+        if (::kill(p, 0) == 0) ::kill(p, SIGKILL);
+        ::waitpid(p, nullptr, WNOHANG);
+    }
+    for (pid_t p : ProcessesFromInstall()) ::kill(p, SIGKILL);
+    std::error_code ec;
+    fs::remove_all(m_root, ec);
+}
+
+pid_t StagedProgram::Start(const std::vector<std::string>& args) {
+    std::string exe = InstallFolder() + "/kestrix";
+    std::string err = m_root + "/stderr-" + std::to_string(m_started.size()) + ".txt";
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::setenv("KESTRIX_WINDOWS_DIR", (m_root + "/windows").c_str(), 1);
+        ::setenv("KESTRIX_SYSTEM_DIR", (m_root + "/system").c_str(), 1);
+        ::setenv("KESTRIX_RUNTIME_DIR", (m_root + "/run").c_str(), 1);
+        ::setenv("KESTRIX_AUTOMATION", AutomationFolder().c_str(), 1);
+        ::setenv("KESTRIX_DEBUG", "1", 1);
+        ::setenv("HOME", (m_root + "/home").c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (m_root + "/home/.config").c_str(), 1);
+        ::setenv("XDG_DATA_HOME", (m_root + "/home/.local/share").c_str(), 1);
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+        if (FILE* f = std::freopen(err.c_str(), "w", stderr)) (void)f;
+        if (::chdir(InstallFolder().c_str()) != 0) ::_exit(126);
+        std::vector<char*> argv{const_cast<char*>(exe.c_str())};
+        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(exe.c_str(), argv.data());
+        ::_exit(127);
+    }
+    m_started.push_back(pid);
+    return pid;
+}
+
+std::optional<int> StagedProgram::WaitExit(pid_t pid, double seconds) {
+    auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
+    while (Clock::now() < deadline) {
+        int status = 0;
+        pid_t r = ::waitpid(pid, &status, WNOHANG);
+        if (r == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        if (r < 0) return std::nullopt;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return std::nullopt;
+}
+
+std::string StagedProgram::Command(const std::string& line, double seconds) {
+    std::string path = AutomationFolder() + "/control";
+    auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
+    while (Clock::now() < deadline) {
+        int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+            std::string out = line + "\n";
+            if (::write(fd, out.data(), out.size()) == ssize_t(out.size())) {
+                std::string reply;
+                char c;
+                while (::read(fd, &c, 1) == 1 && c != '\n') reply += c;
+                ::close(fd);
+                return reply;
+            }
+        }
+        ::close(fd);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return "";
+}
+
+bool StagedProgram::WaitForMainWindow(double seconds) {
+    auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
+    while (Clock::now() < deadline) {
+        std::string w = Command("windows", 2);
+        if (w.find("Kestrix") != std::string::npos) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
+std::vector<std::string> StagedProgram::Boxes() const {
+    std::vector<std::string> lines;
+    std::ifstream in(AutomationFolder() + "/boxes.log");
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    return lines;
+}
+
+std::string StagedProgram::ErrorOutput(pid_t pid) const {
+    for (size_t i = 0; i < m_started.size(); ++i) {
+        if (m_started[i] != pid) continue;
+        std::ifstream in(m_root + "/stderr-" + std::to_string(i) + ".txt");
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    return "";
+}
+
+std::vector<pid_t> StagedProgram::ProcessesFromInstall() const {
+    std::vector<pid_t> found;
+    std::string install = InstallFolder();
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        std::string name = entry.path().filename();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::error_code ec;
+        fs::path exe = fs::read_symlink(entry.path() / "exe", ec);
+        if (!ec && exe.string().rfind(install, 0) == 0) found.push_back(pid_t(std::stoi(name)));
+    }
+    return found;
+}
+
+}  // namespace e2e
