@@ -39,6 +39,15 @@ using HWND = HWND__*;
 using HANDLE = void*;
 inline HANDLE const INVALID_HANDLE_VALUE = reinterpret_cast<HANDLE>(~std::uintptr_t{0});
 
+// What callers hand to the calls that create kernel objects. Only inheritance matters to
+// them, and a started program receives exactly the handles given as its standard streams, so
+// the layer reads nothing from it.
+struct SECURITY_ATTRIBUTES {
+    DWORD nLength = 0;
+    LPVOID lpSecurityDescriptor = nullptr;
+    BOOL bInheritHandle = FALSE;
+};
+
 constexpr DWORD INFINITE = 0xFFFFFFFFu;
 constexpr DWORD WAIT_OBJECT_0 = 0;
 constexpr DWORD WAIT_ABANDONED = 0x80;
@@ -64,6 +73,7 @@ constexpr DWORD ERROR_NO_MORE_FILES = 18;
 constexpr DWORD ERROR_NOT_READY = 21;
 constexpr DWORD ERROR_SHARING_VIOLATION = 32;
 constexpr DWORD ERROR_DISK_FULL = 112;
+constexpr DWORD ERROR_DIRECTORY = 267;
 constexpr DWORD ERROR_TIMEOUT = 1460;
 
 struct POINT {
