@@ -34,6 +34,11 @@ constexpr BOOL FALSE = 0;
 struct HWND__;
 using HWND = HWND__*;
 
+// Module handles (the executable, loaded libraries); opaque, never dereferenced.
+struct HINSTANCE__;
+using HINSTANCE = HINSTANCE__*;
+using HMODULE = HINSTANCE;
+
 // Kernel object handles (threads, processes, events, mutexes, pipes, files, mappings) are
 // opaque ids into the process's handle table; a closed handle is simply unknown.
 using HANDLE = void*;
@@ -75,6 +80,15 @@ constexpr DWORD ERROR_SHARING_VIOLATION = 32;
 constexpr DWORD ERROR_DISK_FULL = 112;
 constexpr DWORD ERROR_DIRECTORY = 267;
 constexpr DWORD ERROR_TIMEOUT = 1460;
+// File, mapping and mutex errors.
+constexpr DWORD ERROR_NEGATIVE_SEEK = 131;
+constexpr DWORD ERROR_NOT_OWNER = 288;
+constexpr DWORD ERROR_FILE_INVALID = 1006;
+constexpr DWORD ERROR_MAPPED_ALIGNMENT = 1132;
+constexpr DWORD ERROR_USER_MAPPED_FILE = 1224;
+
+// The longest path the system's fixed buffers hold, terminating zero included.
+constexpr DWORD MAX_PATH = 260;
 
 struct POINT {
     LONG x = 0;
