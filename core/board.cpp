@@ -117,7 +117,7 @@ void CountMaterial(const Board& board, int* white, int* black) {
 int ParseTextCell(const char* cell) {
     static const char white[] = "KQRBNP";
     static const char black[] = "kqrbnp";
-    static const int codes[] = {kBlackKing, kBlackQueen,  kBlackRook,
+    static const int codes[] = {kBlackKing,   kBlackQueen,  kBlackRook,
                                 kBlackBishop, kBlackKnight, kBlackPawn};
     const char* letters = cell[0] == 'W' ? white : cell[0] == 'b' ? black : nullptr;
     if (!letters || cell[1] == '\0')

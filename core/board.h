@@ -23,8 +23,8 @@ static_assert(sizeof(Board) == 64);
 // ---- Piece codes -----------------------------------------------------------------------------
 
 constexpr std::int8_t kEmpty = -1;  // 0xFF on disk
-constexpr int kBlackKing = 1, kBlackQueen = 2, kBlackKnight = 3, kBlackRook = 5,
-              kBlackBishop = 7, kBlackPawn = 9;
+constexpr int kBlackKing = 1, kBlackQueen = 2, kBlackKnight = 3, kBlackRook = 5, kBlackBishop = 7,
+              kBlackPawn = 9;
 constexpr int kWhiteOffset = 16;
 constexpr int kWhiteKing = 17, kWhiteQueen = 18, kWhiteKnight = 19, kWhiteRook = 21,
               kWhiteBishop = 23, kWhitePawn = 25;

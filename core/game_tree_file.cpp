@@ -124,7 +124,7 @@ bool GameTreeFile::OpenForWriting(const char* path, std::size_t poolBytes, std::
     if (!path || !mapping->Open(path, OPEN_EXISTING, poolBytes & ~std::size_t(3), reserveBytes)) {
         if (why)
             *why = GetLastError() == ERROR_NOT_ENOUGH_MEMORY ? "the file is too large"
-                                                              : "the file cannot be opened";
+                                                             : "the file cannot be opened";
         return false;
     }
     const std::string problem =
@@ -297,8 +297,8 @@ bool GameTreeFile::WriteTo(const char* path) const {
     std::lock_guard<std::recursive_mutex> hold(lock_);
     const std::uint32_t used = UsedWords();
     const std::uint32_t header[kTreeHeaderWords] = {Root(), used, used};
-    HANDLE f = CreateFile(path, GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                          nullptr);
+    HANDLE f =
+        CreateFile(path, GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (f == INVALID_HANDLE_VALUE)
         return false;
     const DWORD bodyBytes = DWORD((used - kTreeHeaderWords) * 4);

@@ -152,9 +152,9 @@ bool GameTrees::LoadGameTree(const char* path) {
         GameTreeFile probe;
         std::string why;
         if (!probe.OpenReadOnly(path, &why)) {
-            core::ShowMessage((std::string("Can't open the game ") + (path ? path : "") + ": " +
-                               why + ".")
-                                  .c_str());
+            core::ShowMessage(
+                (std::string("Can't open the game ") + (path ? path : "") + ": " + why + ".")
+                    .c_str());
             return false;
         }
     }
@@ -197,8 +197,8 @@ bool GameTrees::OpenBook(const char* path) {
     CloseBook();
     std::string why;
     if (!book_.OpenReadOnly(path, &why)) {
-        core::ShowMessage((std::string("Can't open the opening book ") + (path ? path : "") +
-                           ": " + why + ". The game goes on without it.")
+        core::ShowMessage((std::string("Can't open the opening book ") + (path ? path : "") + ": " +
+                           why + ". The game goes on without it.")
                               .c_str());
         return false;
     }

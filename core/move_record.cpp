@@ -95,8 +95,8 @@ void MoveRecord::StampClock() {
 // The steps InitFromReply and InitFromMove share: `promotionLetter` is the piece letter of a
 // promotion (0 when none is known) and `marks` the check or mate flag to add.
 namespace {
-bool PlayMove(MoveRecord& node, const char* text, const MoveRecord& previous,
-              char promotionLetter, bool lowerCaseExtra, std::uint16_t marks) {
+bool PlayMove(MoveRecord& node, const char* text, const MoveRecord& previous, char promotionLetter,
+              bool lowerCaseExtra, std::uint16_t marks) {
     std::memset(&node, 0, sizeof node);
     CopyText(node.moveText, sizeof node.moveText, text);
     node.flags = kFlagMove;
@@ -112,9 +112,8 @@ bool PlayMove(MoveRecord& node, const char* text, const MoveRecord& previous,
     const bool fileChanges = text[0] != text[2];
     if ((piece == kWhitePawn && toRank == '8') || (piece == kBlackPawn && toRank == '1')) {
         node.flags |= kFlagPromotion;
-        node.extraText[0] = lowerCaseExtra && promotionLetter
-                                ? char(promotionLetter | 0x20)
-                                : promotionLetter;
+        node.extraText[0] =
+            lowerCaseExtra && promotionLetter ? char(promotionLetter | 0x20) : promotionLetter;
         const int promoted = PromotedPiece(promotionLetter, piece == kBlackPawn);
         if (promoted >= 0)
             piece = promoted;
@@ -170,9 +169,7 @@ bool MoveRecord::InitFromReply(const char* text, const char* reply, const MoveRe
 bool MoveRecord::InitFromMove(const char* text, const MoveRecord& previous, int code) {
     static const char letters[] = {0, 'q', 'r', 'n', 'b'};
     const char letter = code >= kCodePromoteQueen && code <= kCodePromoteBishop ? letters[code] : 0;
-    const std::uint16_t marks = code == kCodeMate    ? kFlagMate
-                                : code == kCodeCheck ? kFlagCheck
-                                                     : 0;
+    const std::uint16_t marks = code == kCodeMate ? kFlagMate : code == kCodeCheck ? kFlagCheck : 0;
     return PlayMove(*this, text, previous, letter, true, marks);
 }
 

@@ -56,8 +56,8 @@ struct MoveRecord {
     std::uint32_t reserved0;
     std::uint16_t flags;
     std::uint16_t reserved1;
-    float score;              // the engine's evaluation after the move
-    std::int16_t clockStamp;  // remaining seconds of the side to move when made
+    float score;                  // the engine's evaluation after the move
+    std::int16_t clockStamp;      // remaining seconds of the side to move when made
     std::int16_t conditionCode;   // book: 'W' play when the variable is above the value, 'w' below
     std::int16_t conditionVar;    // book: script variable index
     std::int16_t conditionValue;  // book: value

@@ -13,9 +13,8 @@ bool OnBoard(int row, int col) {
 
 // Walks from the target square along each step in turn and reports the first square holding
 // the code; the from-square and any other piece end a walk.
-int WalkRivals(const int (*steps)[2], int stepCount, bool slide, int code, int fromRow,
-               int fromCol, int toCol, int toRow, const Board& board, int* rivalRow,
-               int* rivalCol) {
+int WalkRivals(const int (*steps)[2], int stepCount, bool slide, int code, int fromRow, int fromCol,
+               int toCol, int toRow, const Board& board, int* rivalRow, int* rivalCol) {
     for (int d = 0; d < stepCount; ++d) {
         int r = toRow + steps[d][0], c = toCol + steps[d][1];
         for (; OnBoard(r, c); r += steps[d][0], c += steps[d][1]) {
@@ -77,14 +76,14 @@ int FindRookLineRivals(int code, int fromRow, int fromCol, int toCol, int toRow,
 
 int FindDiagonalRivals(int code, int fromRow, int fromCol, int toCol, int toRow,
                        const MoveRecord& previous, int* rivalRow, int* rivalCol) {
-    return WalkRivals(kDiagonalSteps, 4, true, code, fromRow, fromCol, toCol, toRow,
-                      previous.board, rivalRow, rivalCol);
+    return WalkRivals(kDiagonalSteps, 4, true, code, fromRow, fromCol, toCol, toRow, previous.board,
+                      rivalRow, rivalCol);
 }
 
 int FindKnightRivals(int code, int fromRow, int fromCol, int toCol, int toRow,
                      const MoveRecord& previous, int* rivalRow, int* rivalCol) {
-    return WalkRivals(kKnightJumps, 8, false, code, fromRow, fromCol, toCol, toRow,
-                      previous.board, rivalRow, rivalCol);
+    return WalkRivals(kKnightJumps, 8, false, code, fromRow, fromCol, toCol, toRow, previous.board,
+                      rivalRow, rivalCol);
 }
 
 void FormatMoveSan(const MoveRecord& node, const MoveRecord& previous,
@@ -108,18 +107,17 @@ void FormatMoveSan(const MoveRecord& node, const MoveRecord& previous,
         return;
     }
     const int fromRow = fromSq / 8, fromCol = fromSq % 8, toRow = toSq / 8, toCol = toSq % 8;
-    const int code = (node.flags & kFlagPromotion) ? (IsWhiteCode(node.piece) ? kWhitePawn
-                                                                               : kBlackPawn)
-                                                   : node.piece;
-    const bool capture =
-        previous.board[toSq] != kEmpty || (node.flags & kFlagEnPassant);
+    const int code = (node.flags & kFlagPromotion)
+                         ? (IsWhiteCode(node.piece) ? kWhitePawn : kBlackPawn)
+                         : node.piece;
+    const bool capture = previous.board[toSq] != kEmpty || (node.flags & kFlagEnPassant);
 
     int n = 0, rivalRow = 0, rivalCol = 0;
     bool rival = false;
     switch (code) {
         case kBlackKing:
         case kWhiteKing:
-            o.Put(node.flags & kFlagShortCastle   ? "O-O"
+            o.Put(node.flags & kFlagShortCastle  ? "O-O"
                   : node.flags & kFlagLongCastle ? "O-O-O"
                                                  : "K");
             break;

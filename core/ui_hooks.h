@@ -19,7 +19,7 @@ void SetMessageHandler(MessageHandler handler);  // nullptr restores the default
 std::string ResourceText(unsigned int id);
 void SetTextSource(TextSource source);  // nullptr restores the default
 
-constexpr unsigned int kTextTimeLoss = 61482;    // notation of a loss on time (max 8 chars)
+constexpr unsigned int kTextTimeLoss = 61482;     // notation of a loss on time (max 8 chars)
 constexpr unsigned int kTextResignation = 61487;  // notation of a resignation (max 8 chars)
 
 }  // namespace core

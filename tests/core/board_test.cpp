@@ -45,13 +45,27 @@ TEST(Board, TextCells) {
         const char* cell;
         int code;
     } cases[] = {
-        {"WK-", kWhiteKing}, {"WQ ", kWhiteQueen}, {"WR?", kWhiteRook},   {"WB-", kWhiteBishop},
-        {"WN-", kWhiteKnight}, {"WP-", kWhitePawn},  {"bk-", kBlackKing}, {"bq-", kBlackQueen},
-        {"br-", kBlackRook},  {"bb-", kBlackBishop}, {"bn-", kBlackKnight}, {"bp-", kBlackPawn},
+        {"WK-", kWhiteKing},
+        {"WQ ", kWhiteQueen},
+        {"WR?", kWhiteRook},
+        {"WB-", kWhiteBishop},
+        {"WN-", kWhiteKnight},
+        {"WP-", kWhitePawn},
+        {"bk-", kBlackKing},
+        {"bq-", kBlackQueen},
+        {"br-", kBlackRook},
+        {"bb-", kBlackBishop},
+        {"bn-", kBlackKnight},
+        {"bp-", kBlackPawn},
         // The colour letter decides which letters count: a lower-case letter after 'W', an
         // upper-case one after 'b', another first letter or an unknown piece is empty.
-        {"Wk-", kEmpty},      {"bK-", kEmpty},       {"wK-", kEmpty},     {"BK-", kEmpty},
-        {"WX-", kEmpty},      {"---", kEmpty},       {"   ", kEmpty},
+        {"Wk-", kEmpty},
+        {"bK-", kEmpty},
+        {"wK-", kEmpty},
+        {"BK-", kEmpty},
+        {"WX-", kEmpty},
+        {"---", kEmpty},
+        {"   ", kEmpty},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.cell);

@@ -284,9 +284,9 @@ TEST_F(GameTreeTest, DamagedFilesAreRefused) {
     const std::vector<std::uint8_t> good = ReadAll(Path("unnamed.tre"));
     const std::uint32_t used = WordAt(good, 1);
     const std::uint32_t root = WordAt(good, 0);
-    const std::uint32_t e4 = WordAt(good, root);            // root's first child
-    const std::uint32_t e5 = WordAt(good, e4);              // e2e4's first child
-    const std::uint32_t d4 = WordAt(good, e4 + 1);          // e2e4's sibling
+    const std::uint32_t e4 = WordAt(good, root);    // root's first child
+    const std::uint32_t e5 = WordAt(good, e4);      // e2e4's first child
+    const std::uint32_t d4 = WordAt(good, e4 + 1);  // e2e4's sibling
 
     const struct {
         const char* name;

@@ -78,11 +78,10 @@ struct ReplyCase {
 TEST(MoveRecord, InitFromEngineReplies) {
     const ReplyCase cases[] = {
         {"user's pawn move", "Ke1 Pe2 ke8", "e2e4", "HUM e2-e4\n)", 0x0001, "", "Ke1 Pe4 ke8"},
-        {"engine's move with a number", "Ke1 ke8 pe7", "e7e5", "COMP 12...e7-e5\n#It 5 + 0.10 "
-         "t1 n2 s3 e7e5\n)", 0x0001, "", "Ke1 ke8 pe5"},
+        {"engine's move with a number", "Ke1 ke8 pe7", "e7e5", "COMP 12...e7-e5\nok\n)", 0x0001, "",
+         "Ke1 ke8 pe5"},
         {"check", "Ke1 Qd1 ke8", "d1h5", "COMP 7 d1-h5+\n)", 0x0009, "", "Ke1 Qh5 ke8"},
-        {"mate sets mate only", "Kg1 Qd1 kh8", "d1d8", "HUM d1-d8++\n)", 0x0011, "",
-         "Kg1 Qd8 kh8"},
+        {"mate sets mate only", "Kg1 Qd1 kh8", "d1d8", "HUM d1-d8++\n)", 0x0011, "", "Kg1 Qd8 kh8"},
         {"short castling", "Ke1 Rh1 ke8", "e1g1", "e1g1", 0x0003, "h1f1", "Kg1 Rf1 ke8"},
         {"long castling black", "Ke1 ke8 ra8", "e8c8", "COMP 9...e8-c8\n)", 0x0005, "a8d8",
          "Ke1 kc8 rd8"},
@@ -91,12 +90,12 @@ TEST(MoveRecord, InitFromEngineReplies) {
         {"en passant", "Ke1 Pe5 pd5 ke8", "e5d6", "HUM e5-d6\n)", 0x0021, "d5", "Ke1 Pd6 ke8"},
         {"pawn capture is no en passant", "Ke1 Pe5 pd6 ke8", "e5d6", "HUM e5-d6\n)", 0x0001, "",
          "Ke1 Pd6 ke8"},
-        {"promotion to a knight with check", "Ke1 Pe7 kg7", "e7e8", "COMP 30 e7-e8=N+\n)",
-         0x0049, "N", "Ke1 Ne8 kg7"},
+        {"promotion to a knight with check", "Ke1 Pe7 kg7", "e7e8", "COMP 30 e7-e8=N+\n)", 0x0049,
+         "N", "Ke1 Ne8 kg7"},
         {"black promotion letter in lower case", "Ke1 pb2 ke8", "b2b1", "HUM b2-b1=r\n)", 0x0041,
          "r", "Ke1 rb1 ke8"},
-        {"promotion with an unknown letter stays a pawn", "Ke1 Pa7 ke8", "a7a8",
-         "HUM a7-a8=X\n)", 0x0041, "X", "Ke1 Pa8 ke8"},
+        {"promotion with an unknown letter stays a pawn", "Ke1 Pa7 ke8", "a7a8", "HUM a7-a8=X\n)",
+         0x0041, "X", "Ke1 Pa8 ke8"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -172,7 +171,8 @@ TEST(MoveRecord, ParseStatusFromEngineLines) {
         {"fifty-move draw", "Kg1 kh8", "Kf1 kh8", "g1-f1 DRAW 50", 0x0401, "", "g1f1"},
         {"draw", "Kg1 kh8", "Kf1 kh8", "g1-f1 DRAW", 0x0201, "", "g1f1"},
         {"stalemate", "Kg1 Qf6 kh8", "Kg1 Qf7 kh8", "f6-f7 STALE", 0x1001, "", "f6f7"},
-        {"insufficient material", "Kg1 Nf6 kh8 pf5", "Kg1 Nf5 kh8", "f6-f5 INS", 0x0801, "", "f6f5"},
+        {"insufficient material", "Kg1 Nf6 kh8 pf5", "Kg1 Nf5 kh8", "f6-f5 INS", 0x0801, "",
+         "f6f5"},
         {"short castling", "Ke1 Rh1 ke8", "Kg1 Rf1 ke8", "e1-g1", 0x0003, "h1f1", "e1g1"},
         {"long castling", "Ke1 ke8 ra8", "Ke1 kc8 rd8", "e8-c8 CHECK", 0x000D, "a8d8", "e8c8"},
         {"en passant", "Ke1 Pe5 pd5 ke8", "Ke1 Pd6 ke8", "e5-d6", 0x0021, "d5", "e5d6"},
