@@ -11,6 +11,8 @@
 #include <atomic>
 #include <string>
 
+#include "core/board.h"
+#include "core/game_trees.h"
 #include "platform/afx/document.h"
 #include "platform/afx/win_app.h"
 #include "platform/win/kernel.h"
@@ -210,6 +212,10 @@ public:
     int m_commentIndex = 0;
     char m_commentText[256] = {};
     char m_hintMove[5] = {};
+
+    // ---- Shared position and game trees ------------------------------------------------------
+    SharedBoard m_sharedBoard;
+    GameTrees m_trees{&m_sharedBoard};
 
     // ---- Memory, exit, single instance ------------------------------------------------------
     int m_physicalMemory = 0;
