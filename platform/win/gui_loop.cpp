@@ -60,30 +60,19 @@ class GuiDispatcher : public QObject {
     }
 
   private:
+    // One step: the sent messages, then one posted message, WM_QUIT or timer tick. Taking from
+    // the queue asks for the next step when more waits (message_queue.cpp), so a handler that
+    // runs a nested loop still has the rest pumped inside it.
     void PumpStep() {
         {
             std::lock_guard<std::mutex> g(WaitLock());
             queue_->wakePending = false;
         }
+        Rearm();  // timers go on firing in whatever nested loop the handlers below run
         MSG msg;
-        const bool got = PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE);
-        // Ask for the next step before dispatching: the handler may run a nested loop, which
-        // must go on pumping what still waits.
-        bool more;
-        std::optional<detail::Clock::time_point> due;
-        {
-            std::lock_guard<std::mutex> g(WaitLock());
-            more = !queue_->sent.empty() || !queue_->posted.empty() || queue_->quit ||
-                   detail::TimerDueLocked(*queue_, nullptr, 0, 0);
-            if (more)
-                more = detail::RequestWakeLocked(*queue_);
-            due = detail::NextTimerDueLocked(*queue_, nullptr, 0, 0);
-        }
-        if (more)
-            detail::WakeGuiLoop();
-        Rearm(due);
-        if (!got)
+        if (!PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
             return;
+        Rearm();  // a timer taken now is due again later
         if (msg.message == WM_QUIT) {
             QCoreApplication::exit(int(msg.wParam));
             return;
@@ -92,7 +81,13 @@ class GuiDispatcher : public QObject {
         DispatchMessage(&msg);
     }
 
-    void Rearm(std::optional<detail::Clock::time_point> due) {
+    // Arms the single-shot timer for the GUI thread's next due timer.
+    void Rearm() {
+        std::optional<detail::Clock::time_point> due;
+        {
+            std::lock_guard<std::mutex> g(WaitLock());
+            due = detail::NextTimerDueLocked(*queue_, nullptr, 0, 0);
+        }
         if (!due) {
             timer_.stop();
             return;

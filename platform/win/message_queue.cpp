@@ -114,6 +114,14 @@ bool TakeLocked(ThreadQueue& q, HWND hwnd, UINT min, UINT max, bool remove, MSG*
     return TakeTimerLocked(q, hwnd, min, max, remove, out);
 }
 
+// After taking from the GUI thread's queue: when more waits, the Qt loop must come back for it
+// even if the message just taken runs a nested loop. Under the lock.
+bool WakeIfMoreLocked(ThreadQueue& q) {
+    const bool more =
+        !q.sent.empty() || !q.posted.empty() || q.quit || TimerDueLocked(q, nullptr, 0, 0);
+    return more && RequestWakeLocked(q);
+}
+
 DWORD MsUntil(Clock::time_point t) {
     auto now = Clock::now();
     if (t <= now)
@@ -132,6 +140,7 @@ Look LookOnce(ThreadQueue& q, DWORD timeoutMs, const std::function<bool()>& take
     constexpr DWORD kWoken = WAIT_OBJECT_0 + 1;
     std::shared_ptr<SentItem> incoming;
     bool taken = false;
+    bool wake = false;
     const unsigned generation = [&] {
         std::lock_guard<std::mutex> g(WaitLock());
         return q.timerGeneration;
@@ -139,15 +148,15 @@ Look LookOnce(ThreadQueue& q, DWORD timeoutMs, const std::function<bool()>& take
     DWORD r = WaitObjects(
         {}, false, timeoutMs,
         [&] {
-            if ((incoming = PopSentLocked(q)))
-                return true;
-            if (take()) {
-                taken = true;
+            if ((incoming = PopSentLocked(q)) || (taken = take())) {
+                wake = WakeIfMoreLocked(q);
                 return true;
             }
             return q.timerGeneration != generation;
         },
         kWoken);
+    if (wake)
+        WakeGuiLoop();
     if (r != kWoken)
         return Look::Nothing;
     if (incoming) {
@@ -246,6 +255,7 @@ LRESULT CallOnOwner(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, Windo
         constexpr DWORD kWoken = WAIT_OBJECT_0 + 1;
         std::shared_ptr<SentItem> incoming;
         bool finished = false;
+        bool wake = false;
         LRESULT result = 0;
         WaitObjects(
             {}, false, INFINITE,
@@ -255,9 +265,14 @@ LRESULT CallOnOwner(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, Windo
                     result = item->result;
                     return true;
                 }
-                return (incoming = PopSentLocked(*mine)) != nullptr;
+                if (!(incoming = PopSentLocked(*mine)))
+                    return false;
+                wake = WakeIfMoreLocked(*mine);
+                return true;
             },
             kWoken);
+        if (wake)
+            WakeGuiLoop();
         if (finished)
             return result;
         if (incoming)

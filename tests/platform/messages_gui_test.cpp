@@ -125,8 +125,8 @@ TEST(GuiLoop, FilteredWaitWhileTheGameThreadSendsTheMovePlayedMessage) {
     CloseHandle(ack);
 }
 
-// A handler that runs a nested loop keeps the queue pumped: a worker's send and post reach the
-// window inside it, and the post closes it.
+// A handler that runs a nested loop keeps the queue pumped: a send that already waited and a post
+// that arrives later reach the window inside it, and the post closes it.
 enum class Nested { EventLoop, Dialog, MessageBox };
 
 class GuiNestedLoop : public testing::TestWithParam<Nested> {};
@@ -137,6 +137,14 @@ TEST_P(GuiNestedLoop, MessagesAreHandledInsideTheNestedLoop) {
     std::function<void()> closeNested;
     window.onMessage = [&](UINT m, WPARAM, LPARAM) -> LRESULT {
         if (m == kA) {
+            // A loop that is never pumped must not hang the test: it closes itself after 10 s.
+            QTimer guard;
+            guard.setSingleShot(true);
+            QObject::connect(&guard, &QTimer::timeout, [&] {
+                window.Note("nested-timeout");
+                closeNested();
+            });
+            guard.start(10000);
             switch (GetParam()) {
                 case Nested::EventLoop: {
                     QEventLoop loop;
@@ -157,6 +165,7 @@ TEST_P(GuiNestedLoop, MessagesAreHandledInsideTheNestedLoop) {
                     break;
                 }
             }
+            closeNested = nullptr;
             window.Note("nested-done");
             return 0;
         }
@@ -164,17 +173,22 @@ TEST_P(GuiNestedLoop, MessagesAreHandledInsideTheNestedLoop) {
             closeNested();
         return m == kB ? 22 : 0;
     };
-    PostMessage(h, kA, 1, 0);
-    LRESULT sent = 0;
-    Worker worker([&] {
-        WaitUntil([&] { return Contains(window.Log(), "a1"); });
-        sent = SendMessage(h, kB, 2, 0);
+    // kA (opens the loop) and kB wait before the Qt loop runs; kC comes while the loop is open.
+    LRESULT results[2] = {};
+    Worker opener([&] { results[0] = SendMessage(h, kA, 1, 0); });
+    ASSERT_TRUE(WaitUntil([] { return win::detail::PendingSentCount(GetCurrentThreadId()) == 1; }));
+    Worker second([&] { results[1] = SendMessage(h, kB, 2, 0); });
+    ASSERT_TRUE(WaitUntil([] { return win::detail::PendingSentCount(GetCurrentThreadId()) == 2; }));
+    Worker closer([&] {
+        WaitUntil([&] { return Contains(window.Log(), "b2"); });
         PostMessage(h, kC, 3, 0);
     });
     ASSERT_TRUE(PumpUntil([&] { return Contains(window.Log(), "nested-done"); }));
-    worker.Join();
+    opener.Join();
+    second.Join();
+    closer.Join();
     EXPECT_EQ(window.Log(), (Log{"a1", "b2", "c3", "nested-done"}));
-    EXPECT_EQ(sent, 22);
+    EXPECT_EQ(results[1], 22) << "the second send did not get its result";
 }
 
 INSTANTIATE_TEST_SUITE_P(Loops, GuiNestedLoop,
@@ -206,6 +220,17 @@ TEST(GuiLoop, TimersFireInTheQtLoopAndStopWhenKilled) {
     PumpUntil([] { return false; }, 100);
     EXPECT_EQ(ticks[0], 3);
     EXPECT_EQ(ticks[1], 3);
+}
+
+// WM_QUIT ends every running loop of the GUI thread, so it runs in a child process.
+TEST(GuiLoopDeathTest, QuitMessageEndsTheQtLoopWithItsExitCode) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            PostQuitMessage(3);
+            std::exit(QCoreApplication::exec());
+        },
+        testing::ExitedWithCode(3), "");
 }
 
 }  // namespace

@@ -278,6 +278,7 @@ TEST(DeadWindows, OnlyTheOwnerMayDestroyAWindow) {
 
 TEST(ThreadMessages, PostThreadMessageAndQuitEndGetMessage) {
     std::atomic<bool> ready{false};
+    HANDLE go = NewEvent();
     Log seen;
     BOOL last = -2;
     MSG quit;
@@ -285,6 +286,7 @@ TEST(ThreadMessages, PostThreadMessageAndQuitEndGetMessage) {
         MSG m;
         PeekMessage(&m, nullptr, 0, 0, PM_NOREMOVE);  // makes the thread's queue
         ready = true;
+        WaitForSingleObject(go, 10000);  // all three wait before the loop starts
         while ((last = GetMessage(&m, nullptr, 0, 0)) > 0) {
             seen.push_back(Tag(m.message, m.wParam) + (m.hwnd ? "" : "@thread"));
             if (m.message == kB)
@@ -296,7 +298,9 @@ TEST(ThreadMessages, PostThreadMessageAndQuitEndGetMessage) {
     EXPECT_TRUE(PostThreadMessage(w.Id(), kA, 1, 0));
     EXPECT_TRUE(PostThreadMessage(w.Id(), kB, 42, 0));
     EXPECT_TRUE(PostThreadMessage(w.Id(), kC, 3, 0));
+    SetEvent(go);
     w.Join();
+    CloseHandle(go);
     // The quit comes after the posted messages that were already waiting.
     EXPECT_EQ(seen, (Log{"a1@thread", "b42@thread", "c3@thread"}));
     EXPECT_EQ(last, FALSE);
