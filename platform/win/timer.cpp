@@ -71,7 +71,7 @@ void KillWindowTimersLocked(ThreadQueue& queue, HWND hwnd) {
 using namespace win;
 using namespace win::detail;
 
-UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapseMs, TIMERPROC timerProc) {
+UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapseMs, void* timerProc) {
     const DWORD elapse = std::clamp<UINT>(elapseMs, 1, kMaxElapseMs);
     bool wake = false;
     UINT_PTR result;
@@ -96,7 +96,7 @@ UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapseMs, TIMERPROC timerProc) {
         t.hwnd = hwnd;
         t.id = id;
         t.elapseMs = elapse;
-        t.proc = timerProc;
+        t.proc = reinterpret_cast<TIMERPROC>(timerProc);
         t.due = Clock::now() + std::chrono::milliseconds(elapse);
         if (it != q->timers.end())
             *it = t;

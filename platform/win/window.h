@@ -158,8 +158,9 @@ DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll
 // ticks. A timer of 1 ms fires as fast as the loop allows. Setting an existing id again replaces
 // the timer; the timers of a window die with it. With hwnd 0 the timer belongs to the calling
 // thread and gets a new id (unless `id` names one of its timers, which is then replaced).
+// `timerProc`, when not null, is a TIMERPROC that DispatchMessage calls in place of the window.
 using TIMERPROC = void (*)(HWND hwnd, UINT message, UINT_PTR id, DWORD tickMs);
-UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapseMs, TIMERPROC timerProc);
+UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapseMs, void* timerProc);
 BOOL KillTimer(HWND hwnd, UINT_PTR id);
 
 constexpr DWORD ERROR_INVALID_WINDOW_HANDLE = 1400;

@@ -22,6 +22,25 @@ using Log = std::vector<std::string>;
 // A window of the main thread with a message posted to it before the GUI thread attached.
 Recorder* earlyWindow = nullptr;
 
+// The application of every test here; made once, on the main thread, before the first test.
+class GuiEnvironment : public testing::Environment {
+  public:
+    void SetUp() override {
+        static int argc = 1;
+        static char name[] = "messages_gui_test";
+        static char* argv[] = {name, nullptr};
+        app_ = std::make_unique<QApplication>(argc, argv);
+        earlyWindow = new Recorder;  // lives to the end of the program
+        PostMessage(win::AttachWindow(earlyWindow), kA, 1, 0);
+        win::AttachGuiThread();
+    }
+    void TearDown() override { app_.reset(); }
+
+  private:
+    std::unique_ptr<QApplication> app_;
+};
+testing::Environment* const guiEnvironment = testing::AddGlobalTestEnvironment(new GuiEnvironment);
+
 // Runs the Qt event loop until `done` holds or `ms` pass.
 bool PumpUntil(const std::function<bool()>& done, int ms = 10000) {
     QEventLoop loop;
@@ -228,21 +247,9 @@ TEST(GuiLoopDeathTest, QuitMessageEndsTheQtLoopWithItsExitCode) {
     EXPECT_EXIT(
         {
             PostQuitMessage(3);
-            std::exit(QCoreApplication::exec());
+            std::_Exit(QCoreApplication::exec());  // no static destructors in the child
         },
         testing::ExitedWithCode(3), "");
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    testing::InitGoogleTest(&argc, argv);
-    static Recorder early;
-    earlyWindow = &early;
-    PostMessage(win::AttachWindow(&early), kA, 1, 0);
-    win::AttachGuiThread();
-    return RUN_ALL_TESTS();
-}

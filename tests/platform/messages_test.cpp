@@ -371,9 +371,10 @@ void CountingTimerProc(HWND hwnd, UINT message, UINT_PTR id, DWORD) {
 }
 
 TEST(Timers, ThreadTimerGetsItsOwnIdAndDispatchCallsItsProcedure) {
-    UINT_PTR id = SetTimer(nullptr, 0, 1, &CountingTimerProc);
+    UINT_PTR id = SetTimer(nullptr, 0, 1, reinterpret_cast<void*>(&CountingTimerProc));
     ASSERT_NE(id, 0u);
-    EXPECT_EQ(SetTimer(nullptr, id, 1, &CountingTimerProc), id) << "re-setting made a new timer";
+    EXPECT_EQ(SetTimer(nullptr, id, 1, reinterpret_cast<void*>(&CountingTimerProc)), id)
+        << "re-setting made a new timer";
     Sleep(5);
     MSG m;
     ASSERT_TRUE(PeekMessage(&m, reinterpret_cast<HWND>(-1), WM_TIMER, WM_TIMER, PM_REMOVE));
