@@ -22,6 +22,7 @@ namespace win {
 
 class WindowObject {
   public:
+    // Detaches the handle when it is still attached.
     virtual ~WindowObject();
     // Handles one message. Called on the owning thread only.
     virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) = 0;
@@ -39,7 +40,8 @@ class WindowObject {
     HWND m_hWndObject = nullptr;
 };
 
-// Gives `window` a new handle owned by the calling thread. Handles are never reused.
+// Gives `window` a new handle owned by the calling thread (its handle when it has one). Handles
+// are never reused. When the owner thread ends, its windows go with it.
 HWND AttachWindow(WindowObject* window);
 // Removes the handle: later messages to it are dropped, queued ones are discarded, senders
 // blocked on it return 0. Does not delete the object.
