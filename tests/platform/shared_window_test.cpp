@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/win/kernel.h"
 #include "platform/win/shared_window.h"
 #include "support/child.h"
 
@@ -105,6 +106,8 @@ TEST_F(SharedWindows, TitlesNeverFormPathsAndSurviveTheIndexExactly) {
     EXPECT_EQ(found->title, hostile);
     EXPECT_FALSE(win::FindSharedWindow("Tavrel", "../../escape/..\\x.sock"));
     EXPECT_TRUE(win::RequestSharedWindowClose(*found));
+    // The owner hears the close on its listener thread: give it time under a loaded machine.
+    for (int i = 0; i < 500 && closes.load() == 0; ++i) Sleep(10);
     EXPECT_EQ(closes.load(), 1);
 
     reg.reset();
