@@ -4,6 +4,7 @@
 
 #include "platform/afx/document.h"
 #include "platform/afx/frame_wnd.h"
+#include "platform/gdi/paint_dc.h"
 
 IMPLEMENT_DYNAMIC(CView, CWnd)
 
@@ -58,4 +59,9 @@ BOOL CView::OnCmdMsg(UINT id, int code, CCmdUI* cmdUI) {
     if (OnCommandTable(id, code, cmdUI))
         return TRUE;
     return m_pDocument && m_pDocument->OnCmdMsg(id, code, cmdUI);
+}
+
+void CView::OnPaint() {
+    CPaintDC dc(this);
+    OnDraw(&dc);
 }

@@ -14,6 +14,7 @@ class QWidget;
 class QEvent;
 class QPaintEvent;
 class QPaintDevice;
+class QImage;
 class CDocument;
 class CScrollBar;
 
@@ -163,6 +164,11 @@ class CWnd : public CCmdTarget, public win::WindowObject {
     void InvalidateRect(const RECT* rect, BOOL erase = TRUE);
     void UpdateWindow();
     const PaintContext& CurrentPaint() const { return m_paint; }
+    // What the window shows: painting and client DCs draw here, and the widget shows it. This
+    // is how a client DC (drawing outside a paint event) reaches the screen at once.
+    QImage* ScreenImage();
+    // Shows the screen image's `rect` (all of it when null) on the widget now.
+    void FlushScreen(const RECT* rect);
 
     // Messages and timers.
     LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
@@ -225,6 +231,8 @@ class CWnd : public CCmdTarget, public win::WindowObject {
     UINT m_nID = 0;
     PaintContext m_paint;
     bool m_bDefaultPaint = false;
+    QImage* m_pScreen = nullptr;
+    bool m_bFlushOnly = false;
 
   private:
     void Register(QWidget* widget);

@@ -5,9 +5,6 @@
 
 #include "platform/win/types.h"
 
-struct HINSTANCE__;
-using HINSTANCE = HINSTANCE__*;
-using HMODULE = HINSTANCE;
 using FARPROC = void (*)();
 
 HINSTANCE LoadLibrary(LPCSTR name);
