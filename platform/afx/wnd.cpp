@@ -11,6 +11,7 @@
 #include <QResizeEvent>
 #include <QWidget>
 
+#include "platform/afx/controls.h"
 #include "platform/afx/qt_bridge.h"
 
 IMPLEMENT_DYNAMIC(CWnd, CCmdTarget)
@@ -166,6 +167,11 @@ BOOL CWnd::AttachWidget(QWidget* widget, UINT id) {
     m_bOwnsWidget = false;
     m_nID = id;
     Register(widget);
+    // A wrapped control dies with its dialog: its window goes with it.
+    QObject::connect(widget, &QObject::destroyed, [widget] {
+        if (CWnd* owner = FromWidget(widget))
+            owner->WidgetDestroyed();
+    });
     return TRUE;
 }
 
@@ -320,12 +326,25 @@ void CWnd::ScreenToClient(POINT* p) const {
 }
 
 void CWnd::SetWindowText(LPCSTR text) {
-    if (m_pWidget)
-        m_pWidget->setWindowTitle(win::ToQString(text ? text : ""));
+    if (!m_pWidget)
+        return;
+    QString q = win::ToQString(text ? text : "");
+    if (m_pWidget->isWindow() || !win::SetControlText(m_pWidget, q))
+        m_pWidget->setWindowTitle(q);
 }
 
 CString CWnd::GetWindowText() const {
-    return m_pWidget ? CString(win::FromQString(m_pWidget->windowTitle())) : CString();
+    if (!m_pWidget)
+        return CString();
+    QString q;
+    if (m_pWidget->isWindow() || !win::GetControlText(m_pWidget, &q))
+        q = m_pWidget->windowTitle();
+    return CString(win::FromQString(q));
+}
+
+void CWnd::SetRedraw(BOOL redraw) {
+    if (m_pWidget)
+        m_pWidget->setUpdatesEnabled(redraw != FALSE);
 }
 
 void CWnd::SetFocus() {
@@ -578,6 +597,15 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_ACTIVATE:
             OnActivate(LOWORD(wParam), FromHandle(reinterpret_cast<HWND>(lParam)), HIWORD(wParam));
             return 0;
+        case WM_HSCROLL:
+        case WM_VSCROLL: {
+            auto* bar = dynamic_cast<CScrollBar*>(FromHandle(reinterpret_cast<HWND>(lParam)));
+            if (message == WM_HSCROLL)
+                OnHScroll(LOWORD(wParam), HIWORD(wParam), bar);
+            else
+                OnVScroll(LOWORD(wParam), HIWORD(wParam), bar);
+            return 0;
+        }
         default:
             return DefWindowProc(message, wParam, lParam);
     }
@@ -593,9 +621,11 @@ BOOL CWnd::OnCmdMsg(UINT id, int code, CCmdUI* cmdUI) {
     return OnCommandTable(id, code, cmdUI);
 }
 
-BOOL CWnd::OnCommand(WPARAM wParam, LPARAM) {
+BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
     UINT id = LOWORD(wParam);
-    return OnCmdMsg(id, CN_COMMAND, nullptr);
+    // Menus and accelerators send no control handle; a control sends its notification code.
+    int code = lParam ? int(HIWORD(wParam)) : CN_COMMAND;
+    return OnCmdMsg(id, code, nullptr);
 }
 
 int CWnd::OnCreate(CREATESTRUCT*) {
@@ -626,3 +656,5 @@ void CWnd::OnKillFocus(CWnd*) {}
 void CWnd::OnContextMenu(CWnd*, POINT) {}
 void CWnd::OnGetMinMaxInfo(MINMAXINFO*) {}
 void CWnd::OnActivate(UINT, CWnd*, BOOL) {}
+void CWnd::OnHScroll(UINT, UINT, CScrollBar*) {}
+void CWnd::OnVScroll(UINT, UINT, CScrollBar*) {}

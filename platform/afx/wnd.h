@@ -16,6 +16,7 @@ class QPaintEvent;
 class QPaintDevice;
 class QImage;
 class CDocument;
+class CScrollBar;
 
 // Window styles (the bits the system passes; most only choose a Qt window flag or nothing).
 constexpr DWORD WS_OVERLAPPED = 0x00000000;
@@ -126,6 +127,8 @@ class CWnd : public CCmdTarget, public win::WindowObject {
                         UINT id, void* createParams = nullptr);
     // Wraps a widget that exists already (a dialog's control) without owning it.
     BOOL AttachWidget(QWidget* widget, UINT id);
+    // Binds this object to control `id` of dialog `parent` in place of its current wrapper.
+    BOOL SubclassDlgItem(UINT id, CWnd* parent);
     virtual BOOL DestroyWindow();
 
     // Window state.
@@ -139,8 +142,14 @@ class CWnd : public CCmdTarget, public win::WindowObject {
     void GetWindowRect(RECT* rect) const;  // screen coordinates
     void ClientToScreen(POINT* point) const;
     void ScreenToClient(POINT* point) const;
+    // A top-level window's caption; a control's text (a label's, an edit's, a button's).
     void SetWindowText(LPCSTR text);
     CString GetWindowText() const;
+    int GetWindowTextLength() const { return GetWindowText().GetLength(); }
+    // Switches repainting off (FALSE) and on again.
+    void SetRedraw(BOOL redraw = TRUE);
+    // A message box owned by this window (msgbox.h); null caption: the application's name.
+    int MessageBox(LPCSTR text, LPCSTR caption = nullptr, UINT type = 0);
     void SetFocus();
     void SetCapture();
     static void ReleaseCapture();
@@ -209,6 +218,9 @@ class CWnd : public CCmdTarget, public win::WindowObject {
     virtual void OnGetMinMaxInfo(MINMAXINFO* info);
     virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
     virtual void OnActivate(UINT state, CWnd* other, BOOL minimized);
+    // WM_HSCROLL / WM_VSCROLL from a scroll bar control (null: the window's own bar).
+    virtual void OnHScroll(UINT code, UINT pos, CScrollBar* bar);
+    virtual void OnVScroll(UINT code, UINT pos, CScrollBar* bar);
 
     // Painting hooks of win::WindowObject.
     void OnInvalidate(const RECT* rect, bool erase) override;
