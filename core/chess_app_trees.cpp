@@ -48,7 +48,7 @@ bool AskGameFile(CChessApp& app, bool open, UINT title, CString* path) {
     initial.Format("*.%s", LPCSTR(ext));
     CFileDialog dialog(open ? TRUE : FALSE, ext, initial, OFN_HIDEREADONLY | OFN_NOREADONLYRETURN,
                        filter, app.m_pMainWnd);
-    dialog.SetTitle(caption);
+    dialog.m_ofn.lpstrTitle = caption;
     bool ok = dialog.DoModal() == IDOK;
     if (ok) *path = dialog.GetPathName();
     return ok;

@@ -116,9 +116,12 @@ void Serve(int listener) {
     std::string line;
     char c;
     while (::read(client, &c, 1) == 1 && c != '\n') line += c;
-    std::string reply = Handle(line) + "\n";
-    ssize_t ignored = ::write(client, reply.data(), reply.size());
-    (void)ignored;
+    if (!line.empty()) {
+        std::string reply = Handle(line) + "\n";
+        // A client that went away must not end the program with SIGPIPE.
+        ssize_t ignored = ::send(client, reply.data(), reply.size(), MSG_NOSIGNAL);
+        (void)ignored;
+    }
     ::close(client);
 }
 
@@ -137,9 +140,14 @@ bool StartAutomation() {
         DebugPrintf("automation: socket path too long: %s", path.c_str());
         return true;
     }
-    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     address.sun_family = AF_UNIX;
     std::strcpy(address.sun_path, path.c_str());
+    // Another instance that still listens keeps the channel (a second start must not take it).
+    int probe = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    bool taken = probe >= 0 && ::connect(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    if (probe >= 0) ::close(probe);
+    if (taken) return true;
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     ::unlink(path.c_str());
     if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
         ::listen(fd, 4) != 0) {

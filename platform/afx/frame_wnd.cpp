@@ -335,6 +335,7 @@ BOOL CMDIFrameWnd::OnCmdMsg(UINT id, int code, CCmdUI* cmdUI) {
 QWidget* CMDIChildWnd::CreateWidget(QWidget*) {
     auto* sub = new win::BridgeWidget<QMdiSubWindow>(this);
     sub->setAttribute(Qt::WA_DeleteOnClose, false);
+    sub->resize(480, 360);  // a child frame that sets no size of its own gets this one
     if (m_pMDIFrame && m_pMDIFrame->MdiArea())
         m_pMDIFrame->MdiArea()->addSubWindow(sub);
     return sub;
