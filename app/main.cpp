@@ -3,4 +3,6 @@
 
 static CChessApp theApp;
 
-int main(int argc, char** argv) { return win::RunApplication(theApp, argc, argv); }
+int main(int argc, char** argv) {
+    return win::RunApplication(theApp, argc, argv);
+}

@@ -27,29 +27,40 @@ CFrameWnd* CreateFrameByName(const char* name) {
 
 const CRuntimeClass* ClassByName(const char* name) {
     const CRuntimeClass* c = CRuntimeClass::FromName(name);
-    if (!c) win::DebugPrintf("run-time class %s is not registered", name);
+    if (!c)
+        win::DebugPrintf("run-time class %s is not registered", name);
     return c;
 }
 
 }  // namespace
 
-CChessApp& TheApp() { return *theChessApp; }
-
-BOOL CChessDoc::OnNewDocument() { return CDocument::OnNewDocument(); }
-
-CChessApp::CChessApp() : CWinApp("Kestrix") { theChessApp = this; }
-
-CChessApp::~CChessApp() {
-    if (theChessApp == this) theChessApp = nullptr;
+CChessApp& TheApp() {
+    return *theChessApp;
 }
 
-BOOL CChessApp::InitApplication() { return CWinApp::InitApplication(); }
+BOOL CChessDoc::OnNewDocument() {
+    return CDocument::OnNewDocument();
+}
+
+CChessApp::CChessApp() : CWinApp("Kestrix") {
+    theChessApp = this;
+}
+
+CChessApp::~CChessApp() {
+    if (theChessApp == this)
+        theChessApp = nullptr;
+}
+
+BOOL CChessApp::InitApplication() {
+    return CWinApp::InitApplication();
+}
 
 // ---- Start-up ----------------------------------------------------------------------------------
 
 bool CChessApp::SettleSingleInstance() {
     m_instanceMutex = CreateMutex(nullptr, FALSE, "KestrixPlay");
-    if (GetLastError() != ERROR_ALREADY_EXISTS) return true;
+    if (GetLastError() != ERROR_ALREADY_EXISTS)
+        return true;
     if (std::strcmp(m_lpCmdLine, "-startnet") != 0) {
         s_secondInstanceRefused = true;
         AfxMessageBox(IDS_ALREADY_RUNNING);
@@ -57,7 +68,8 @@ bool CChessApp::SettleSingleInstance() {
     }
     // The lobby restarts the program: wait until the first instance's engine companions are
     // gone, then a little longer for the rest of it.
-    while (FindWindow("Tavrel", nullptr)) Sleep(300);
+    while (FindWindow("Tavrel", nullptr))
+        Sleep(300);
     Sleep(5000);
     return true;
 }
@@ -87,7 +99,8 @@ BOOL CChessApp::InitInstance() {
     }
     AfxSetResourceHandle(m_resourceLibrary);
 
-    if (!SettleSingleInstance()) return FALSE;  // 3
+    if (!SettleSingleInstance())
+        return FALSE;  // 3
 
     InitializeCriticalSection(&m_commandLock);  // 4
     InitializeCriticalSection(&m_sideToMoveLock);
@@ -153,7 +166,7 @@ BOOL CChessApp::InitInstance() {
 
     CreateEvents();  // 22
 
-    StartClockThread();  // 23
+    StartClockThread();     // 23
     StartGameLoopThread();  // 24
 
     frame->ShowWindow(m_nCmdShow);  // 25
@@ -180,8 +193,9 @@ BOOL CChessApp::InitInstance() {
 }
 
 void CChessApp::RegisterBoardTemplate() {
-    m_pBoardTemplate = new CMultiDocTemplate(IDR_BOARD, RUNTIME_CLASS(CChessDoc),
-                                             ClassByName("CBoardFrame"), ClassByName("CChessBdView"));
+    m_pBoardTemplate =
+        new CMultiDocTemplate(IDR_BOARD, RUNTIME_CLASS(CChessDoc), ClassByName("CBoardFrame"),
+                              ClassByName("CChessBdView"));
     AddDocTemplate(m_pBoardTemplate);
 }
 
@@ -212,8 +226,10 @@ void CChessApp::DeletePlayersAndEngines() {
 }
 
 int CChessApp::ExitInstance() {
-    if (s_secondInstanceRefused) return CWinApp::ExitInstance();  // 1
-    if (!ConfirmExit()) return 0;                                  // 2
+    if (s_secondInstanceRefused)
+        return CWinApp::ExitInstance();  // 1
+    if (!ConfirmExit())
+        return 0;  // 2
 
     AfxSetResourceHandle(nullptr);  // 3
     if (m_resourceLibrary) {
@@ -221,21 +237,26 @@ int CChessApp::ExitInstance() {
         m_resourceLibrary = nullptr;
     }
     RemoveFont();
-    if (m_settingsLoaded) SaveSettings();
+    if (m_settingsLoaded)
+        SaveSettings();
     std::free(m_installFolder);
     m_installFolder = nullptr;
 
     DeletePlayersAndEngines();  // 4
     DeleteSpoolQueue();         // 5
-    if (m_clockLockMade) StopClockThread();  // 6
+    if (m_clockLockMade)
+        StopClockThread();  // 6
 
     for (HANDLE* e : {&m_fanMailEvent, &m_junkMailEvent, &m_ackEvent, &m_ack2Event,  // 7
                       &m_gen2AnalysisEvent}) {
-        if (*e) CloseHandle(*e);
+        if (*e)
+            CloseHandle(*e);
         *e = nullptr;
     }
-    if (m_commandLock.impl) DeleteCriticalSection(&m_commandLock);
-    if (m_sideToMoveLock.impl) DeleteCriticalSection(&m_sideToMoveLock);
+    if (m_commandLock.impl)
+        DeleteCriticalSection(&m_commandLock);
+    if (m_sideToMoveLock.impl)
+        DeleteCriticalSection(&m_sideToMoveLock);
 
     if (m_instanceMutex) {  // 9
         ReleaseMutex(m_instanceMutex);
@@ -257,10 +278,12 @@ int CChessApp::Run() {
 
 BOOL CChessApp::ConfirmExit() {
     m_exiting = 1;
-    if (!m_profileGame) return TRUE;
+    if (!m_profileGame)
+        return TRUE;
     UINT text = HasRatedOpponent() ? 61583 : 61585;
     if (AfxMessageBox(text, MB_YESNO) == IDYES) {
-        if (m_pMainWnd) m_pMainWnd->PostMessage(WM_COMMAND, ID_RESIGN, 0);
+        if (m_pMainWnd)
+            m_pMainWnd->PostMessage(WM_COMMAND, ID_RESIGN, 0);
     } else {
         m_exiting = 0;
     }
@@ -268,11 +291,13 @@ BOOL CChessApp::ConfirmExit() {
 }
 
 void CChessApp::OnAppExit() {
-    if (ConfirmExit() && m_pMainWnd) m_pMainWnd->PostMessage(WM_CLOSE, 0, 0);
+    if (ConfirmExit() && m_pMainWnd)
+        m_pMainWnd->PostMessage(WM_CLOSE, 0, 0);
 }
 
 void CChessApp::OnAppAbout() {
-    if (m_pMainWnd) m_pMainWnd->PostMessage(WM_COMMAND, ID_HELP_INDEX, 0);
+    if (m_pMainWnd)
+        m_pMainWnd->PostMessage(WM_COMMAND, ID_HELP_INDEX, 0);
 }
 
 BOOL CChessApp::OnCommandTable(UINT id, int code, CCmdUI* cmdUI) {
@@ -287,24 +312,32 @@ BOOL CChessApp::OnCommandTable(UINT id, int code, CCmdUI* cmdUI) {
            CWinApp::OnCommandTable(id, code, cmdUI);
 }
 
-void CChessApp::OnFileNewCommand() { OnFileNew(); }
-void CChessApp::OnFileOpenCommand() { OpenGame(); }
+void CChessApp::OnFileNewCommand() {
+    OnFileNew();
+}
+void CChessApp::OnFileOpenCommand() {
+    OpenGame();
+}
 void CChessApp::OnFilePrintSetup() {}
 
 // ---- Uncalled operations -----------------------------------------------------------------------
 
 void CChessApp::OpenFrameForTemplate(CDocTemplate* docTemplate) {
-    if (!docTemplate) return;
+    if (!docTemplate)
+        return;
     CDocument* doc = docTemplate->CreateNewDocument();
-    if (!doc) return;
+    if (!doc)
+        return;
     if (CFrameWnd* frame = docTemplate->CreateNewFrame(doc, nullptr))
         docTemplate->InitialUpdateFrame(frame, doc, TRUE);
 }
 
 void CChessApp::PumpOrIdle() {
     MSG msg;
-    if (!PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE)) return;  // idle: nothing to do
-    if (!PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) return;
+    if (!PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE))
+        return;  // idle: nothing to do
+    if (!PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
+        return;
     if (msg.message == WM_QUIT) {
         PostQuitMessage(int(msg.wParam));
         return;

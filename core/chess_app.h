@@ -61,14 +61,14 @@ constexpr UINT IDS_ALREADY_RUNNING = 61579;
 class CChessDoc : public CDocument {
     DECLARE_DYNCREATE(CChessDoc)
 
-public:
+  public:
     BOOL OnNewDocument() override;
 };
 
 class CChessApp : public CWinApp {
     DECLARE_DYNAMIC(CChessApp)
 
-public:
+  public:
     CChessApp();
     ~CChessApp() override;
 
@@ -226,13 +226,13 @@ public:
     // Outside the object in the original layout: set when a second instance is refused.
     static bool s_secondInstanceRefused;
 
-protected:
+  protected:
     BOOL OnCommandTable(UINT id, int code, CCmdUI* cmdUI) override;
     void OnFileNewCommand();
     void OnFileOpenCommand();
     void OnFilePrintSetup();
 
-private:
+  private:
     bool SettleSingleInstance();
     void CreateEvents();
     void DeletePlayersAndEngines();

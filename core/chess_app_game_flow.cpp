@@ -12,13 +12,21 @@ void CChessApp::StartDefaultGame() {}
 
 void CChessApp::OpenGameFileInLoop(LPCSTR) {}
 
-BOOL CChessApp::HasRatedOpponent() const { return FALSE; }
+BOOL CChessApp::HasRatedOpponent() const {
+    return FALSE;
+}
 
-void CChessApp::DeletePlayer(Player*& player) { player = nullptr; }
+void CChessApp::DeletePlayer(Player*& player) {
+    player = nullptr;
+}
 
-void CChessApp::DeleteEngine(Engine*& engine) { engine = nullptr; }
+void CChessApp::DeleteEngine(Engine*& engine) {
+    engine = nullptr;
+}
 
-void CChessApp::DeleteSpoolQueue() { m_pSpoolQueue = nullptr; }
+void CChessApp::DeleteSpoolQueue() {
+    m_pSpoolQueue = nullptr;
+}
 
 void CChessApp::StartClockThread() {
     InitializeCriticalSection(&m_clockLock);
@@ -35,9 +43,11 @@ void CChessApp::StopClockThread() {
         CloseHandle(m_clockThread);
         m_clockThread = nullptr;
     }
-    if (m_clockEvent) CloseHandle(m_clockEvent);
+    if (m_clockEvent)
+        CloseHandle(m_clockEvent);
     m_clockEvent = nullptr;
-    if (m_clockLockMade) DeleteCriticalSection(&m_clockLock);
+    if (m_clockLockMade)
+        DeleteCriticalSection(&m_clockLock);
     m_clockLockMade = false;
 }
 

@@ -2,7 +2,9 @@
 #include "core/chess_app.h"
 
 void CChessApp::ReadIniPaths() {}
-BOOL CChessApp::EnsureDisc(int) { return TRUE; }
+BOOL CChessApp::EnsureDisc(int) {
+    return TRUE;
+}
 void CChessApp::CopyDefaultOpponents() {}
 void CChessApp::LoadSettings() {}
 void CChessApp::SaveSettings() {}

@@ -7,20 +7,31 @@
 #include "platform/win/paths.h"
 
 void CChessApp::ProbeMemory() {
-    if (m_installFolder) m_trees.SetInstallFolder(m_installFolder);
+    if (m_installFolder)
+        m_trees.SetInstallFolder(m_installFolder);
     m_physicalMemory = int(m_trees.ProbeMemory());
     m_trees.Activate();
 }
 
-void CChessApp::ResetSharedBoard() { m_sharedBoard.Reset(); }
+void CChessApp::ResetSharedBoard() {
+    m_sharedBoard.Reset();
+}
 
-void CChessApp::ResetSharedBoardToEmpty() { m_sharedBoard.Set(EmptyBoard()); }
+void CChessApp::ResetSharedBoardToEmpty() {
+    m_sharedBoard.Set(EmptyBoard());
+}
 
-void CChessApp::CreateWorkingTree() { m_trees.CreateWorkingTree("unnamed.tre"); }
+void CChessApp::CreateWorkingTree() {
+    m_trees.CreateWorkingTree("unnamed.tre");
+}
 
-BOOL CChessApp::IsTreeNamed() const { return m_trees.IsTreeNamed(); }
+BOOL CChessApp::IsTreeNamed() const {
+    return m_trees.IsTreeNamed();
+}
 
-void CChessApp::FlushTreeView() { m_trees.Tree().Flush(); }
+void CChessApp::FlushTreeView() {
+    m_trees.Tree().Flush();
+}
 
 BOOL CChessApp::WriteTreeFile(LPCSTR path) {
     m_trees.SetTreeName(path);
@@ -39,7 +50,8 @@ namespace {
 
 // The game-file dialog of Open and Save As, from the install folder.
 bool AskGameFile(CChessApp& app, bool open, UINT title, CString* path) {
-    if (app.m_installFolder) SetCurrentDirectory(app.m_installFolder);
+    if (app.m_installFolder)
+        SetCurrentDirectory(app.m_installFolder);
     CString ext, filter, caption;
     ext.LoadString(61659);
     filter.LoadString(61660);
@@ -50,7 +62,8 @@ bool AskGameFile(CChessApp& app, bool open, UINT title, CString* path) {
                        filter, app.m_pMainWnd);
     dialog.m_ofn.lpstrTitle = caption;
     bool ok = dialog.DoModal() == IDOK;
-    if (ok) *path = dialog.GetPathName();
+    if (ok)
+        *path = dialog.GetPathName();
     return ok;
 }
 
@@ -58,16 +71,20 @@ bool AskGameFile(CChessApp& app, bool open, UINT title, CString* path) {
 
 void CChessApp::SaveGameAs() {
     CString path;
-    if (!AskGameFile(*this, false, 61491, &path)) return;
+    if (!AskGameFile(*this, false, 61491, &path))
+        return;
     FlushTreeView();
     WriteTreeFile(path);
 }
 
 void CChessApp::OpenGame() {
-    if (m_installFolder) SetCurrentDirectory(m_installFolder);
-    if (IsTreeNamed()) SaveGame();
+    if (m_installFolder)
+        SetCurrentDirectory(m_installFolder);
+    if (IsTreeNamed())
+        SaveGame();
     CString path;
-    if (!AskGameFile(*this, true, 61661, &path)) return;
+    if (!AskGameFile(*this, true, 61661, &path))
+        return;
     if (path.Find(".gam") < 0 && path.Find(".jeu") < 0 && path.Find(".spl") < 0) {
         AfxMessageBox(61586);
         return;

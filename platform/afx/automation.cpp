@@ -31,12 +31,17 @@ std::deque<int> answers;
 
 int DefaultAnswer(UINT type) {
     switch (type & MB_TYPEMASK) {
-        case MB_OKCANCEL: return (type & MB_DEFMASK) == MB_DEFBUTTON2 ? IDCANCEL : IDOK;
+        case MB_OKCANCEL:
+            return (type & MB_DEFMASK) == MB_DEFBUTTON2 ? IDCANCEL : IDOK;
         case MB_YESNO:
-        case MB_YESNOCANCEL: return (type & MB_DEFMASK) == MB_DEFBUTTON2 ? IDNO : IDYES;
-        case MB_RETRYCANCEL: return (type & MB_DEFMASK) == MB_DEFBUTTON2 ? IDCANCEL : IDRETRY;
-        case MB_ABORTRETRYIGNORE: return IDABORT;
-        default: return IDOK;
+        case MB_YESNOCANCEL:
+            return (type & MB_DEFMASK) == MB_DEFBUTTON2 ? IDNO : IDYES;
+        case MB_RETRYCANCEL:
+            return (type & MB_DEFMASK) == MB_DEFBUTTON2 ? IDCANCEL : IDRETRY;
+        case MB_ABORTRETRYIGNORE:
+            return IDABORT;
+        default:
+            return IDOK;
     }
 }
 
@@ -53,7 +58,8 @@ int AnswerBox(const std::string& text, UINT type) {
     }
     std::string line = text;
     for (char& c : line)
-        if (c == '\n' || c == '\r') c = ' ';
+        if (c == '\n' || c == '\r')
+            c = ' ';
     if (FILE* f = std::fopen((folder + "/boxes.log").c_str(), "a")) {
         std::fprintf(f, "%x %s\n", type, line.c_str());
         std::fclose(f);
@@ -69,9 +75,11 @@ QWidget* MainWidget() {
 std::string Windows() {
     std::string out;
     for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (!w->isVisible()) continue;
+        if (!w->isVisible())
+            continue;
         QRect g = w->geometry();
-        if (!out.empty()) out += ';';
+        if (!out.empty())
+            out += ';';
         out += FromQString(w->windowTitle()) + "|" + std::to_string(g.x()) + "," +
                std::to_string(g.y()) + "," + std::to_string(g.width()) + "," +
                std::to_string(g.height());
@@ -83,11 +91,14 @@ std::string Handle(const std::string& line) {
     auto space = line.find(' ');
     std::string verb = line.substr(0, space);
     std::string arg = space == std::string::npos ? "" : line.substr(space + 1);
-    if (verb == "ping") return "pong";
-    if (verb == "windows") return Windows();
+    if (verb == "ping")
+        return "pong";
+    if (verb == "windows")
+        return Windows();
     if (verb == "grab") {
         QWidget* w = MainWidget();
-        if (!w || arg.empty()) return "error";
+        if (!w || arg.empty())
+            return "error";
         return w->grab().toImage().save(QString::fromStdString(arg), "PNG") ? "ok" : "error";
     }
     if (verb == "answer") {
@@ -97,13 +108,15 @@ std::string Handle(const std::string& line) {
     }
     if (verb == "command") {
         CWnd* main = AfxGetMainWnd();
-        if (!main) return "error";
+        if (!main)
+            return "error";
         main->PostMessage(WM_COMMAND, WPARAM(std::strtoul(arg.c_str(), nullptr, 10)), 0);
         return "ok";
     }
     if (verb == "close") {
         CWnd* main = AfxGetMainWnd();
-        if (!main) return "error";
+        if (!main)
+            return "error";
         main->PostMessage(WM_CLOSE, 0, 0);
         return "ok";
     }
@@ -112,10 +125,12 @@ std::string Handle(const std::string& line) {
 
 void Serve(int listener) {
     int client = ::accept(listener, nullptr, nullptr);
-    if (client < 0) return;
+    if (client < 0)
+        return;
     std::string line;
     char c;
-    while (::read(client, &c, 1) == 1 && c != '\n') line += c;
+    while (::read(client, &c, 1) == 1 && c != '\n')
+        line += c;
     if (!line.empty()) {
         std::string reply = Handle(line) + "\n";
         // A client that went away must not end the program with SIGPIPE.
@@ -127,11 +142,14 @@ void Serve(int listener) {
 
 }  // namespace
 
-bool AutomationEnabled() { return !folder.empty(); }
+bool AutomationEnabled() {
+    return !folder.empty();
+}
 
 bool StartAutomation() {
     const char* dir = std::getenv("KESTRIX_AUTOMATION");
-    if (!dir || !*dir) return false;
+    if (!dir || !*dir)
+        return false;
     folder = dir;
     SetMessageBoxResponder(AnswerBox);
     std::string path = folder + "/control";
@@ -144,15 +162,19 @@ bool StartAutomation() {
     std::strcpy(address.sun_path, path.c_str());
     // Another instance that still listens keeps the channel (a second start must not take it).
     int probe = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    bool taken = probe >= 0 && ::connect(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    if (probe >= 0) ::close(probe);
-    if (taken) return true;
+    bool taken =
+        probe >= 0 && ::connect(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    if (probe >= 0)
+        ::close(probe);
+    if (taken)
+        return true;
     int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     ::unlink(path.c_str());
     if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
         ::listen(fd, 4) != 0) {
         DebugPrintf("automation: cannot listen on %s", path.c_str());
-        if (fd >= 0) ::close(fd);
+        if (fd >= 0)
+            ::close(fd);
         return true;
     }
     auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read, qApp);

@@ -3,8 +3,8 @@
 #include <QApplication>
 #include <algorithm>
 
-#include "platform/afx/document.h"
 #include "platform/afx/automation.h"
+#include "platform/afx/document.h"
 #include "platform/afx/msgbox.h"
 #include "platform/afx/wnd.h"
 #include "platform/win/window.h"

@@ -176,13 +176,22 @@ BOOL CWnd::AttachWidget(QWidget* widget, UINT id) {
 }
 
 void CWnd::DestroyChildren() {
-    if (!m_pWidget)
-        return;
-    for (QWidget* child : m_pWidget->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        CWnd* c = FromWidget(child);
-        if (c && c->m_bOwnsWidget && c->m_hWnd) {
-            c->DestroyWindow();
+    // Each child window goes with its own children; look again after each, since destroying
+    // one may delete others (views delete themselves).
+    for (;;) {
+        if (!m_pWidget)
+            return;
+        CWnd* next = nullptr;
+        for (QWidget* w : m_pWidget->findChildren<QWidget*>()) {
+            CWnd* c = FromWidget(w);
+            if (c && c != this && c->m_bOwnsWidget && c->m_hWnd && c->GetParent() == this) {
+                next = c;
+                break;
+            }
         }
+        if (!next)
+            return;
+        next->DestroyWindow();
     }
 }
 

@@ -44,21 +44,26 @@ StagedProgram::StagedProgram() {
     char tmpl[] = "/tmp/kestrix-e2e-XXXXXX";
     m_root = ::mkdtemp(tmpl);
     fs::copy(Stage(), m_root, fs::copy_options::recursive);
-    for (const char* d : {"auto", "run", "home", "windows"}) fs::create_directories(m_root + "/" + d);
+    for (const char* d : {"auto", "run", "home", "windows"})
+        fs::create_directories(m_root + "/" + d);
     // The disc markers come with the data; a bare staging gets them here.
-    if (!fs::exists(m_root + "/disc1/disc1.id")) Write(m_root + "/disc1/disc1.id", "1\n");
-    if (!fs::exists(m_root + "/disc2/disc2.id")) Write(m_root + "/disc2/disc2.id", "2\n");
-    Write(m_root + "/windows/orvane.ini", "[Kestrix]\nInstallPath=" + m_root + "/kestrix\nCDPath=" +
-                                              m_root + "/disc1\nCD2Path=" + m_root +
-                                              "/disc2\nInternetReady=0\n");
+    if (!fs::exists(m_root + "/disc1/disc1.id"))
+        Write(m_root + "/disc1/disc1.id", "1\n");
+    if (!fs::exists(m_root + "/disc2/disc2.id"))
+        Write(m_root + "/disc2/disc2.id", "2\n");
+    Write(m_root + "/windows/orvane.ini",
+          "[Kestrix]\nInstallPath=" + m_root + "/kestrix\nCDPath=" + m_root +
+              "/disc1\nCD2Path=" + m_root + "/disc2\nInternetReady=0\n");
 }
 
 StagedProgram::~StagedProgram() {
     for (pid_t p : m_started) {
-        if (::kill(p, 0) == 0) ::kill(p, SIGKILL);
+        if (::kill(p, 0) == 0)
+            ::kill(p, SIGKILL);
         ::waitpid(p, nullptr, WNOHANG);
     }
-    for (pid_t p : ProcessesFromInstall()) ::kill(p, SIGKILL);
+    for (pid_t p : ProcessesFromInstall())
+        ::kill(p, SIGKILL);
     std::error_code ec;
     fs::remove_all(m_root, ec);
 }
@@ -78,10 +83,13 @@ pid_t StagedProgram::Start(const std::vector<std::string>& args) {
         ::setenv("XDG_DATA_HOME", (m_root + "/home/.local/share").c_str(), 1);
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
         ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-        if (FILE* f = std::freopen(err.c_str(), "w", stderr)) (void)f;
-        if (::chdir(InstallFolder().c_str()) != 0) ::_exit(126);
+        if (FILE* f = std::freopen(err.c_str(), "w", stderr))
+            (void)f;
+        if (::chdir(InstallFolder().c_str()) != 0)
+            ::_exit(126);
         std::vector<char*> argv{const_cast<char*>(exe.c_str())};
-        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        for (const auto& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
         ::execv(exe.c_str(), argv.data());
         ::_exit(127);
@@ -95,8 +103,10 @@ std::optional<int> StagedProgram::WaitExit(pid_t pid, double seconds) {
     while (Clock::now() < deadline) {
         int status = 0;
         pid_t r = ::waitpid(pid, &status, WNOHANG);
-        if (r == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        if (r < 0) return std::nullopt;
+        if (r == pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        if (r < 0)
+            return std::nullopt;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return std::nullopt;
@@ -115,7 +125,8 @@ std::string StagedProgram::Command(const std::string& line, double seconds) {
             if (::write(fd, out.data(), out.size()) == ssize_t(out.size())) {
                 std::string reply;
                 char c;
-                while (::read(fd, &c, 1) == 1 && c != '\n') reply += c;
+                while (::read(fd, &c, 1) == 1 && c != '\n')
+                    reply += c;
                 ::close(fd);
                 return reply;
             }
@@ -130,7 +141,8 @@ bool StagedProgram::WaitForMainWindow(double seconds) {
     auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
     while (Clock::now() < deadline) {
         std::string w = Command("windows", 2);
-        if (w.find("Kestrix") != std::string::npos) return true;
+        if (w.find("Kestrix") != std::string::npos)
+            return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return false;
@@ -139,13 +151,15 @@ bool StagedProgram::WaitForMainWindow(double seconds) {
 std::vector<std::string> StagedProgram::Boxes() const {
     std::vector<std::string> lines;
     std::ifstream in(AutomationFolder() + "/boxes.log");
-    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    for (std::string l; std::getline(in, l);)
+        lines.push_back(l);
     return lines;
 }
 
 std::string StagedProgram::ErrorOutput(pid_t pid) const {
     for (size_t i = 0; i < m_started.size(); ++i) {
-        if (m_started[i] != pid) continue;
+        if (m_started[i] != pid)
+            continue;
         std::ifstream in(m_root + "/stderr-" + std::to_string(i) + ".txt");
         std::stringstream s;
         s << in.rdbuf();
@@ -159,10 +173,12 @@ std::vector<pid_t> StagedProgram::ProcessesFromInstall() const {
     std::string install = InstallFolder();
     for (const auto& entry : fs::directory_iterator("/proc")) {
         std::string name = entry.path().filename();
-        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
         std::error_code ec;
         fs::path exe = fs::read_symlink(entry.path() / "exe", ec);
-        if (!ec && exe.string().rfind(install, 0) == 0) found.push_back(pid_t(std::stoi(name)));
+        if (!ec && exe.string().rfind(install, 0) == 0)
+            found.push_back(pid_t(std::stoi(name)));
     }
     return found;
 }

@@ -12,7 +12,7 @@
 namespace e2e {
 
 class StagedProgram {
-public:
+  public:
     StagedProgram();
     ~StagedProgram();
 
@@ -37,7 +37,7 @@ public:
     // Where e2e tests put their screenshots.
     static std::string OutputFolder();
 
-private:
+  private:
     std::string m_root;
     std::vector<pid_t> m_started;
 };
