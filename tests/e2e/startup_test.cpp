@@ -6,6 +6,9 @@
 #include <filesystem>
 #include <thread>
 
+#include <signal.h>
+#include <unistd.h>
+
 #include "support/staged_program.h"
 
 namespace {
@@ -38,6 +41,32 @@ TEST(Startup, ASecondStartIsRefusedAndLeavesTheFirstRunning) {
     EXPECT_EQ(program.Command("ping"), "pong") << "the first instance was disturbed";
     program.Command("close");
     EXPECT_TRUE(program.WaitExit(first, 30));
+}
+
+TEST(Startup, StartNetWaitsUntilTheCompanionsAreGone) {
+    e2e::StagedProgram program;
+    pid_t first = program.Start();
+    ASSERT_TRUE(program.WaitForMainWindow()) << program.ErrorOutput(first);
+    // A companion of the first instance's engine (its output a pipe nobody reads from here
+    // would end it, so give it one that stays open).
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    pid_t companion = program.StartCompanion("tavrel", {"KestrixMain", "e1"});
+    pid_t second = program.Start({"-startnet"}, "auto2");
+    EXPECT_FALSE(program.WaitForMainWindow(3, "auto2")) << "it started while a companion lived";
+    ::kill(companion, SIGKILL);
+    program.WaitExit(companion, 10);
+    auto started = std::chrono::steady_clock::now();
+    ASSERT_TRUE(program.WaitForMainWindow(30, "auto2")) << program.ErrorOutput(second);
+    EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(4500))
+        << "it did not wait its 5 seconds after the companion went";
+    EXPECT_FALSE(program.Boxes().size() > 0 && AnyBoxContains(program.Boxes(), "already running"));
+    program.Command("close", 20, "auto2");
+    program.Command("close");
+    EXPECT_TRUE(program.WaitExit(second, 30));
+    EXPECT_TRUE(program.WaitExit(first, 30));
+    ::close(fds[0]);
+    ::close(fds[1]);
 }
 
 TEST(Startup, WithoutTheResourceLibraryItEndsWithCodeOne) {

@@ -68,7 +68,8 @@ StagedProgram::~StagedProgram() {
     fs::remove_all(m_root, ec);
 }
 
-pid_t StagedProgram::Start(const std::vector<std::string>& args) {
+pid_t StagedProgram::Start(const std::vector<std::string>& args, const std::string& automation) {
+    fs::create_directories(m_root + "/" + automation);
     std::string exe = InstallFolder() + "/kestrix";
     std::string err = m_root + "/stderr-" + std::to_string(m_started.size()) + ".txt";
     pid_t pid = ::fork();
@@ -76,7 +77,7 @@ pid_t StagedProgram::Start(const std::vector<std::string>& args) {
         ::setenv("KESTRIX_WINDOWS_DIR", (m_root + "/windows").c_str(), 1);
         ::setenv("KESTRIX_SYSTEM_DIR", (m_root + "/system").c_str(), 1);
         ::setenv("KESTRIX_RUNTIME_DIR", (m_root + "/run").c_str(), 1);
-        ::setenv("KESTRIX_AUTOMATION", AutomationFolder().c_str(), 1);
+        ::setenv("KESTRIX_AUTOMATION", (m_root + "/" + automation).c_str(), 1);
         ::setenv("KESTRIX_DEBUG", "1", 1);
         ::setenv("HOME", (m_root + "/home").c_str(), 1);
         ::setenv("XDG_CONFIG_HOME", (m_root + "/home/.config").c_str(), 1);
@@ -90,6 +91,22 @@ pid_t StagedProgram::Start(const std::vector<std::string>& args) {
         std::vector<char*> argv{const_cast<char*>(exe.c_str())};
         for (const auto& a : args)
             argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(exe.c_str(), argv.data());
+        ::_exit(127);
+    }
+    m_started.push_back(pid);
+    return pid;
+}
+
+pid_t StagedProgram::StartCompanion(const std::string& program, const std::vector<std::string>& args) {
+    std::string exe = InstallFolder() + "/" + program;
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::setenv("KESTRIX_RUNTIME_DIR", (m_root + "/run").c_str(), 1);
+        if (::chdir(InstallFolder().c_str()) != 0) ::_exit(126);
+        std::vector<char*> argv{const_cast<char*>(exe.c_str())};
+        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
         ::execv(exe.c_str(), argv.data());
         ::_exit(127);
@@ -112,8 +129,9 @@ std::optional<int> StagedProgram::WaitExit(pid_t pid, double seconds) {
     return std::nullopt;
 }
 
-std::string StagedProgram::Command(const std::string& line, double seconds) {
-    std::string path = AutomationFolder() + "/control";
+std::string StagedProgram::Command(const std::string& line, double seconds,
+                                   const std::string& automation) {
+    std::string path = m_root + "/" + automation + "/control";
     auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
     while (Clock::now() < deadline) {
         int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
@@ -137,10 +155,10 @@ std::string StagedProgram::Command(const std::string& line, double seconds) {
     return "";
 }
 
-bool StagedProgram::WaitForMainWindow(double seconds) {
+bool StagedProgram::WaitForMainWindow(double seconds, const std::string& automation) {
     auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
     while (Clock::now() < deadline) {
-        std::string w = Command("windows", 2);
+        std::string w = Command("windows", 0.5, automation);
         if (w.find("Kestrix") != std::string::npos)
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));

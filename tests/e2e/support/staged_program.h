@@ -20,14 +20,18 @@ class StagedProgram {
     std::string InstallFolder() const { return m_root + "/kestrix"; }
     std::string AutomationFolder() const { return m_root + "/auto"; }
 
-    // Starts the program with `args`; another instance may be started beside it.
-    pid_t Start(const std::vector<std::string>& args = {});
+    // Starts the program with `args`; another instance may be started beside it. An instance
+    // given its own automation folder (under Root()) answers commands there.
+    pid_t Start(const std::vector<std::string>& args = {}, const std::string& automation = "auto");
+    // Starts a program of the installation (the engine companion, say) with `args`.
+    pid_t StartCompanion(const std::string& program, const std::vector<std::string>& args);
     // Waits up to `seconds` for `pid` to end; its exit code, or nothing on a time-out.
     std::optional<int> WaitExit(pid_t pid, double seconds);
-    // One automation command of the first instance; "" when it cannot be reached in time.
-    std::string Command(const std::string& line, double seconds = 20);
+    // One automation command; "" when it cannot be reached in time.
+    std::string Command(const std::string& line, double seconds = 20,
+                        const std::string& automation = "auto");
     // Waits until the main window is shown; false on a time-out.
-    bool WaitForMainWindow(double seconds = 30);
+    bool WaitForMainWindow(double seconds = 30, const std::string& automation = "auto");
     // The message boxes the program showed, one "<type> <text>" a line.
     std::vector<std::string> Boxes() const;
     // What the program wrote to its error output (its debugger output).
