@@ -13,6 +13,7 @@
 #include "platform/win/types.h"
 
 class CWnd;
+class CWinApp;
 
 namespace win {
 class Profile;
@@ -104,6 +105,12 @@ class UserSettings {
 
 // Fills `record` from the window's placement (its normal rectangle and show command).
 BOOL GetWindowRecord(const CWnd* window, WindowRecord* record);
+
+// The application's registry key and the length of its recent-file list.
+constexpr const char* kRegistryKey = "Kestrix";
+constexpr UINT kRecentFileCount = 4;
+// Sets the registry key (where the profile lives) and loads the recent-file list.
+void SetUpAppProfile(CWinApp* app);
 
 // Copies the data folder's default opponent trees into the install folder as "white.gam" and
 // "black.gam". Always succeeds: a failed copy has shown its message.

@@ -12,8 +12,10 @@
 #include "core/settings_hooks.h"
 #include "core/user_settings.h"
 #include "platform/afx/resource.h"
+#include "platform/afx/win_app.h"
 #include "platform/win/library.h"
 #include "platform/win/paths.h"
+#include "platform/win/profile.h"
 #include "support/settings_support.h"
 
 namespace {
