@@ -2,15 +2,22 @@
 
 #include <atomic>
 
+#include "core/ui_hooks.h"
 #include "platform/afx/resource.h"
 #include "platform/win/debug.h"
 
 namespace core {
 namespace {
 
-int DebugBox(const char* text, unsigned type) {
-    win::DebugPrintf("message box: %s", text);
-    return (type & 0x0F) == kBoxOkCancel ? kAnswerCancel : kAnswerOk;
+// Until the application installs its box, a plain message goes where the core's other
+// messages go, and a question gets the answer of a dismissed box.
+int DefaultBox(const char* text, unsigned type) {
+    if ((type & 0x0F) == kBoxOkCancel) {
+        win::DebugPrintf("question: %s", text);
+        return kAnswerCancel;
+    }
+    ShowMessage(text);
+    return kAnswerOk;
 }
 
 std::string LibraryText(unsigned id) {
@@ -20,7 +27,7 @@ std::string LibraryText(unsigned id) {
     return text;
 }
 
-std::atomic<SettingsBoxHandler> boxHandler{&DebugBox};
+std::atomic<SettingsBoxHandler> boxHandler{&DefaultBox};
 std::atomic<SettingsTextSource> textSource{&LibraryText};
 
 }  // namespace
@@ -30,7 +37,7 @@ int SettingsMessageBox(const char* text, unsigned type) {
 }
 
 void SetSettingsBoxHandler(SettingsBoxHandler handler) {
-    boxHandler = handler ? handler : &DebugBox;
+    boxHandler = handler ? handler : &DefaultBox;
 }
 
 std::string SettingsText(unsigned id) {

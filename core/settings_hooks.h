@@ -1,7 +1,7 @@
 // What the settings and disc code needs from the user interface: a message box that answers,
 // and the resource library's texts. The application installs a real box at start-up; until
-// then a box goes to the debugger output and gives the answer of a dismissed box (Cancel when
-// it has one, else OK), so the code runs headless without ever waiting for a user.
+// then a plain message goes to core::ShowMessage (ui_hooks.h) and a question is answered
+// Cancel, as a dismissed box would be, so the code runs headless without waiting for a user.
 #pragma once
 
 #include <string>

@@ -9,6 +9,7 @@
 #include "core/discs.h"
 #include "core/file_utils.h"
 #include "core/settings_hooks.h"
+#include "core/ui_hooks.h"
 #include "support/settings_support.h"
 
 namespace {
@@ -93,10 +94,16 @@ TEST(Discs, EnsureAsksUntilTheDiscIsInsertedOrTheUserCancels) {
     }
 }
 
-TEST(Discs, WithoutAnInstalledBoxAMissingDiscIsGivenUp) {
+std::vector<std::string> coreMessages;
+
+TEST(Discs, WithoutAnInstalledBoxAMissingDiscIsGivenUpAndMessagesReachTheCore) {
     TempInstall install;
     core::AppPaths paths = install.Paths();
+    core::SetMessageHandler([](const char* text) { coreMessages.push_back(text); });
     EXPECT_FALSE(core::EnsureDisc(&paths, 1)) << "the headless box answers Cancel";
+    EXPECT_FALSE(core::InstallFromDisc2(&paths, "x.bag"));
+    core::SetMessageHandler(nullptr);
+    EXPECT_EQ(coreMessages, std::vector<std::string>{"61618: x.bag"});
 }
 
 TEST(Discs, AMissingDataFileIsInstalledFromDiscTwoOnDemand) {

@@ -256,3 +256,20 @@ TEST(SettingsTexts, ComeFromTheResourceLibraryOnceItIsLoaded) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AppProfile, LivesUnderTheKestrixKeyWithFourRecentFiles) {
+    TempInstall install;
+    install.tree.Write("windows/Kestrix/Kestrix.ini",
+                       "[Recent%20File%20List]\nFile1=a.gam\nFile2=b.gam\nFile3=c.gam\n"
+                       "File4=d.gam\nFile5=e.gam\n");
+    CWinApp app("Kestrix");
+    core::SetUpAppProfile(&app);
+    ASSERT_NE(app.Profile(), nullptr);
+    EXPECT_EQ(app.Profile()->FilePath(), install.tree.Path("windows/Kestrix/Kestrix.ini"));
+    ASSERT_EQ(app.RecentFiles().size(), 4u);
+    EXPECT_EQ(app.RecentFiles()[3], "d.gam");
+}
+
+}  // namespace

@@ -1,13 +1,15 @@
-// The figurine font added from the install or data folder and removed again, and the system
-// font size test, on Qt's font database (offscreen).
+// The figurine font added from the install or data folder and removed again, the system font
+// size test, and the window records taken from real windows (offscreen).
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <filesystem>
 
 #include "core/settings_hooks.h"
 #include "core/user_settings.h"
+#include "platform/afx/wnd.h"
 #include "platform/gdi/font_resource.h"
+#include "platform/win/window.h"
 #include "support/settings_support.h"
 
 namespace {
@@ -18,19 +20,20 @@ using testing_support::TempInstall;
 // Any font file the font engine reads stands in for the figurine font.
 const char* kSampleFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
-class Font : public ::testing::Test {
+class Gui : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
         static int argc = 1;
-        static char name[] = "font_gui_test";
+        static char name[] = "settings_gui_test";
         static char* argv[] = {name, nullptr};
-        app = new QGuiApplication(argc, argv);
+        app = new QApplication(argc, argv);
+        win::AttachGuiThread();
     }
     static void TearDownTestSuite() {
         delete app;
         app = nullptr;
     }
-    static inline QGuiApplication* app = nullptr;
+    static inline QApplication* app = nullptr;
     void Place(const char* folder) {
         std::filesystem::copy_file(kSampleFont,
                                    install.tree.Path(std::string(folder) + "/Kestrix__.fon"));
@@ -38,7 +41,7 @@ class Font : public ::testing::Test {
     TempInstall install;
 };
 
-TEST_F(Font, IsAddedFromTheInstallFolderOrElseTheDataFolderAndRemoved) {
+TEST_F(Gui, IsAddedFromTheInstallFolderOrElseTheDataFolderAndRemoved) {
     ASSERT_TRUE(std::filesystem::exists(kSampleFont));
     for (const char* folder : {"install", "disc1"}) {
         Place(folder);
@@ -53,7 +56,7 @@ TEST_F(Font, IsAddedFromTheInstallFolderOrElseTheDataFolderAndRemoved) {
     }
 }
 
-TEST_F(Font, AMissingFontIsReportedAndNotRemoved) {
+TEST_F(Gui, AMissingFontIsReportedAndNotRemoved) {
     install.tree.Write("install/Kestrix__.fon", "not a font");
     ScriptedBoxes boxes;
     EXPECT_FALSE(core::AddFont(install.Paths()));
@@ -65,9 +68,28 @@ TEST_F(Font, AMissingFontIsReportedAndNotRemoved) {
     EXPECT_EQ(boxes.Shown()[1].text, "Could not remove font!");
 }
 
-TEST_F(Font, SmallSystemFontsAtTheUsualResolution) {
+TEST_F(Gui, SmallSystemFontsAtTheUsualResolution) {
     EXPECT_EQ(GetDialogBaseUnits(), LONG(MAKELONG(8, 16)));
     EXPECT_TRUE(core::IsSmallFonts());
+}
+
+TEST_F(Gui, WindowRecordsTakeTheNormalRectangleAndShowCommand) {
+    CWnd frame;
+    ASSERT_TRUE(frame.Create(nullptr, "frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                             RECT{0, 0, 640, 480}, nullptr, 0));
+    CWnd child;
+    ASSERT_TRUE(
+        child.Create(nullptr, "moves", WS_CHILD | WS_VISIBLE, RECT{5, 6, 105, 86}, &frame, 1));
+    core::WindowRecord record;
+    ASSERT_TRUE(core::GetWindowRecord(&child, &record));
+    EXPECT_EQ(record, (core::WindowRecord{5, 6, 105, 86, SW_SHOWNORMAL}));
+
+    child.ShowWindow(SW_SHOWMINIMIZED);
+    ASSERT_TRUE(core::GetWindowRecord(&child, &record));
+    EXPECT_EQ(record.showCmd, SW_SHOWMINIMIZED);
+    EXPECT_FALSE(core::GetWindowRecord(nullptr, &record));
+    child.DestroyWindow();
+    frame.DestroyWindow();
 }
 
 }  // namespace
