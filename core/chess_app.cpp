@@ -104,7 +104,9 @@ BOOL CChessApp::InitInstance() {
 
     InitializeCriticalSection(&m_commandLock);  // 4
     InitializeCriticalSection(&m_sideToMoveLock);
+    m_sharedBoard.SetLock(&m_commandLock);
     m_installFolder = nullptr;
+    InstallCoreHooks();
 
     ReadIniPaths();  // 5
 
@@ -120,8 +122,7 @@ BOOL CChessApp::InitInstance() {
     m_openViews = 0;
     m_commentEditing = 0;
 
-    SetRegistryKey("Kestrix");  // 8
-    LoadStdProfileSettings(4);
+    core::SetUpAppProfile(this);  // 8: the registry key "Kestrix" and 4 recent files
 
     CopyDefaultOpponents();  // 9
 
@@ -157,7 +158,8 @@ BOOL CChessApp::InitInstance() {
     name.LoadString(61581);
     std::strncpy(m_blackName, name, sizeof m_blackName - 1);
 
-    m_firstGame = 1;  // 19 (with settings value 20, cleared by the settings code)
+    m_settings.values[20] = 0;  // 19
+    m_firstGame = 1;
 
     ShowIntro();  // 20
 

@@ -13,6 +13,8 @@
 
 #include "core/board.h"
 #include "core/game_trees.h"
+#include "core/install_paths.h"
+#include "core/user_settings.h"
 #include "platform/afx/document.h"
 #include "platform/afx/win_app.h"
 #include "platform/win/kernel.h"
@@ -145,6 +147,9 @@ class CChessApp : public CWinApp {
     int m_firstGame = 0;
     int m_paletteDisplay = 0;
 
+    core::AppPaths m_paths;     // the folders above, as the settings and disc code keep them
+    core::UserSettings m_settings;
+
     // ---- Command channel --------------------------------------------------------------------
     HANDLE m_fanMailEvent = nullptr;
     CRITICAL_SECTION m_commandLock{};
@@ -236,6 +241,8 @@ class CChessApp : public CWinApp {
     bool SettleSingleInstance();
     void CreateEvents();
     void DeletePlayersAndEngines();
+    void InstallCoreHooks();
+    void SyncPathFields();
 };
 
 // The one application object.

@@ -28,6 +28,9 @@ TEST(Startup, ShowsTheMainWindowAndEndsCleanlyWhenClosed) {
     ASSERT_TRUE(code) << "the program did not end after its window was closed";
     EXPECT_EQ(*code, 0) << program.ErrorOutput(pid);
     EXPECT_TRUE(program.ProcessesFromInstall().empty()) << "a child process outlived the program";
+    namespace fs = std::filesystem;
+    EXPECT_EQ(fs::file_size(program.InstallFolder() + "/user.cfg"), 92u);
+    EXPECT_EQ(fs::file_size(program.InstallFolder() + "/winpos.cfg"), 160u);
 }
 
 TEST(Startup, ASecondStartIsRefusedAndLeavesTheFirstRunning) {
@@ -47,10 +50,7 @@ TEST(Startup, StartNetWaitsUntilTheCompanionsAreGone) {
     e2e::StagedProgram program;
     pid_t first = program.Start();
     ASSERT_TRUE(program.WaitForMainWindow()) << program.ErrorOutput(first);
-    // A companion of the first instance's engine (its output a pipe nobody reads from here
-    // would end it, so give it one that stays open).
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
+    // An engine companion, as the first instance's engine would have beside it.
     pid_t companion = program.StartCompanion("tavrel", {"KestrixMain", "e1"});
     pid_t second = program.Start({"-startnet"}, "auto2");
     EXPECT_FALSE(program.WaitForMainWindow(3, "auto2")) << "it started while a companion lived";
@@ -65,8 +65,6 @@ TEST(Startup, StartNetWaitsUntilTheCompanionsAreGone) {
     program.Command("close");
     EXPECT_TRUE(program.WaitExit(second, 30));
     EXPECT_TRUE(program.WaitExit(first, 30));
-    ::close(fds[0]);
-    ::close(fds[1]);
 }
 
 TEST(Startup, WithoutTheResourceLibraryItEndsWithCodeOne) {

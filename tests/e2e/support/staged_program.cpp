@@ -2,6 +2,7 @@
 
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -99,14 +100,17 @@ pid_t StagedProgram::Start(const std::vector<std::string>& args, const std::stri
     return pid;
 }
 
-pid_t StagedProgram::StartCompanion(const std::string& program, const std::vector<std::string>& args) {
+pid_t StagedProgram::StartCompanion(const std::string& program,
+                                    const std::vector<std::string>& args) {
     std::string exe = InstallFolder() + "/" + program;
     pid_t pid = ::fork();
     if (pid == 0) {
         ::setenv("KESTRIX_RUNTIME_DIR", (m_root + "/run").c_str(), 1);
-        if (::chdir(InstallFolder().c_str()) != 0) ::_exit(126);
+        if (::chdir(InstallFolder().c_str()) != 0)
+            ::_exit(126);
         std::vector<char*> argv{const_cast<char*>(exe.c_str())};
-        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        for (const auto& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
         ::execv(exe.c_str(), argv.data());
         ::_exit(127);
@@ -138,6 +142,13 @@ std::string StagedProgram::Command(const std::string& line, double seconds,
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
         std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+        // A program busy in start-up accepts the connection but answers later: never wait
+        // past the deadline for the reply.
+        timeval limit{};
+        auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now());
+        limit.tv_sec = long(left.count() / 1000000);
+        limit.tv_usec = long(left.count() % 1000000) + 1000;
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
         if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
             std::string out = line + "\n";
             if (::write(fd, out.data(), out.size()) == ssize_t(out.size())) {
