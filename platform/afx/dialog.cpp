@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "platform/afx/dialog_widget.h"
 #include "platform/afx/qt_bridge.h"
 #include "platform/afx/resource.h"
 #include "platform/afx/win_app.h"
@@ -30,29 +31,6 @@ std::string templateFolder;
 
 // Thrown by CDataExchange::Fail, caught by UpdateData.
 struct DataExchangeFailure {};
-
-// The Qt side of a dialog: Enter, Escape and the close box become the platform's commands.
-class DialogWidget : public win::BridgeWidget<QDialog> {
-  public:
-    using BridgeWidget::BridgeWidget;
-    bool m_ending = false;  // inside EndDialog: Qt's own closing goes through
-
-    void accept() override { Command(IDOK); }
-    void reject() override { Command(IDCANCEL); }
-
-  protected:
-    bool event(QEvent* e) override {
-        if (m_ending && e->type() == QEvent::Close)
-            return QDialog::event(e);
-        return BridgeWidget::event(e);
-    }
-
-  private:
-    void Command(int id) {
-        if (m_owner)
-            ::SendMessage(m_owner->GetSafeHwnd(), WM_COMMAND, WPARAM(id), 0);
-    }
-};
 
 // Loads a form into a widget that exists already (the dialog's own).
 class TemplateLoader : public QUiLoader {
@@ -210,7 +188,7 @@ CDialog::~CDialog() {
 }
 
 QWidget* CDialog::CreateWidget(QWidget*) {
-    return new DialogWidget(this, m_pHost);
+    return new win::DialogWidget(this, m_pHost);
 }
 
 QWidget* CDialog::HostFor(CWnd* parent) {
@@ -314,11 +292,9 @@ void CDialog::EndDialog(int result) {
     m_bEnded = true;
     if (!m_pWidget)
         return;
-    auto* dlg = dynamic_cast<DialogWidget*>(m_pWidget);
+    auto* dlg = dynamic_cast<win::DialogWidget*>(m_pWidget);
     if (m_bModal && dlg) {
-        dlg->m_ending = true;
-        dlg->done(result);
-        dlg->m_ending = false;
+        dlg->Finish(result);
     } else {
         m_pWidget->hide();
     }
