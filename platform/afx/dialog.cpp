@@ -336,6 +336,16 @@ LRESULT CDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_INITDIALOG:
             return OnInitDialog();
+        case WM_DESTROY: {
+            LRESULT r = CWnd::WindowProc(message, wParam, lParam);
+            // The controls' windows go with the dialog's, also those bound to members, so a
+            // member is free to be bound again by the next run.
+            if (m_pWidget)
+                for (QWidget* w : m_pWidget->findChildren<QWidget*>())
+                    if (CWnd* c = CWnd::FromWidget(w); c && !dynamic_cast<win::BridgeBase*>(w))
+                        c->DestroyWindow();
+            return r;
+        }
         case WM_NCDESTROY:
             m_controls.clear();  // PostNcDestroy may delete this
             return CWnd::WindowProc(message, wParam, lParam);
