@@ -67,10 +67,10 @@ std::vector<FileFilter> ParseFileFilter(const std::string& filter) {
     for (size_t i = 0; i < fields.size(); i += 2) {
         const std::string& desc = fields[i];
         std::string patterns = i + 1 < fields.size() ? fields[i + 1] : "";
-        if (desc.empty() && patterns.empty())
-            break;  // the empty pair ends the list
+        if (desc.empty())
+            break;  // "||": the empty field ends the list, as the NUL does on the platform
         FileFilter f;
-        f.description = desc.empty() ? patterns : desc;
+        f.description = desc;
         f.patterns = SplitPatterns(patterns.empty() ? desc : patterns);
         if (!f.patterns.empty())
             out.push_back(std::move(f));
