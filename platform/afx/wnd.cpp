@@ -11,6 +11,7 @@
 #include <QResizeEvent>
 #include <QWidget>
 
+#include "platform/afx/common_controls.h"
 #include "platform/afx/controls.h"
 #include "platform/afx/qt_bridge.h"
 
@@ -597,6 +598,16 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_ACTIVATE:
             OnActivate(LOWORD(wParam), FromHandle(reinterpret_cast<HWND>(lParam)), HIWORD(wParam));
             return 0;
+        case WM_NOTIFY: {
+            LRESULT result = 0;
+            auto* hdr = reinterpret_cast<const NMHDR*>(lParam);
+            CWnd* child = hdr ? FromHandle(hdr->hwndFrom) : nullptr;
+            if (child && child->OnChildNotify(message, wParam, lParam, &result))
+                return result;
+            if (OnNotify(wParam, lParam, &result))
+                return result;
+            return DefWindowProc(message, wParam, lParam);
+        }
         case WM_HSCROLL:
         case WM_VSCROLL: {
             auto* bar = dynamic_cast<CScrollBar*>(FromHandle(reinterpret_cast<HWND>(lParam)));
@@ -656,5 +667,11 @@ void CWnd::OnKillFocus(CWnd*) {}
 void CWnd::OnContextMenu(CWnd*, POINT) {}
 void CWnd::OnGetMinMaxInfo(MINMAXINFO*) {}
 void CWnd::OnActivate(UINT, CWnd*, BOOL) {}
+BOOL CWnd::OnNotify(WPARAM, LPARAM, LRESULT*) {
+    return FALSE;
+}
+BOOL CWnd::OnChildNotify(UINT, WPARAM, LPARAM, LRESULT*) {
+    return FALSE;
+}
 void CWnd::OnHScroll(UINT, UINT, CScrollBar*) {}
 void CWnd::OnVScroll(UINT, UINT, CScrollBar*) {}
