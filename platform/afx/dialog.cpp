@@ -95,17 +95,16 @@ std::string DialogTemplateCaption(UINT id) {
     if (path.empty() || !f.open(QIODevice::ReadOnly))
         return "";
     QXmlStreamReader xml(&f);
-    // The first windowTitle property belongs to the form's top widget.
-    while (xml.readNextStartElement() || !xml.atEnd()) {
-        if (xml.isStartElement() && xml.name() == QLatin1String("property") &&
-            xml.attributes().value(QLatin1String("name")) == QLatin1String("windowTitle")) {
-            while (xml.readNextStartElement())
-                if (xml.name() == QLatin1String("string"))
-                    return FromQString(xml.readElementText());
-            return "";
-        }
-        if (!xml.isStartElement())
-            xml.readNext();
+    // The first windowTitle property in the form belongs to its top widget.
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement() || xml.name() != QLatin1String("property") ||
+            xml.attributes().value(QLatin1String("name")) != QLatin1String("windowTitle"))
+            continue;
+        while (xml.readNextStartElement())
+            if (xml.name() == QLatin1String("string"))
+                return FromQString(xml.readElementText());
+        return "";
     }
     return "";
 }

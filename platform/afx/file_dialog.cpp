@@ -47,6 +47,8 @@ std::string FileFilter::QtFilter() const {
         joined += p == "*.*" ? "*" : p;
     }
     std::string desc = description;
+    if (SplitPatterns(desc) == patterns)
+        return joined;  // a filter of patterns only ("*.imp"): Qt takes it as it stands
     // A description that already shows its patterns keeps only its text for Qt.
     if (auto open = desc.rfind(" ("); open != std::string::npos && desc.back() == ')')
         desc = desc.substr(0, open);

@@ -44,6 +44,7 @@ TEST(FileFilter, QtFiltersKeepTheTextAndListThePatterns) {
     EXPECT_EQ(filters[0].QtFilter(), "Game Files (*.gam)");
     EXPECT_EQ(filters[1].QtFilter(), "Games (*.gam *.jeu)");
     EXPECT_EQ(filters[2].QtFilter(), "All (*)") << "*.* is every file, with or without a dot";
+    EXPECT_EQ(win::ParseFileFilter("*.imp")[0].QtFilter(), "*.imp") << "patterns only";
 }
 
 class FileDialogAnswer : public testing::Test {
