@@ -3,8 +3,11 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QIcon>
+#include <QLineEdit>
+#include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <cstring>
+#include <functional>
 
 #include "platform/afx/qt_bridge.h"
 #include "platform/afx/resource.h"
@@ -30,6 +33,56 @@ void SetColors(QWidget* w, COLORREF color, QPalette::ColorRole role) {
     p.setColor(role, QColor(GetRValue(color), GetGValue(color), GetBValue(color)));
     w->setPalette(p);
 }
+
+// In-place label editing of the first column, decided by the control's parent: `begin` is
+// asked once the editor exists (false refuses), `end` gets the text or null for a cancel and
+// says whether the text is kept.
+class LabelDelegate : public QStyledItemDelegate {
+  public:
+    using Begin = std::function<bool(const QModelIndex&, QLineEdit*)>;
+    using End = std::function<bool(const QModelIndex&, const QString*)>;
+    LabelDelegate(QObject* parent, Begin begin, End end)
+        : QStyledItemDelegate(parent), m_begin(std::move(begin)), m_end(std::move(end)) {}
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                          const QModelIndex& index) const override {
+        if (index.column() != 0)
+            return nullptr;
+        auto* editor = new QLineEdit(parent);
+        editor->setText(index.data(Qt::DisplayRole).toString());
+        m_committed = false;
+        if (!m_begin(index, editor)) {
+            m_committed = true;
+            delete editor;
+            return nullptr;
+        }
+        return editor;
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+        // The shown text, also of a cell whose text its parent gives.
+        static_cast<QLineEdit*>(editor)->setText(index.data(Qt::DisplayRole).toString());
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel* model,
+                      const QModelIndex& index) const override {
+        if (m_committed)
+            return;
+        m_committed = true;
+        QString text = static_cast<QLineEdit*>(editor)->text();
+        if (m_end(index, &text))
+            model->setData(index, text, Qt::EditRole);
+    }
+    void destroyEditor(QWidget* editor, const QModelIndex& index) const override {
+        if (!m_committed)
+            m_end(index, nullptr);
+        m_committed = true;
+        QStyledItemDelegate::destroyEditor(editor, index);
+    }
+
+  private:
+    Begin m_begin;
+    End m_end;
+    mutable bool m_committed = true;
+};
 
 }  // namespace
 
@@ -79,6 +132,38 @@ QWidget* CTreeCtrl::CreateWidget(QWidget* parent) {
     auto* t = new win::BridgeWidget<QTreeWidget>(this, parent);
     t->setHeaderHidden(true);
     t->setColumnCount(1);
+    if (m_dwCreateStyle & TVS_EDITLABELS) {
+        t->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
+        auto dispInfo = [t](const QModelIndex& index, NMTVDISPINFO* nm, std::string* text) {
+            QTreeWidgetItem* item = t->itemFromIndex(index);
+            nm->item.mask = TVIF_HANDLE | TVIF_TEXT | TVIF_PARAM;
+            nm->item.hItem = reinterpret_cast<HTREEITEM>(item);
+            nm->item.pszText = text ? text->data() : nullptr;
+            nm->item.lParam = item ? LPARAM(item->data(0, kDataRole).toULongLong()) : 0;
+        };
+        t->setItemDelegate(new LabelDelegate(
+            t,
+            [this, dispInfo](const QModelIndex& index, QLineEdit* editor) {
+                m_pLabelEdit = std::make_unique<CEdit>();
+                m_pLabelEdit->AttachWidget(editor, 0);
+                std::string text = win::FromQString(editor->text());
+                NMTVDISPINFO nm;
+                dispInfo(index, &nm, &text);
+                if (Notify(&nm.hdr, TVN_BEGINLABELEDIT) != 0) {
+                    m_pLabelEdit.reset();
+                    return false;
+                }
+                return true;
+            },
+            [this, dispInfo](const QModelIndex& index, const QString* edited) {
+                std::string text = edited ? win::FromQString(*edited) : std::string();
+                NMTVDISPINFO nm;
+                dispInfo(index, &nm, edited ? &text : nullptr);
+                bool keep = Notify(&nm.hdr, TVN_ENDLABELEDIT) != 0;
+                m_pLabelEdit.reset();
+                return keep;
+            }));
+    }
     t->setRootIsDecorated(m_dwCreateStyle & (TVS_LINESATROOT | TVS_HASBUTTONS));
     if (!(m_dwCreateStyle & WS_BORDER))
         t->setFrameShape(QFrame::NoFrame);
@@ -184,6 +269,8 @@ HTREEITEM CTreeCtrl::InsertItem(const TVINSERTSTRUCT* insert) {
         QVariant::fromValue<qulonglong>((v.mask & TVIF_PARAM) ? qulonglong(v.lParam) : 0));
     item->setData(0, kImageRole, (v.mask & TVIF_IMAGE) ? v.iImage : 0);
     item->setData(0, kSelectedImageRole, (v.mask & TVIF_SELECTEDIMAGE) ? v.iSelectedImage : 0);
+    if (m_dwCreateStyle & TVS_EDITLABELS)
+        item->setFlags(item->flags() | Qt::ItemIsEditable);
     if (parent)
         parent->insertChild(index, item);
     else
@@ -369,6 +456,19 @@ CImageList* CTreeCtrl::SetImageList(CImageList* list, int) {
     return old;
 }
 
+CEdit* CTreeCtrl::EditLabel(HTREEITEM h) {
+    QTreeWidgetItem* item = Item(h);
+    if (!item || !(m_dwCreateStyle & TVS_EDITLABELS))
+        return nullptr;
+    Tree()->setCurrentItem(item);
+    Tree()->editItem(item, 0);
+    return GetEditControl();
+}
+
+CEdit* CTreeCtrl::GetEditControl() const {
+    return m_pLabelEdit.get();
+}
+
 void CTreeCtrl::SetTextColor(COLORREF color) {
     SetColors(m_pWidget, color, QPalette::Text);
 }
@@ -415,6 +515,40 @@ QWidget* CListCtrl::CreateWidget(QWidget* parent) {
     t->setContextMenuPolicy(Qt::CustomContextMenu);
     if (!(m_dwCreateStyle & WS_BORDER))
         t->setFrameShape(QFrame::NoFrame);
+    if (m_dwCreateStyle & LVS_EDITLABELS) {
+        t->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
+        auto dispInfo = [t](const QModelIndex& index, NMLVDISPINFO* nm, std::string* text) {
+            nm->item.mask = LVIF_TEXT | LVIF_PARAM;
+            nm->item.iItem = index.row();
+            nm->item.pszText = text ? text->data() : nullptr;
+            if (QTreeWidgetItem* row = t->topLevelItem(index.row()))
+                nm->item.lParam = LPARAM(row->data(0, kDataRole).toULongLong());
+        };
+        t->setItemDelegate(new LabelDelegate(
+            t,
+            [this, dispInfo](const QModelIndex& index, QLineEdit* editor) {
+                m_pLabelEdit = std::make_unique<CEdit>();
+                m_pLabelEdit->AttachWidget(editor, 0);
+                std::string text = win::FromQString(editor->text());
+                NMLVDISPINFO nm;
+                dispInfo(index, &nm, &text);
+                if (Notify(&nm.hdr, LVN_BEGINLABELEDIT) != 0) {
+                    m_pLabelEdit.reset();
+                    return false;
+                }
+                return true;
+            },
+            [this, t, dispInfo](const QModelIndex& index, const QString* edited) {
+                std::string text = edited ? win::FromQString(*edited) : std::string();
+                NMLVDISPINFO nm;
+                dispInfo(index, &nm, edited ? &text : nullptr);
+                bool keep = Notify(&nm.hdr, LVN_ENDLABELEDIT) != 0;
+                m_pLabelEdit.reset();
+                // A callback cell keeps asking its parent; only a plain one takes the text.
+                auto* row = static_cast<ListRow*>(t->topLevelItem(index.row()));
+                return keep && row && !(!row->callback.empty() && row->callback[0]);
+            }));
+    }
     return t;
 }
 
@@ -582,6 +716,8 @@ int CListCtrl::InsertItem(const LVITEM* item) {
     row->setData(
         0, kDataRole,
         QVariant::fromValue<qulonglong>((item->mask & LVIF_PARAM) ? qulonglong(item->lParam) : 0));
+    if (m_dwCreateStyle & LVS_EDITLABELS)
+        row->setFlags(row->flags() | Qt::ItemIsEditable);
     win::QuietChange quiet;
     t->insertTopLevelItem(index, row);
     return index;
@@ -714,6 +850,19 @@ BOOL CListCtrl::RedrawItems(int, int) {
     if (QTreeWidget* t = Tree())
         t->viewport()->update();
     return TRUE;
+}
+
+CEdit* CListCtrl::EditLabel(int item) {
+    QTreeWidget* t = Tree();
+    if (!t || item < 0 || item >= t->topLevelItemCount() || !(m_dwCreateStyle & LVS_EDITLABELS))
+        return nullptr;
+    t->setCurrentItem(t->topLevelItem(item));
+    t->editItem(t->topLevelItem(item), 0);
+    return GetEditControl();
+}
+
+CEdit* CListCtrl::GetEditControl() const {
+    return m_pLabelEdit.get();
 }
 
 void CListCtrl::SetTextColor(COLORREF color) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QPixmap>
+#include <memory>
 #include <vector>
 
 #include "platform/afx/controls.h"
@@ -26,9 +27,13 @@ constexpr int NM_DBLCLK = -3;
 constexpr int NM_RCLICK = -5;
 constexpr int LVN_ITEMCHANGING = -100;
 constexpr int LVN_ITEMCHANGED = -101;
+constexpr int LVN_BEGINLABELEDIT = -105;
+constexpr int LVN_ENDLABELEDIT = -106;
 constexpr int LVN_COLUMNCLICK = -108;
 constexpr int LVN_GETDISPINFO = -150;
 constexpr int TVN_SELCHANGED = -402;
+constexpr int TVN_BEGINLABELEDIT = -410;
+constexpr int TVN_ENDLABELEDIT = -411;
 constexpr int TVN_KEYDOWN = -412;
 
 // ---- Image lists -------------------------------------------------------------------------------
@@ -110,6 +115,13 @@ struct NMTREEVIEW {
     POINT ptDrag;
 };
 
+// Label editing: BEGIN asks the parent (a non-zero result refuses); END gives the edited text
+// (null when the edit was cancelled) and a non-zero result keeps it.
+struct NMTVDISPINFO {
+    NMHDR hdr;
+    TVITEM item;
+};
+
 struct NMTVKEYDOWN {
     NMHDR hdr;
     WORD wVKey = 0;
@@ -152,6 +164,9 @@ class CTreeCtrl : public CWnd {
     CImageList* SetImageList(CImageList* list, int which = TVSIL_NORMAL);
     void SetTextColor(COLORREF color);
     void SetBkColor(COLORREF color);
+    // Label editing (TVS_EDITLABELS): starts it on `item`; the editor while it runs, or null.
+    CEdit* EditLabel(HTREEITEM item);
+    CEdit* GetEditControl() const;
 
   protected:
     QWidget* CreateWidget(QWidget* parent) override;
@@ -167,6 +182,7 @@ class CTreeCtrl : public CWnd {
     DWORD m_dwCreateStyle = 0;
     CImageList* m_pImages = nullptr;
     UINT m_nSelectAction = TVC_UNKNOWN;
+    std::unique_ptr<CEdit> m_pLabelEdit;
 };
 
 // ---- List control (report view) ----------------------------------------------------------------
@@ -247,6 +263,9 @@ class CListCtrl : public CWnd {
     BOOL RedrawItems(int first, int last);
     void SetTextColor(COLORREF color);
     void SetBkColor(COLORREF color);
+    // Label editing (LVS_EDITLABELS) of an item's first column.
+    CEdit* EditLabel(int item);
+    CEdit* GetEditControl() const;
 
   protected:
     QWidget* CreateWidget(QWidget* parent) override;
@@ -259,4 +278,5 @@ class CListCtrl : public CWnd {
     LRESULT Notify(NMHDR* hdr, int code) const;
 
     DWORD m_dwCreateStyle = 0;
+    std::unique_ptr<CEdit> m_pLabelEdit;
 };

@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QTest>
 #include <QTreeWidget>
+#include <map>
 
 #include "platform/afx/common_controls.h"
 #include "support/dialog_test_util.h"
@@ -20,6 +21,8 @@ class Parent : public CWnd {
     std::vector<int> codes;
     std::vector<LPARAM> selected;  // the new item's data of each TVN_SELCHANGED
     std::string answer;
+    std::map<int, LRESULT> results;   // what to answer, by notification code
+    std::vector<std::string> labels;  // the texts of label-edit notifications
 
   protected:
     BOOL OnNotify(WPARAM, LPARAM lParam, LRESULT* result) override {
@@ -34,7 +37,14 @@ class Parent : public CWnd {
         codes.push_back(hdr->code);
         if (hdr->code == TVN_SELCHANGED)
             selected.push_back(reinterpret_cast<NMTREEVIEW*>(lParam)->itemNew.lParam);
-        *result = 0;
+        LPSTR text = nullptr;
+        if (hdr->code == TVN_BEGINLABELEDIT || hdr->code == TVN_ENDLABELEDIT)
+            text = reinterpret_cast<NMTVDISPINFO*>(lParam)->item.pszText;
+        if (hdr->code == LVN_BEGINLABELEDIT || hdr->code == LVN_ENDLABELEDIT)
+            text = reinterpret_cast<NMLVDISPINFO*>(lParam)->item.pszText;
+        if (text || hdr->code == TVN_ENDLABELEDIT || hdr->code == LVN_ENDLABELEDIT)
+            labels.push_back(text ? text : "<cancelled>");
+        *result = results.count(hdr->code) ? results[hdr->code] : 0;
         return TRUE;
     }
 };
@@ -117,6 +127,44 @@ TEST(TreeControl, ItemsImagesAndSelectionNotifications) {
     parent.DestroyWindow();
 }
 
+TEST(TreeControl, LabelEditingAsksTheParent) {
+    Parent parent;
+    ASSERT_TRUE(parent.Create(nullptr, "parent", WS_OVERLAPPED | WS_VISIBLE, RECT{0, 0, 300, 300},
+                              nullptr, 0));
+    CTreeCtrl tree;
+    ASSERT_TRUE(
+        tree.Create(WS_CHILD | WS_VISIBLE | TVS_EDITLABELS, RECT{0, 0, 300, 300}, &parent, 1003));
+    HTREEITEM item = tree.InsertItem("1. e4");
+
+    // Kept: the parent answers TRUE at the end.
+    parent.results[TVN_ENDLABELEDIT] = TRUE;
+    CEdit* edit = tree.EditLabel(item);
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->GetWindowText(), "1. e4");
+    edit->LimitText(255);
+    edit->SetWindowText("1. e4 -- the best");
+    QTest::keyClick(edit->GetWidget(), Qt::Key_Return);
+    QCoreApplication::processEvents();  // the editor commits on the next turn of the loop
+    EXPECT_EQ(tree.GetEditControl(), nullptr);
+    EXPECT_EQ(tree.GetItemText(item), "1. e4 -- the best");
+
+    // Cancelled with Escape: the end notification has no text.
+    edit = tree.EditLabel(item);
+    ASSERT_NE(edit, nullptr);
+    edit->SetWindowText("dropped");
+    QTest::keyClick(edit->GetWidget(), Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(tree.GetItemText(item), "1. e4 -- the best");
+
+    // Refused by the parent at the start: no editor.
+    parent.results[TVN_BEGINLABELEDIT] = 1;
+    EXPECT_EQ(tree.EditLabel(item), nullptr);
+    EXPECT_EQ(parent.labels,
+              (std::vector<std::string>{"1. e4", "1. e4 -- the best", "1. e4 -- the best",
+                                        "<cancelled>", "1. e4 -- the best"}));
+    parent.DestroyWindow();
+}
+
 // A list control that keeps its double clicks for itself.
 class OwnList : public CListCtrl {
   public:
@@ -136,7 +184,7 @@ TEST(ListControl, ColumnsCallbackCellsAndNotifications) {
     ASSERT_TRUE(parent.Create(nullptr, "parent", WS_OVERLAPPED | WS_VISIBLE, RECT{0, 0, 400, 300},
                               nullptr, 0));
     OwnList list;
-    ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | LVS_REPORT | LVS_SHOWSELALWAYS,
+    ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | LVS_REPORT | LVS_EDITLABELS,
                             RECT{0, 0, 400, 300}, &parent, 1000));
     EXPECT_EQ(list.InsertColumn(0, "Move", LVCFMT_LEFT, 50), 0);
     EXPECT_EQ(list.InsertColumn(1, "Black", LVCFMT_LEFT, 80), 1);
@@ -180,6 +228,15 @@ TEST(ListControl, ColumnsCallbackCellsAndNotifications) {
     emit qlist->header()->sectionClicked(1);
     EXPECT_EQ(list.doubleClicks, 1) << "the control kept its own notification";
     EXPECT_EQ(parent.codes, std::vector<int>{LVN_COLUMNCLICK});
+
+    // A label edit the parent does not keep leaves the text.
+    CEdit* edit = list.EditLabel(2);
+    ASSERT_NE(edit, nullptr);
+    edit->SetWindowText("changed");
+    QTest::keyClick(edit->GetWidget(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(parent.labels, (std::vector<std::string>{"r2c0d6", "changed"}));
+    EXPECT_EQ(list.GetItemText(2, 0), "r2c0d6");
 
     EXPECT_TRUE(list.DeleteAllItems());
     EXPECT_EQ(list.GetItemCount(), 0);
