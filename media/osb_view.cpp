@@ -80,9 +80,8 @@ int COSBView::CreateBackBuffer(CDIB* background) {
     return 1;
 }
 
-void COSBView::AddDirtyRect(const RECT* rect) {
-    if (rect)
-        ::AddDirtyRect(m_dirtyRects, *rect);
+void COSBView::AddDirtyRect(const RECT& rect) {
+    ::AddDirtyRect(m_dirtyRects, rect);
 }
 
 void COSBView::FlushDirtyRects() {

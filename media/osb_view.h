@@ -27,7 +27,7 @@ class COSBView : public CView {
     int CreateBackBuffer(CDIB* background);
 
     // Merges into the newest rectangle when they intersect, else adds a copy at the head.
-    void AddDirtyRect(const RECT* rect);
+    void AddDirtyRect(const RECT& rect);
     // Renders every dirty rectangle (head to tail), then blits and frees them.
     void FlushDirtyRects();
     void ClearDirtyRects();
