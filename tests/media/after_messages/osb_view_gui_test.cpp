@@ -37,8 +37,8 @@ QRgb ColorOf(int i) {
 void UseTestColors(CDIB& d) {
     d.GetBitmapInfo()->bmiHeader.biClrUsed = kColors;
     for (int i = 0; i < kColors; ++i)
-        d.GetColorTable()[i] = RGBQUAD{BYTE(qBlue(ColorOf(i))), BYTE(qGreen(ColorOf(i))),
-                                       BYTE(qRed(ColorOf(i))), 0};
+        d.GetColorTable()[i] =
+            RGBQUAD{BYTE(qBlue(ColorOf(i))), BYTE(qGreen(ColorOf(i))), BYTE(qRed(ColorOf(i))), 0};
 }
 
 QRgb ColorAt(const CDIB& d, int x, int y) {
@@ -63,8 +63,8 @@ class TestView : public CSpriteView {
         } else {
             rendered.push_back(CRect());
         }
-        background->CopyBits(GetBackBuffer(), r.left, r.top, r.Width(), r.Height(), r.left,
-                             r.top, -1);
+        background->CopyBits(GetBackBuffer(), r.left, r.top, r.Width(), r.Height(), r.left, r.top,
+                             -1);
         for (POSITION pos = sprites.GetHeadPosition(); pos;)
             sprites.GetNextSprite(pos)->Render(GetBackBuffer(), &r);
     }
@@ -161,7 +161,7 @@ TEST_F(OsbViewTest, MovesRenderOnlyTheirRectanglesNewestFirst) {
     view->FlushDirtyRects();
     view->rendered.clear();
 
-    a->SetPosition(3, 2);   // one merged rectangle
+    a->SetPosition(3, 2);    // one merged rectangle
     b->SetPosition(25, 20);  // apart from it: its own, at the head
     view->FlushDirtyRects();
     EXPECT_EQ(view->rendered, (std::vector<CRect>{CRect(25, 15, 31, 26), CRect(2, 2, 9, 8)}));
@@ -223,7 +223,8 @@ TEST_F(OsbViewTest, AFailedBackBufferLeavesNothingHalfMade) {
 
 TEST_F(OsbViewTest, PaletteChangesCausedByTheViewItselfAreIgnored) {
     auto systemEntry = [](int i) { return gdi::SystemPalette::Instance().Entry(i); };
-    EXPECT_EQ(view->SendMessage(WM_QUERYNEWPALETTE), TRUE);
+    // Making the back buffer realised the view's palette: asking again changes nothing.
+    EXPECT_EQ(view->SendMessage(WM_QUERYNEWPALETTE), FALSE);
     const PALETTEENTRY ours = systemEntry(10);
 
     // Another window realises its palette in the foreground and takes the free entries.
@@ -242,6 +243,9 @@ TEST_F(OsbViewTest, PaletteChangesCausedByTheViewItselfAreIgnored) {
     EXPECT_EQ(systemEntry(10).peGreen, 7);
     view->SendMessage(WM_PALETTECHANGED, 0);
     EXPECT_EQ(systemEntry(10).peRed, ours.peRed);
+    EXPECT_EQ(systemEntry(10).peGreen, ours.peGreen);
+    dc.RealizePalette();
+    EXPECT_EQ(view->SendMessage(WM_QUERYNEWPALETTE), TRUE);
     EXPECT_EQ(systemEntry(10).peGreen, ours.peGreen);
     EXPECT_EQ(view->SendMessage(WM_ERASEBKGND), TRUE);
 }
