@@ -188,8 +188,12 @@ BagStream* BagArchive::OpenMember(LPCSTR name) {
 bool BagArchive::IsOurs(const BagStream* stream) const {
     if (!stream || !m_pSlots || !IsOpen())
         return false;
-    const auto i = stream - m_pSlots;
-    return i >= 0 && i < m_nSlots && &m_pSlots[i] == stream && stream->inUse;
+    // Compared slot by slot: subtracting a pointer that may not point into the table would
+    // itself be undefined.
+    for (int i = 0; i < m_nSlots; ++i)
+        if (&m_pSlots[i] == stream)
+            return stream->inUse != 0;
+    return false;
 }
 
 DWORD BagArchive::EndOf(const BagStream* stream) const {
