@@ -7,6 +7,7 @@
 #include "platform/win/pipe.h"
 #include "platform/win/process.h"
 #include "platform/win/shared_window.h"
+#include "platform/win/window.h"
 #include "support/child.h"
 
 namespace {
@@ -71,21 +72,23 @@ class Tavrel : public ::testing::Test {
     HANDLE engineIn = nullptr, companionIn = nullptr;
 };
 
-TEST_F(Tavrel, OwnsItsWindowAndEndsOnClose) {
+TEST_F(Tavrel, OwnsItsWindowAndEndsOnWmClose) {
     StartCompanion("tavrel.exe KestrixFrame e1");
-    std::optional<win::SharedWindowEntry> window;
-    ASSERT_TRUE(WaitUntil(
-        [&] { return (window = win::FindSharedWindow("Tavrel", "KestrixFrame e1")).has_value(); }));
-    EXPECT_EQ(window->pid, int(pi.dwProcessId));
-    EXPECT_FALSE(win::FindSharedWindow("Tavrel", "KestrixFrame e2"));
+    HWND hwnd = nullptr;
+    ASSERT_TRUE(
+        WaitUntil([&] { return (hwnd = FindWindow("Tavrel", "KestrixFrame e1")) != nullptr; }));
+    auto entry = win::FindSharedWindow("Tavrel", "KestrixFrame e1");
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->pid, int(pi.dwProcessId));
+    EXPECT_EQ(FindWindow("Tavrel", "KestrixFrame e2"), nullptr);
 
-    ASSERT_TRUE(win::RequestSharedWindowClose(*window));
+    SendMessage(hwnd, WM_CLOSE, 0, 0);
     ASSERT_TRUE(Ended());
     DWORD code = 1;
     GetExitCodeProcess(pi.hProcess, &code);
     EXPECT_EQ(code, 0u);
     EXPECT_EQ(EngineInput(), "");
-    EXPECT_FALSE(win::FindSharedWindow("Tavrel", nullptr)) << "its entry outlived it";
+    EXPECT_EQ(FindWindow("Tavrel", nullptr), nullptr) << "its window outlived it";
 }
 
 TEST_F(Tavrel, EndsWhenTheEngineReadingItsOutputIsGone) {
