@@ -23,9 +23,9 @@ AudioOutput::AudioOutput(std::shared_ptr<Mixer> mixer, bool nullOnly, std::funct
     m_queue.assign(QUEUE_FRAMES * 2, 0);
     if (!nullOnly)
         OpenDevice();
-    m_thread = std::thread([this] { Run(); });
     if (m_device)
         SDL_PauseAudioDevice(m_device, 0);
+    m_thread = std::thread([this] { Run(); });
 }
 
 AudioOutput::~AudioOutput() {
@@ -36,6 +36,8 @@ AudioOutput::~AudioOutput() {
     m_wake.notify_all();
     m_thread.join();
     CloseDevice();
+    if (m_sdlAudioInit)
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 bool AudioOutput::HasDevice() const {
@@ -51,10 +53,8 @@ bool AudioOutput::OpenDevice() {
     }
     m_sdlAudioInit = true;
     const char* driver = SDL_GetCurrentAudioDriver();
-    if (!driver || std::strcmp(driver, "dummy") == 0) {
-        CloseDevice();
+    if (!driver || std::strcmp(driver, "dummy") == 0)
         return false;
-    }
     SDL_AudioSpec want{};
     want.freq = int(m_mixer->OutputRate());
     want.format = AUDIO_S16SYS;
@@ -66,7 +66,6 @@ bool AudioOutput::OpenDevice() {
     m_device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (!m_device) {
         win::DebugPrintf("sound: no audio device (%s); using the null output\n", SDL_GetError());
-        CloseDevice();
         return false;
     }
     return true;
@@ -79,13 +78,11 @@ void AudioOutput::CloseDevice() {
         device = m_device;
         m_device = 0;
     }
-    // Closing waits for a running callback, which takes m_lock: never close under it.
+    // Closing waits for a running callback, which takes m_lock: never close under it. The
+    // audio subsystem itself stays up until the output goes (SDL's init count is not meant
+    // for other threads).
     if (device)
         SDL_CloseAudioDevice(device);
-    if (m_sdlAudioInit) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        m_sdlAudioInit = false;
-    }
 }
 
 // SDL's audio thread: take what the queue holds, silence for the rest.
