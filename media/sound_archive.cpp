@@ -2,21 +2,35 @@
 
 #include <mutex>
 
+#include "media/bag_archive.h"
 #include "platform/win/debug.h"
 
 namespace {
 
-std::mutex& ReaderLock() {
+constexpr int SOUND_SLOTS = 10;
+constexpr int SOUND_TAG = 0;
+
+std::mutex& ArchiveLock() {
     static std::mutex lock;
     return lock;
 }
 
-SoundMemberReader& Reader() {
-    static SoundMemberReader reader;
-    return reader;
+BagArchive*& BoundArchive() {
+    static BagArchive* archive = nullptr;
+    return archive;
+}
+
+BagArchive& TheArchive() {
+    static BagArchive own;
+    return BoundArchive() ? *BoundArchive() : own;
 }
 
 }  // namespace
+
+void media::SetSoundArchive(BagArchive* archive) {
+    std::lock_guard<std::mutex> g(ArchiveLock());
+    BoundArchive() = archive;
+}
 
 std::string SoundArchiveFor(const char* member) {
     char first = member ? member[0] : '\0';
@@ -31,19 +45,25 @@ std::string SoundArchiveFor(const char* member) {
     return "snd1.bag";
 }
 
-void SetSoundMemberReader(SoundMemberReader reader) {
-    std::lock_guard<std::mutex> g(ReaderLock());
-    Reader() = std::move(reader);
-}
-
 bool ReadSoundMember(const char* archive, const char* member, std::vector<BYTE>& bytes) {
-    std::lock_guard<std::mutex> g(ReaderLock());
     bytes.clear();
-    if (!Reader() || !archive || !member)
+    if (!archive || !member)
         return false;
-    if (!Reader()(archive, member, bytes)) {
-        bytes.clear();
+    std::lock_guard<std::mutex> g(ArchiveLock());
+    BagArchive& bag = TheArchive();
+    if (!bag.OpenInDataFolder(1, archive, SOUND_SLOTS, SOUND_TAG))
         return false;
+    bool read = false;
+    if (BagStream* stream = bag.OpenMember(member)) {
+        // An empty member holds no clip (and there is nothing to read).
+        if (stream->size > 0) {
+            bytes.resize(stream->size);
+            read = bag.Read(stream, bytes.data(), int(bytes.size())) != 0;
+        }
+        bag.CloseMember(stream);
     }
-    return true;
+    bag.Close();
+    if (!read)
+        bytes.clear();
+    return read;
 }

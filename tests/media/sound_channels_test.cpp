@@ -51,6 +51,19 @@ class SoundChannelsTest : public testing::Test {
         return v;
     }
 
+    // What the channel's buffer holds.
+    testwave::Bytes Bytes(int channel) {
+        LPVOID p = nullptr;
+        DWORD n = 0;
+        testwave::Bytes bytes;
+        if (m_sound.Channel(channel)->Lock(0, 0, &p, &n, nullptr, nullptr, DSBLOCK_ENTIREBUFFER) ==
+            DS_OK) {
+            bytes.assign(static_cast<BYTE*>(p), static_cast<BYTE*>(p) + n);
+            m_sound.Channel(channel)->Unlock(p, 0, nullptr, 0);
+        }
+        return bytes;
+    }
+
     DWORD Status(int channel) {
         DWORD s = 0;
         m_sound.Channel(channel)->GetStatus(&s);
@@ -130,10 +143,9 @@ TEST_F(SoundChannelsTest, EachChannelFollowsItsCategorySwitch) {
         m_music = row.music;
         m_speech = row.speech;
         m_sound.ReleaseChannel(row.channel);
-        m_store.requests.clear();
         m_sound.PlayClip(row.channel, "8014", 0, SoundSystem::PLAY_LOOPING);
-        EXPECT_EQ(m_sound.Channel(row.channel) != nullptr, row.plays);
-        EXPECT_EQ(m_store.requests.empty(), !row.plays) << "a switched-off clip is not read";
+        EXPECT_EQ(m_sound.Channel(row.channel) != nullptr, row.plays)
+            << "a switched-off clip is not even loaded";
         if (row.plays) {
             EXPECT_TRUE(Status(row.channel) & DSBSTATUS_PLAYING);
             m_sound.StopChannel(row.channel);
@@ -249,9 +261,9 @@ TEST_F(SoundChannelsTest, ALostBufferIsRestoredOnTheNextPlay) {
     EXPECT_FALSE(m_sound.IsChannelPlaying(5));
     EXPECT_TRUE(Status(1) & DSBSTATUS_BUFFERLOST);
 
-    m_store.requests.clear();
     m_sound.ReplayChannel(1);
-    EXPECT_EQ(m_store.requests.size(), 4u) << "the four effects were loaded again";
+    EXPECT_EQ(Bytes(1), testwave::Bytes(220, 0xC0)) << "the effect was loaded again";
+    EXPECT_EQ(Bytes(5), testwave::Bytes(2205 * 2, 0)) << "speech waits for its next load";
     EXPECT_TRUE(m_sound.IsChannelPlaying(1));
     for (int ch = 2; ch <= 5; ++ch)
         EXPECT_FALSE(Status(ch) & DSBSTATUS_BUFFERLOST) << ch;
@@ -293,7 +305,6 @@ TEST_F(SoundChannelsTest, WithSoundDownEveryCallDoesNothing) {
     EXPECT_FALSE(m_sound.PreloadClips());
     EXPECT_FALSE(m_sound.RestoreChannels());
     EXPECT_FALSE(m_sound.IsChannelPlaying(5));
-    EXPECT_TRUE(m_store.requests.empty());
     // Out-of-range channels are ignored too.
     Start();
     m_sound.PlayClip(0, "8014", 0, 0);

@@ -12,26 +12,29 @@ namespace {
 
 TEST(SoundArchiveTest, TheFirstCharacterChoosesTheArchive) {
     struct Row {
-        const char* member;
+        const char* id;
         const char* archive;
         bool warns;
     } rows[] = {
-        {"9000.wav", "snd9.bag", false}, {"0010.wav", "snd0.bag", false},
-        {"2354.wav", "snd2.bag", false}, {"5896.wav", "snd5.bag", false},
-        {"8200.wav", "snd8.bag", false}, {"1234.wav", "snd1.bag", true},
-        {"6001.wav", "snd1.bag", false}, {"x1.wav", "snd1.bag", false},
+        {"9000", "snd9.bag", false}, {"0010", "snd0.bag", false}, {"2354", "snd2.bag", false},
+        {"5896", "snd5.bag", false}, {"8200", "snd8.bag", false}, {"1234", "snd1.bag", true},
+        {"6001", "snd1.bag", false}, {"x1", "snd1.bag", false},
     };
+    // Each clip is stored only in the archive the rule names, so loading it proves the rule.
+    ClipStore store;
+    for (const Row& row : rows)
+        store.Put(row.archive, row.id, testwave::ConstantWave(8000, 8));
     setenv("KESTRIX_DEBUG", "1", 1);
     for (const Row& row : rows) {
-        SCOPED_TRACE(row.member);
+        SCOPED_TRACE(row.id);
+        std::string member = std::string(row.id) + ".wav";
+        CWaveData wave;
         testing::internal::CaptureStderr();
-        EXPECT_EQ(SoundArchiveFor(row.member), row.archive);
+        EXPECT_EQ(SoundArchiveFor(member.c_str()), row.archive);
+        EXPECT_TRUE(wave.LoadFromBag(member.c_str()));
         std::string debug = testing::internal::GetCapturedStderr();
-        if (row.warns)
-            EXPECT_EQ(debug,
-                      std::string("Warning: found a 1000 range sound id: ") + row.member + "\r\n");
-        else
-            EXPECT_EQ(debug, "");
+        std::string warning = "Warning: found a 1000 range sound id: " + member + "\r\n";
+        EXPECT_EQ(debug, row.warns ? warning + warning : "");
     }
     unsetenv("KESTRIX_DEBUG");
 }
@@ -42,8 +45,6 @@ TEST(WaveDataTest, ReadsFormatAndSamplesOfAClip) {
     store.Put("snd1.bag", "6001", testwave::Wave(2, 16, 22050, samples));
     CWaveData wave;
     ASSERT_TRUE(wave.LoadFromBag("6001.wav"));
-    ASSERT_EQ(store.requests.size(), 1u);
-    EXPECT_EQ(store.requests[0], std::make_pair(std::string("snd1.bag"), std::string("6001.wav")));
 
     WAVEFORMATEX f;
     ASSERT_TRUE(wave.ReadFormat(&f));

@@ -1,43 +1,38 @@
-// Sound archives held in memory for the media tests: bound as the sound member reader while
-// the store lives, and recording which (archive, member) pairs were asked for.
+// Sound archives for the media tests: clips packed into "snd<d>.bag" files in a temporary
+// folder that is the data folder while the store lives. Each change rewrites its archive.
 #pragma once
 
 #include <map>
 #include <string>
 #include <utility>
-#include <vector>
 
-#include "media/sound_archive.h"
+#include "media/bag_archive.h"
+#include "media/media_host.h"
+#include "support/media_fixtures.h"
 #include "tests/platform/support/wave_image.h"
 
 class ClipStore {
   public:
-    ClipStore() {
-        SetSoundMemberReader(
-            [this](const char* archive, const char* member, std::vector<BYTE>& bytes) {
-                requests.emplace_back(archive, member);
-                auto a = archives.find(archive);
-                if (a == archives.end())
-                    return false;
-                auto m = a->second.find(member);
-                if (m == a->second.end())
-                    return false;
-                bytes = m->second;
-                return true;
-            });
-    }
-    ~ClipStore() { SetSoundMemberReader({}); }
-    ClipStore(const ClipStore&) = delete;
-    ClipStore& operator=(const ClipStore&) = delete;
+    ClipStore() { media::SetDataFolder(m_folder.Folder()); }
 
     // Stores clip `id` as "<id>.wav" in `archive`.
     void Put(const std::string& archive, const std::string& id, testwave::Bytes image) {
-        archives[archive][id + ".wav"] = std::move(image);
+        m_archives[archive][id + ".wav"] = std::move(image);
+        Write(archive);
     }
     void Remove(const std::string& archive, const std::string& id) {
-        archives[archive].erase(id + ".wav");
+        m_archives[archive].erase(id + ".wav");
+        Write(archive);
     }
 
-    std::map<std::string, std::map<std::string, testwave::Bytes>> archives;
-    std::vector<std::pair<std::string, std::string>> requests;
+  private:
+    void Write(const std::string& archive) {
+        BagPacker packer;
+        for (const auto& [name, bytes] : m_archives[archive])
+            packer.Add(name, bytes);
+        m_folder.Write(archive, packer.Build());
+    }
+
+    media_test::TempFolder m_folder;
+    std::map<std::string, std::map<std::string, testwave::Bytes>> m_archives;
 };
