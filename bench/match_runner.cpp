@@ -44,10 +44,13 @@ struct Options {
 class OurEngine {
   public:
     bool Start(const std::string& path) {
-        if (!p.Start(path, {})) return false;
+        if (!p.Start(path, {}))
+            return false;
         return Prompt() && Command("b");
     }
-    bool Command(const std::string& c) { return p.Write(c + "\r\n" + std::string(1, '\0')) && Prompt(); }
+    bool Command(const std::string& c) {
+        return p.Write(c + "\r\n" + std::string(1, '\0')) && Prompt();
+    }
     bool SetClock(double white, double black) {
         return Command("ls1") && Command("w " + std::to_string(std::max(1, int(white))) + " " +
                                          std::to_string(std::max(1, int(black))));
@@ -55,15 +58,20 @@ class OurEngine {
     // Feeds a move; in force mode returns after HUM, otherwise waits for the engine's reply.
     bool Feed(const std::string& move, bool expectReply, std::string* reply) {
         std::string bytes = move.substr(0, 4) + std::string(1, '\0');
-        if (!p.Write(bytes)) return false;
+        if (!p.Write(bytes))
+            return false;
         std::string got;
-        if (p.ReadUntil(")", READ_LIMIT_MS, &got) != ChildProcess::ReadResult::FOUND) return false;
+        if (p.ReadUntil(")", READ_LIMIT_MS, &got) != ChildProcess::ReadResult::FOUND)
+            return false;
         if (got.find("Promote") != std::string::npos) {
             char letter = move.size() > 4 ? move[4] : 'q';
-            if (!p.Write(std::string(1, letter) + std::string(1, '\0'))) return false;
-            if (p.ReadUntil(")", READ_LIMIT_MS, &got) != ChildProcess::ReadResult::FOUND) return false;
+            if (!p.Write(std::string(1, letter) + std::string(1, '\0')))
+                return false;
+            if (p.ReadUntil(")", READ_LIMIT_MS, &got) != ChildProcess::ReadResult::FOUND)
+                return false;
         }
-        if (got.find("HUM") == std::string::npos) return false;
+        if (got.find("HUM") == std::string::npos)
+            return false;
         return !expectReply || ReadComp(reply);
     }
     bool Go(std::string* reply) { return p.Write(std::string("g\r\n") + '\0') && ReadComp(reply); }
@@ -73,11 +81,15 @@ class OurEngine {
     // "COMP e7-e8=Q+ ..." -> "e7e8q"
     bool ReadComp(std::string* move) {
         std::string got;
-        if (p.ReadUntil("COMP ", READ_LIMIT_MS) != ChildProcess::ReadResult::FOUND) return false;
-        if (p.ReadUntil(")", READ_LIMIT_MS, &got) != ChildProcess::ReadResult::FOUND) return false;
-        if (got.size() < 5) return false;
+        if (p.ReadUntil("COMP ", READ_LIMIT_MS) != ChildProcess::ReadResult::FOUND)
+            return false;
+        if (p.ReadUntil(")", READ_LIMIT_MS, &got) != ChildProcess::ReadResult::FOUND)
+            return false;
+        if (got.size() < 5)
+            return false;
         *move = got.substr(0, 2) + got.substr(3, 2);
-        if (got.size() > 6 && got[5] == '=') *move += char(std::tolower(got[6]));
+        if (got.size() > 6 && got[5] == '=')
+            *move += char(std::tolower(got[6]));
         return true;
     }
     ChildProcess p;
@@ -86,8 +98,10 @@ class OurEngine {
 class UciEngine {
   public:
     bool Start(const std::string& path, int elo) {
-        if (!p.Start(path, {})) return false;
-        if (!Send("uci") || !Wait("uciok")) return false;
+        if (!p.Start(path, {}))
+            return false;
+        if (!Send("uci") || !Wait("uciok"))
+            return false;
         if (elo > 0) {
             Send("setoption name UCI_LimitStrength value true");
             Send("setoption name UCI_Elo value " + std::to_string(elo));
@@ -101,8 +115,10 @@ class UciEngine {
         Send("go wtime " + std::to_string(w) + " btime " + std::to_string(b) + " winc " +
              std::to_string(i) + " binc " + std::to_string(i));
         std::string got;
-        if (p.ReadUntil("bestmove ", READ_LIMIT_MS) != ChildProcess::ReadResult::FOUND) return false;
-        if (p.ReadUntil("\n", READ_LIMIT_MS, &got) != ChildProcess::ReadResult::FOUND) return false;
+        if (p.ReadUntil("bestmove ", READ_LIMIT_MS) != ChildProcess::ReadResult::FOUND)
+            return false;
+        if (p.ReadUntil("\n", READ_LIMIT_MS, &got) != ChildProcess::ReadResult::FOUND)
+            return false;
         std::istringstream in(got);
         in >> *best;
         return !best->empty();
@@ -120,7 +136,8 @@ class UciEngine {
 double PlayGame(const Options& o, int index, std::string* how) {
     OurEngine ours;
     UciEngine them;
-    if (!ours.Start(o.ours) || !them.Start(o.opponent, o.elo) || !them.NewGame()) return -1;
+    if (!ours.Start(o.ours) || !them.Start(o.opponent, o.elo) || !them.NewGame())
+        return -1;
     Color ourColor = index % 2 ? BLACK : WHITE;
     Position pos;
     std::string moveText;
@@ -175,14 +192,22 @@ int main(int argc, char** argv) {
     Options o;
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string k = argv[i], v = argv[i + 1];
-        if (k == "--ours") o.ours = v;
-        else if (k == "--opponent") o.opponent = v;
-        else if (k == "--elo") o.elo = std::atoi(v.c_str());
-        else if (k == "--games") o.games = std::atoi(v.c_str());
-        else if (k == "--base") o.base = std::atof(v.c_str());
-        else if (k == "--inc") o.inc = std::atof(v.c_str());
-        else if (k == "--concurrency") o.concurrency = std::max(1, std::atoi(v.c_str()));
-        else if (k == "--name") o.name = v;
+        if (k == "--ours")
+            o.ours = v;
+        else if (k == "--opponent")
+            o.opponent = v;
+        else if (k == "--elo")
+            o.elo = std::atoi(v.c_str());
+        else if (k == "--games")
+            o.games = std::atoi(v.c_str());
+        else if (k == "--base")
+            o.base = std::atof(v.c_str());
+        else if (k == "--inc")
+            o.inc = std::atof(v.c_str());
+        else if (k == "--concurrency")
+            o.concurrency = std::max(1, std::atoi(v.c_str()));
+        else if (k == "--name")
+            o.name = v;
     }
     if (o.ours.empty() || o.opponent.empty()) {
         std::fprintf(stderr, "usage: kestrix_match --ours PATH --opponent PATH [--elo N] ...\n");
@@ -207,12 +232,16 @@ int main(int argc, char** argv) {
                 sumSq += s * s;
                 (s == 1 ? wins : s == 0 ? losses : draws)++;
                 std::printf("game %2d (%s): %s (%s)\n", g + 1, g % 2 ? "black" : "white",
-                            s == 1 ? "win" : s == 0 ? "loss" : "draw", how.c_str());
+                            s == 1   ? "win"
+                            : s == 0 ? "loss"
+                                     : "draw",
+                            how.c_str());
                 std::fflush(stdout);
             }
         });
     }
-    for (auto& t : threads) t.join();
+    for (auto& t : threads)
+        t.join();
     int n = wins + draws + losses;
     if (n == 0) {
         std::printf("no game could be played (%d failed to start)\n", failed);
@@ -224,9 +253,10 @@ int main(int argc, char** argv) {
         x = std::clamp(x, 0.001, 0.999);
         return -400.0 * std::log10(1.0 / x - 1.0);
     };
-    std::printf("%s at %.1f+%.2f: +%d =%d -%d of %d, score %.1f%%, Elo difference %+.0f "
-                "(95%%: %+.0f .. %+.0f)\n",
-                o.name.c_str(), o.base, o.inc, wins, draws, losses, n, 100 * p, elo(p),
-                elo(p - 1.96 * se), elo(p + 1.96 * se));
+    std::printf(
+        "%s at %.1f+%.2f: +%d =%d -%d of %d, score %.1f%%, Elo difference %+.0f "
+        "(95%%: %+.0f .. %+.0f)\n",
+        o.name.c_str(), o.base, o.inc, wins, draws, losses, n, 100 * p, elo(p), elo(p - 1.96 * se),
+        elo(p + 1.96 * se));
     return 0;
 }

@@ -20,22 +20,26 @@ long long NowMs() {
 ChildProcess::~ChildProcess() {
     Kill();
     for (int fd : {in, out, err})
-        if (fd >= 0) close(fd);
+        if (fd >= 0)
+            close(fd);
 }
 
 bool ChildProcess::Start(const std::string& path, const std::vector<std::string>& args,
                          const std::string& cwd) {
     std::signal(SIGPIPE, SIG_IGN);
     int pin[2], pout[2], perr[2];
-    if (pipe2(pin, O_CLOEXEC) || pipe2(pout, O_CLOEXEC) || pipe2(perr, O_CLOEXEC)) return false;
+    if (pipe2(pin, O_CLOEXEC) || pipe2(pout, O_CLOEXEC) || pipe2(perr, O_CLOEXEC))
+        return false;
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
     posix_spawn_file_actions_adddup2(&fa, pin[0], 0);
     posix_spawn_file_actions_adddup2(&fa, pout[1], 1);
     posix_spawn_file_actions_adddup2(&fa, perr[1], 2);
-    if (!cwd.empty()) posix_spawn_file_actions_addchdir_np(&fa, cwd.c_str());
+    if (!cwd.empty())
+        posix_spawn_file_actions_addchdir_np(&fa, cwd.c_str());
     std::vector<char*> argv{const_cast<char*>(path.c_str())};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     int rc = posix_spawn(&pid, path.c_str(), &fa, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&fa);
@@ -45,7 +49,8 @@ bool ChildProcess::Start(const std::string& path, const std::vector<std::string>
     in = pin[1];
     out = pout[0];
     err = perr[0];
-    if (rc != 0) pid = -1;
+    if (rc != 0)
+        pid = -1;
     return rc == 0;
 }
 
@@ -53,16 +58,19 @@ bool ChildProcess::Write(const std::string& bytes) {
     size_t done = 0;
     while (done < bytes.size()) {
         ssize_t n = write(in, bytes.data() + done, bytes.size() - done);
-        if (n <= 0) return false;
+        if (n <= 0)
+            return false;
         done += size_t(n);
     }
     return true;
 }
 
 bool ChildProcess::Fill(int timeoutMs) {
-    if (closed) return false;
+    if (closed)
+        return false;
     pollfd p{out, POLLIN, 0};
-    if (poll(&p, 1, timeoutMs < 0 ? 0 : timeoutMs) <= 0) return true;
+    if (poll(&p, 1, timeoutMs < 0 ? 0 : timeoutMs) <= 0)
+        return true;
     char buf[4096];
     ssize_t n = read(out, buf, sizeof buf);
     if (n <= 0) {
@@ -83,17 +91,20 @@ ChildProcess::ReadResult ChildProcess::ReadUntil(const std::string& text, int ti
     while (true) {
         size_t at = buffer.find(text);
         if (at != std::string::npos) {
-            if (got) *got = buffer.substr(0, at + text.size());
+            if (got)
+                *got = buffer.substr(0, at + text.size());
             buffer.erase(0, at + text.size());
             return ReadResult::FOUND;
         }
         long long left = deadline - NowMs();
         if (left <= 0) {
-            if (got) *got = buffer;
+            if (got)
+                *got = buffer;
             return ReadResult::TIMEOUT;
         }
         if (!Fill(int(left))) {
-            if (got) *got = buffer;
+            if (got)
+                *got = buffer;
             return ReadResult::CLOSED;
         }
     }
@@ -109,12 +120,14 @@ std::string ChildProcess::ReadFor(int ms) {
 }
 
 void ChildProcess::CloseInput() {
-    if (in >= 0) close(in);
+    if (in >= 0)
+        close(in);
     in = -1;
 }
 
 bool ChildProcess::WaitExit(int timeoutMs) {
-    if (pid < 0) return true;
+    if (pid < 0)
+        return true;
     long long deadline = NowMs() + timeoutMs;
     while (true) {
         int status;
@@ -122,13 +135,15 @@ bool ChildProcess::WaitExit(int timeoutMs) {
             pid = -1;
             return true;
         }
-        if (NowMs() >= deadline) return false;
+        if (NowMs() >= deadline)
+            return false;
         usleep(2000);
     }
 }
 
 void ChildProcess::Kill() {
-    if (pid < 0) return;
+    if (pid < 0)
+        return;
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
     pid = -1;
