@@ -3,9 +3,10 @@
 // several games at once, and prints the score and an Elo estimate.
 //
 // usage: kestrix_match --ours PATH --opponent PATH [--elo N] [--games N] [--base SECONDS]
-//                      [--inc SECONDS] [--concurrency N] [--name TEXT]
+//                      [--inc SECONDS] [--concurrency N] [--name TEXT] [--level LINE]
 // Each opening of the table below is played twice, once with each colour. Our engine gets the
-// clock before each move as "ls1" and "w <white> <black>" (whole seconds, at least 1).
+// clock before each move as "ls1" and "w <white> <black>" (whole seconds, at least 1), or,
+// with --level, that level line instead (for calibrating the rated levels of `king`).
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -35,7 +36,7 @@ const char* const OPENINGS[] = {
 constexpr int READ_LIMIT_MS = 60000;
 
 struct Options {
-    std::string ours, opponent, name;
+    std::string ours, opponent, name, level;
     int elo = 0, games = 40, concurrency = 4;
     double base = 10.0, inc = 0.1;
 };
@@ -51,7 +52,9 @@ class OurEngine {
     bool Command(const std::string& c) {
         return p.Write(c + "\r\n" + std::string(1, '\0')) && Prompt();
     }
-    bool SetClock(double white, double black) {
+    bool SetClock(const std::string& level, double white, double black) {
+        if (!level.empty())
+            return Command(level);
         return Command("ls1") && Command("w " + std::to_string(std::max(1, int(white))) + " " +
                                          std::to_string(std::max(1, int(black))));
     }
@@ -167,7 +170,7 @@ double PlayGame(const Options& o, int index, std::string* how) {
         long long t0 = NowMs();
         bool ok;
         if (side == ourColor) {
-            ok = ours.SetClock(clock[WHITE], clock[BLACK]);
+            ok = ours.SetClock(o.level, clock[WHITE], clock[BLACK]);
             t0 = NowMs();
             ok = ok && (lastTheirs.empty() ? ours.Go(&move) : ours.Feed(lastTheirs, true, &move));
         } else {

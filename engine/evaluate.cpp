@@ -82,11 +82,9 @@ Bitboard ForwardFiles(Color c, Square s) {
         files |= FileBB(FileOf(s) - 1);
     if (FileOf(s) < 7)
         files |= FileBB(FileOf(s) + 1);
-    Bitboard ahead = c == WHITE ? ~0ULL << (8 * (RankOf(s) + 1)) : ~0ULL >> (8 * (8 - RankOf(s)));
-    if (c == WHITE && RankOf(s) == 7)
-        ahead = 0;
-    if (c == BLACK && RankOf(s) == 0)
-        ahead = 0;
+    int r = RankOf(s);
+    Bitboard ahead =
+        c == WHITE ? (r == 7 ? 0 : ~0ULL << (8 * (r + 1))) : (r == 0 ? 0 : ~0ULL >> (8 * (8 - r)));
     return files & ahead;
 }
 

@@ -54,7 +54,8 @@ class Position {
     Bitboard Pieces(Color c, PieceType a, PieceType b) const {
         return byColor[c] & (byType[a] | byType[b]);
     }
-    Square KingSquare(Color c) const { return Lsb(Pieces(c, KING)); }
+    // (masked so that a board without that king, which SetFen refuses, stays in range)
+    Square KingSquare(Color c) const { return Square(Lsb(Pieces(c, KING)) & 63); }
     Color SideToMove() const { return sideToMove; }
     int CastlingRights() const { return st().castlingRights; }
     Square EpSquare() const { return st().epSquare; }

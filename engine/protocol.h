@@ -68,6 +68,9 @@
 // nodes per second (the rate the opponents' level and time tables were made for); `queen`
 // searches at full speed, except in the benchmark, which runs at the rated rate and so reports
 // the figure the tables expect. The hash size comes from the command line (see RunEngine).
+//
+// Opening books: the protocol has no book command. The system's computer players play their
+// book moves themselves by giving them to the engine as moves, so the engines read no books.
 #pragma once
 
 #include <atomic>

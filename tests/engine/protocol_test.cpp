@@ -4,7 +4,6 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 
@@ -62,6 +61,42 @@ std::vector<std::string> Lines(const std::string& text) {
     for (std::string l; std::getline(in, l);)
         out.push_back(l);
     return out;
+}
+
+bool AllDigits(const std::string& s, size_t from = 0) {
+    return s.size() > from && s.find_first_not_of("0123456789", from) == std::string::npos;
+}
+
+// The digits that end `text` right before `suffix` ("45000n/s" -> "45000").
+std::string DigitsBefore(const std::string& text, const std::string& suffix) {
+    size_t at = text.rfind(suffix);
+    if (at == std::string::npos)
+        return "";
+    size_t b = at;
+    while (b > 0 && std::isdigit(static_cast<unsigned char>(text[b - 1])))
+        --b;
+    return text.substr(b, at - b);
+}
+
+// Whether `line` is "#It <depth> <sign> <pawns> t<n> n<n> s<n> <pv...>" with a blank after the
+// sign (or "<sign>mate <n>"), which both of the system's score readers accept. Returns the
+// first PV word.
+std::string ScoreLinePv(const std::string& line) {
+    std::vector<std::string> w;
+    std::istringstream in(line);
+    for (std::string x; in >> x;)
+        w.push_back(x);
+    if (w.size() < 8 || w[0] != "#It" || !AllDigits(w[1]))
+        return "";
+    bool pawns = (w[2] == "+" || w[2] == "-") && w[3].size() >= 4 && w[3][w[3].size() - 3] == '.' &&
+                 AllDigits(w[3].substr(0, w[3].size() - 3)) && AllDigits(w[3], w[3].size() - 2);
+    bool mate = (w[2] == "+mate" || w[2] == "-mate") && AllDigits(w[3]);
+    if (!pawns && !mate)
+        return "";
+    if (w[4][0] != 't' || !AllDigits(w[4], 1) || w[5][0] != 'n' || !AllDigits(w[5], 1) ||
+        w[6][0] != 's' || !AllDigits(w[6], 1))
+        return "";
+    return w[7].size() >= 4 && w[7].size() <= 8 ? w[7] : "";
 }
 
 std::string ReadFile(const std::string& path) {
@@ -189,10 +224,9 @@ TEST_F(ProtocolTest, GoPlaysAMoveWithAScoreLineAndMovesGetReplies) {
     chess::Move m = chess::ParseCoordinateMove(start, SystemMoveText(comp));
     EXPECT_NE(m, chess::MOVE_NONE) << comp;
     // Both of the system's score readers: a blank after the sign, then three words and the PV.
-    std::regex score(R"(#It \d+ [+-](?: \d+\.\d\d|mate \d+) t\d+ n\d+ s\d+ (\S{4,8})(?: \S+)*)");
-    std::smatch sm;
-    ASSERT_TRUE(std::regex_match(lines[1], sm, score)) << lines[1];
-    EXPECT_EQ(sm[1].str().substr(0, 4), SystemMoveText(comp));  // the PV starts with the move
+    std::string firstPv = ScoreLinePv(lines[1]);
+    ASSERT_FALSE(firstPv.empty()) << lines[1];
+    EXPECT_EQ(firstPv.substr(0, 4), SystemMoveText(comp));  // the PV starts with the move
     EXPECT_EQ(lines[2], "Black to move");
 
     // Outside force mode an accepted move is answered by the engine itself.
@@ -419,9 +453,9 @@ TEST_F(ProtocolTest, BenchmarkAnswersAfterAQuietSpellAtTheRatedRate) {
     EXPECT_EQ(early.find("n/s"), std::string::npos) << early;
     std::string got;
     ASSERT_EQ(e.p.ReadUntil("n/s", 10000 * SLOW, &got), ChildProcess::ReadResult::FOUND);
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(got, m, std::regex(R"((\d+)n/s$)"))) << got;
-    int nps = std::stoi(m[1]);
+    std::string digits = DigitsBefore(got, "n/s");
+    ASSERT_FALSE(digits.empty()) << got;
+    int nps = std::stoi(digits);
     EXPECT_GE(nps, 10000);
     EXPECT_LE(nps, chess::RATED_NODE_RATE + 1000);
     e.Prompt();
@@ -458,12 +492,13 @@ TEST(EngineCommandLine, PerftAndARepeatableBenchSignature) {
         return p.ReadFor(20000 * SLOW);
     };
     EXPECT_NE(run("perft 4").find("Nodes: 197281\n"), std::string::npos);
-    std::regex nodes(R"(Nodes searched: (\d+))");
-    std::smatch a, b;
-    std::string first = run("bench 7"), second = run("bench 7");
-    ASSERT_TRUE(std::regex_search(first, a, nodes)) << first;
-    ASSERT_TRUE(std::regex_search(second, b, nodes)) << second;
-    EXPECT_EQ(a[1], b[1]);
+    auto benchNodes = [](const std::string& out) {
+        size_t at = out.find("Nodes searched: ");
+        return at == std::string::npos ? std::string() : out.substr(at, out.find('\n', at) - at);
+    };
+    std::string a = benchNodes(run("bench 7")), b = benchNodes(run("bench 7"));
+    EXPECT_FALSE(a.empty());
+    EXPECT_EQ(a, b);
 }
 
 }  // namespace
