@@ -4,7 +4,7 @@
 #include "engine/movegen.h"
 #include "tests/engine/perft_cases.h"
 
-TEST(PerftSlow, LargePositionsAtDepthFive) {
+TEST(EnginePerftSlow, LargePositionsAtDepthFive) {
     for (const PerftCase& c : AllPerftCases()) {
         if (c.nodes[5] <= 20000000)
             continue;

@@ -6,7 +6,7 @@
 
 namespace {
 
-TEST(Perft, PublishedPositionsToDepthFive) {
+TEST(EnginePerft, PublishedPositionsToDepthFive) {
     for (const PerftCase& c : FastPerftCases()) {
         SCOPED_TRACE(c.name);
         chess::Position pos;

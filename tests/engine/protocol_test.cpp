@@ -2,6 +2,8 @@
 // the exact byte forms the system sends; replies are read the way the system reads them.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <set>
@@ -20,9 +22,17 @@ constexpr int SLOW = 1;
 #endif
 constexpr int REPLY_MS = 15000;
 
+// The staged install folder: $KESTRIX_STAGE/kestrix, else the one beside this test's build
+// folder (build/tests/<test> -> build/stage/kestrix).
 std::string Stage() {
-    const char* s = std::getenv("KESTRIX_STAGE");
-    return std::string(s ? s : "build/stage") + "/kestrix/";
+    if (const char* s = std::getenv("KESTRIX_STAGE"))
+        return std::string(s) + "/kestrix/";
+    char self[4096];
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    std::string path(self, n > 0 ? size_t(n) : 0);
+    path.resize(path.rfind('/') == std::string::npos ? 0 : path.rfind('/'));
+    path.resize(path.rfind('/') == std::string::npos ? 0 : path.rfind('/'));
+    return path + "/stage/kestrix/";
 }
 
 // "text" CR LF NUL, the form of SendCommand and of the raw commands.
@@ -128,7 +138,7 @@ class Engine {
     bool started = false;
 };
 
-class ProtocolTest : public ::testing::Test {
+class EngineProtocol : public ::testing::Test {
   protected:
     void SetUp() override {
         char tmpl[] = "/tmp/kestrix-engine-XXXXXX";
@@ -152,7 +162,7 @@ class ProtocolTest : public ::testing::Test {
     std::string folder;
 };
 
-TEST(InputSplitter, SplitsOnZeroBytesAndStripsLineEnds) {
+TEST(EngineInput, SplitsOnZeroBytesAndStripsLineEnds) {
     struct Case {
         const char* name;
         std::vector<std::string> feeds;
@@ -176,7 +186,7 @@ TEST(InputSplitter, SplitsOnZeroBytesAndStripsLineEnds) {
     }
 }
 
-TEST_F(ProtocolTest, KingStartsLikeTheSystemExpects) {
+TEST_F(EngineProtocol, KingStartsLikeTheSystemExpects) {
     Engine king(folder, "king.exe", {"-h0"});
     ASSERT_TRUE(king.started);
     EXPECT_EQ(king.Prompt(), ")");
@@ -187,7 +197,7 @@ TEST_F(ProtocolTest, KingStartsLikeTheSystemExpects) {
     EXPECT_EQ(king.Send(Line("xyzzy")), ")");
 }
 
-TEST_F(ProtocolTest, MovesAreAcceptedRefusedOrAskForAPromotion) {
+TEST_F(EngineProtocol, MovesAreAcceptedRefusedOrAskForAPromotion) {
     auto e = ForcedQueen();
     EXPECT_EQ(e->Send(Bare("e2e4")), "HUM e2-e4\nBlack to move\n)");
     EXPECT_EQ(e->Send(Bare("e2e5")), "Illegal\n)");
@@ -211,7 +221,7 @@ TEST_F(ProtocolTest, MovesAreAcceptedRefusedOrAskForAPromotion) {
     }
 }
 
-TEST_F(ProtocolTest, GoPlaysAMoveWithAScoreLineAndMovesGetReplies) {
+TEST_F(EngineProtocol, GoPlaysAMoveWithAScoreLineAndMovesGetReplies) {
     Engine e(folder);
     e.Prompt();
     e.Send(Line("b"));
@@ -236,7 +246,7 @@ TEST_F(ProtocolTest, GoPlaysAMoveWithAScoreLineAndMovesGetReplies) {
     EXPECT_EQ(reply.rfind("COMP ", 0), 0u) << reply;
 }
 
-TEST_F(ProtocolTest, AlternativesRunOutWithNoMoreAltAndRestoreThePosition) {
+TEST_F(EngineProtocol, AlternativesRunOutWithNoMoreAltAndRestoreThePosition) {
     // White: Ka1 and Ph2 against a loose rook on b2: exactly h3, h4 and Kxb2 are legal.
     WritePositionFile("k7/8/8/8/8/8/1r5P/K7 w");
     auto e = ForcedQueen();
@@ -256,7 +266,7 @@ TEST_F(ProtocolTest, AlternativesRunOutWithNoMoreAltAndRestoreThePosition) {
     EXPECT_EQ(ReadFile(folder + "/tempnew.tmp"), "::\n");
 }
 
-TEST_F(ProtocolTest, TakeBackAnswersWithTheBoardAtOnce) {
+TEST_F(EngineProtocol, TakeBackAnswersWithTheBoardAtOnce) {
     auto e = ForcedQueen();
     e->Send(Bare("e2e4"));
     e->Send(Bare("e7e5"));
@@ -281,7 +291,7 @@ TEST_F(ProtocolTest, TakeBackAnswersWithTheBoardAtOnce) {
     EXPECT_EQ(e->Send(Line("t")).substr(0, 35), "TAKBAK HH\nbr bn bb bq bk bb bn br \n");
 }
 
-TEST_F(ProtocolTest, SetUpRereadsThePositionFileOnEveryBrace) {
+TEST_F(EngineProtocol, SetUpRereadsThePositionFileOnEveryBrace) {
     auto e = ForcedQueen();
     struct Case {
         const char* name;
@@ -317,7 +327,7 @@ TEST_F(ProtocolTest, SetUpRereadsThePositionFileOnEveryBrace) {
     EXPECT_EQ(Lines(e->Send(Bare("e8g8")))[0], "HUM e8-g8");
 }
 
-TEST_F(ProtocolTest, PgnGoesOutAndComesBackIn) {
+TEST_F(EngineProtocol, PgnGoesOutAndComesBackIn) {
     auto e = ForcedQueen();
     for (const char* m : {"e2e4", "e7e5", "g1f3", "b8c6", "f1b5", "a7a6", "b5c6", "d7c6", "e1g1"})
         e->Send(Bare(m));
@@ -345,7 +355,7 @@ TEST_F(ProtocolTest, PgnGoesOutAndComesBackIn) {
     EXPECT_FALSE(std::ifstream(folder + "/../escape.tmp"));
 }
 
-TEST_F(ProtocolTest, StatusLinesNameEveryEndOfGame) {
+TEST_F(EngineProtocol, StatusLinesNameEveryEndOfGame) {
     auto e = ForcedQueen();
     struct Case {
         const char* name;
@@ -396,7 +406,7 @@ TEST_F(ProtocolTest, StatusLinesNameEveryEndOfGame) {
     EXPECT_EQ(e->Send(Line("g")), "No more alt\n)");
 }
 
-TEST_F(ProtocolTest, AutoPlayStopsWithPredAtOnce) {
+TEST_F(EngineProtocol, AutoPlayStopsWithPredAtOnce) {
     Engine e(folder);
     e.Prompt();
     e.Send(Line("b"));
@@ -414,7 +424,7 @@ TEST_F(ProtocolTest, AutoPlayStopsWithPredAtOnce) {
     EXPECT_EQ(rest.find("COMP"), std::string::npos) << rest;
 }
 
-TEST_F(ProtocolTest, EndsPromptlyOnQuitOrEndOfInput) {
+TEST_F(EngineProtocol, EndsPromptlyOnQuitOrEndOfInput) {
     struct Case {
         const char* name;
         std::string before;  // sent first
@@ -441,7 +451,7 @@ TEST_F(ProtocolTest, EndsPromptlyOnQuitOrEndOfInput) {
     }
 }
 
-TEST_F(ProtocolTest, BenchmarkAnswersAfterAQuietSpellAtTheRatedRate) {
+TEST_F(EngineProtocol, BenchmarkAnswersAfterAQuietSpellAtTheRatedRate) {
     Engine e(folder);
     e.Prompt();
     e.Send(Line("b"));
@@ -466,7 +476,7 @@ TEST_F(ProtocolTest, BenchmarkAnswersAfterAQuietSpellAtTheRatedRate) {
     EXPECT_EQ(e.Send(Line("g")).rfind("COMP ", 0), 0u);
 }
 
-TEST_F(ProtocolTest, SettingsDuringASearchDoNotAbortIt) {
+TEST_F(EngineProtocol, SettingsDuringASearchDoNotAbortIt) {
     Engine e(folder);
     e.Prompt();
     e.Send(Line("b"));
