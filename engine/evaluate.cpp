@@ -76,7 +76,7 @@ struct PstInit {
 };
 PstInit pstInit;
 
-Bitboard ForwardFiles(Color c, Square s) {
+Bitboard ComputeForwardFiles(Color c, Square s) {
     Bitboard files = FileBB(FileOf(s));
     if (FileOf(s) > 0)
         files |= FileBB(FileOf(s) - 1);
@@ -87,6 +87,17 @@ Bitboard ForwardFiles(Color c, Square s) {
         c == WHITE ? (r == 7 ? 0 : ~0ULL << (8 * (r + 1))) : (r == 0 ? 0 : ~0ULL >> (8 * (8 - r)));
     return files & ahead;
 }
+
+Bitboard ForwardFilesBB[COLOR_NB][SQUARE_NB];  // own and adjacent files, ranks ahead
+inline Bitboard ForwardFiles(Color c, Square s) { return ForwardFilesBB[c][s]; }
+
+struct SpanInit {
+    SpanInit() {
+        for (Color c : {WHITE, BLACK})
+            for (int s = 0; s < 64; ++s) ForwardFilesBB[c][s] = ComputeForwardFiles(c, Square(s));
+    }
+};
+SpanInit spanInit;
 
 Bitboard AdjacentFiles(Square s) {
     Bitboard b = 0;

@@ -385,6 +385,7 @@ Value Searcher::Search(Value alpha, Value beta, int depth, int ply, bool pvNode,
         ++moveCount;
         bool quiet = !pos.IsCaptureOrPromotion(m);
         pos.DoMove(m);
+        tt.Prefetch(pos.GetKey());
         bool givesCheck = pos.InCheck();
 
         // Late-move and futility pruning of quiet moves near the leaves.

@@ -30,6 +30,7 @@ class TranspositionTable {
     void NewSearch() { ++generation; }
     // The entry for the key, or null.
     const TTEntry* Probe(Key key) const;
+    void Prefetch(Key key) const { __builtin_prefetch(&table[key & mask]); }
     void Store(Key key, Value value, Bound bound, int depth, Move move);
     size_t SizeBytes() const { return (mask + 1) * sizeof(TTEntry); }
 
