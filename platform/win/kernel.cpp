@@ -15,8 +15,9 @@ namespace win {
 namespace {
 
 std::condition_variable& WaitCondition() {
-    static std::condition_variable cv;
-    return cv;
+    // Never destroyed: detached threads may still notify while the process exits.
+    static auto* cv = new std::condition_variable;
+    return *cv;
 }
 
 struct HandleTable {

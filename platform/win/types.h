@@ -34,10 +34,24 @@ constexpr BOOL FALSE = 0;
 struct HWND__;
 using HWND = HWND__*;
 
+// Module handles (the executable, loaded libraries); opaque, never dereferenced.
+struct HINSTANCE__;
+using HINSTANCE = HINSTANCE__*;
+using HMODULE = HINSTANCE;
+
 // Kernel object handles (threads, processes, events, mutexes, pipes, files, mappings) are
 // opaque ids into the process's handle table; a closed handle is simply unknown.
 using HANDLE = void*;
 inline HANDLE const INVALID_HANDLE_VALUE = reinterpret_cast<HANDLE>(~std::uintptr_t{0});
+
+// What callers hand to the calls that create kernel objects. Only inheritance matters to
+// them, and a started program receives exactly the handles given as its standard streams, so
+// the layer reads nothing from it.
+struct SECURITY_ATTRIBUTES {
+    DWORD nLength = 0;
+    LPVOID lpSecurityDescriptor = nullptr;
+    BOOL bInheritHandle = FALSE;
+};
 
 constexpr DWORD INFINITE = 0xFFFFFFFFu;
 constexpr DWORD WAIT_OBJECT_0 = 0;
@@ -64,7 +78,17 @@ constexpr DWORD ERROR_NO_MORE_FILES = 18;
 constexpr DWORD ERROR_NOT_READY = 21;
 constexpr DWORD ERROR_SHARING_VIOLATION = 32;
 constexpr DWORD ERROR_DISK_FULL = 112;
+constexpr DWORD ERROR_DIRECTORY = 267;
 constexpr DWORD ERROR_TIMEOUT = 1460;
+// File, mapping and mutex errors.
+constexpr DWORD ERROR_NEGATIVE_SEEK = 131;
+constexpr DWORD ERROR_NOT_OWNER = 288;
+constexpr DWORD ERROR_FILE_INVALID = 1006;
+constexpr DWORD ERROR_MAPPED_ALIGNMENT = 1132;
+constexpr DWORD ERROR_USER_MAPPED_FILE = 1224;
+
+// The longest path the system's fixed buffers hold, terminating zero included.
+constexpr DWORD MAX_PATH = 260;
 
 struct POINT {
     LONG x = 0;

@@ -22,6 +22,7 @@ namespace win {
 
 class WindowObject {
   public:
+    // Detaches the handle when it is still attached.
     virtual ~WindowObject();
     // Handles one message. Called on the owning thread only.
     virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) = 0;
@@ -39,7 +40,8 @@ class WindowObject {
     HWND m_hWndObject = nullptr;
 };
 
-// Gives `window` a new handle owned by the calling thread. Handles are never reused.
+// Gives `window` a new handle owned by the calling thread (its handle when it has one). Handles
+// are never reused. When the owner thread ends, its windows go with it.
 HWND AttachWindow(WindowObject* window);
 // Removes the handle: later messages to it are dropped, queued ones are discarded, senders
 // blocked on it return 0. Does not delete the object.
@@ -124,12 +126,19 @@ BOOL InSendMessage();
 constexpr UINT PM_NOREMOVE = 0x0000;
 constexpr UINT PM_REMOVE = 0x0001;
 constexpr UINT PM_NOYIELD = 0x0002;
-// Handles pending sent messages, then looks for a posted message to `hwnd` (0: any) whose number
-// lies in [min, max] (both 0: any), removing it with PM_REMOVE. Returns FALSE when none waits.
+// Handles pending sent messages, then looks for a posted message to `hwnd` (0: any window or
+// thread message, (HWND)-1: thread messages only) whose number lies in [min, max] (both 0: any),
+// removing it with PM_REMOVE. Then WM_QUIT when PostQuitMessage was called (whatever the
+// filter), then WM_TIMER of a due timer. Returns FALSE when none waits.
 BOOL PeekMessage(MSG* msg, HWND hwnd, UINT min, UINT max, UINT removeFlags);
-// Waits for a posted message (handling sent ones meanwhile); FALSE on WM_QUIT.
+// Waits for a message as PeekMessage finds it (handling sent ones meanwhile) and removes it;
+// FALSE on WM_QUIT, -1 when `hwnd` is not a window.
 BOOL GetMessage(MSG* msg, HWND hwnd, UINT min, UINT max);
+// The framework delivers character messages itself, from the text of the key press, so there is
+// nothing to translate; returns TRUE for key messages, as the platform does.
 BOOL TranslateMessage(const MSG* msg);
+// Hands a message taken from the queue to its window's WindowProc (or a WM_TIMER to the
+// timer's procedure). Messages to windows of other threads and thread messages go nowhere.
 LRESULT DispatchMessage(const MSG* msg);
 
 constexpr DWORD QS_KEY = 0x0001;
@@ -140,20 +149,34 @@ constexpr DWORD QS_PAINT = 0x0020;
 constexpr DWORD QS_SENDMESSAGE = 0x0040;
 constexpr DWORD QS_ALLINPUT = 0x04FF;
 // Waits for an object or for a message of `wakeMask` on the calling thread's queue; returns
-// WAIT_OBJECT_0 + count when a message woke it.
+// WAIT_OBJECT_0 + index for an object, WAIT_OBJECT_0 + count when a message waits, or
+// WAIT_TIMEOUT. Messages sent to the thread are handled during the wait; with QS_SENDMESSAGE in
+// the mask the wait then ends. With `waitAll`, the objects count only when all are signalled.
 DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD timeoutMs,
                                 DWORD wakeMask);
 
-// Timers deliver WM_TIMER (wParam = id) through the owner's queue, after everything else that
-// waits there; a timer of 1 ms fires as fast as the loop allows.
+// Timers deliver WM_TIMER (wParam = id, lParam = the procedure) through the queue of the window's
+// owner, after everything else that waits there, one at a time: a late timer does not pile up
+// ticks. A timer of 1 ms fires as fast as the loop allows. Setting an existing id again replaces
+// the timer; the timers of a window die with it. With hwnd 0 the timer belongs to the calling
+// thread and gets a new id (unless `id` names one of its timers, which is then replaced).
+// `timerProc`, when not null, is a TIMERPROC that DispatchMessage calls in place of the window.
+using TIMERPROC = void (*)(HWND hwnd, UINT message, UINT_PTR id, DWORD tickMs);
 UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapseMs, void* timerProc);
 BOOL KillTimer(HWND hwnd, UINT_PTR id);
 
+constexpr DWORD ERROR_INVALID_WINDOW_HANDLE = 1400;
+constexpr DWORD ERROR_INVALID_THREAD_ID = 1444;
+
 BOOL IsWindow(HWND hwnd);
-// Sends WM_DESTROY and WM_NCDESTROY to the window, then detaches its handle.
+// Sends WM_DESTROY and WM_NCDESTROY to the window, then detaches its handle. Only the owner
+// thread may destroy a window (ERROR_ACCESS_DENIED otherwise).
 BOOL DestroyWindow(HWND hwnd);
 DWORD GetWindowThreadProcessId(HWND hwnd, DWORD* processId);
 
+// The painting hooks run on the owner thread: at once when called there; from another thread
+// InvalidateRect is queued to the owner (handled with its sent messages) and UpdateWindow waits
+// until the owner has repainted.
 BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase);
 BOOL UpdateWindow(HWND hwnd);
 constexpr UINT RDW_INVALIDATE = 0x0001;

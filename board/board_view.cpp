@@ -1,0 +1,3 @@
+#include "board/board_view.h"
+
+IMPLEMENT_DYNCREATE(CChessBdView, CView)

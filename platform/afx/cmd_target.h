@@ -1,0 +1,109 @@
+// Command targets and command routing.
+//
+// A command id (from a menu, a toolbar or code, as WM_COMMAND) is routed view -> document ->
+// frame -> application. Each class keeps one table of its commands: the handler and the update
+// rule (enable, check, text) of each id. Update rules run when a menu opens and on an idle timer
+// for toolbars.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+
+#include "platform/afx/object.h"
+
+constexpr int CN_COMMAND = 0;
+constexpr int CN_UPDATE_COMMAND_UI = -1;
+
+// What an update rule says about one command.
+class CCmdUI {
+  public:
+    explicit CCmdUI(UINT id) : m_nID(id) {}
+    virtual ~CCmdUI() = default;
+    void Enable(BOOL on = TRUE) { m_enabled = on != FALSE; }
+    // 0 unchecked, 1 checked, 2 indeterminate.
+    void SetCheck(int check = 1) { m_check = check; }
+    void SetRadio(BOOL on = TRUE) { m_check = on ? 1 : 0; }
+    void SetText(const char* text) { m_text = text ? text : ""; }
+
+    UINT m_nID;
+    bool m_enabled = true;
+    std::optional<int> m_check;
+    std::optional<std::string> m_text;
+};
+
+class CCmdTarget : public CObject {
+    DECLARE_DYNAMIC(CCmdTarget)
+
+  public:
+    // Routes command `id`. With CN_COMMAND it runs the handler; with CN_UPDATE_COMMAND_UI the
+    // update rule, into `cmdUI`. TRUE when this target or one it routes to knows the command.
+    virtual BOOL OnCmdMsg(UINT id, int code, CCmdUI* cmdUI);
+
+  protected:
+    // This class's own table only (no routing). Each class that has commands overrides it,
+    // looks in its table and then asks its base class.
+    virtual BOOL OnCommandTable(UINT id, int code, CCmdUI* cmdUI);
+};
+
+namespace win {
+
+// One row of a class's command table: ids firstId..lastId, the handler (plain, or taking the
+// id for ranges) and the update rule. Any of the three may be null.
+template <class T>
+struct CommandEntry {
+    UINT firstId;
+    UINT lastId;
+    void (T::*handler)();
+    void (T::*rangeHandler)(UINT);
+    void (T::*update)(CCmdUI*);
+};
+
+template <class T>
+constexpr CommandEntry<T> OnCommand(UINT id, void (T::*h)()) {
+    return {id, id, h, nullptr, nullptr};
+}
+template <class T>
+constexpr CommandEntry<T> OnUpdate(UINT id, void (T::*u)(CCmdUI*)) {
+    return {id, id, nullptr, nullptr, u};
+}
+template <class T>
+constexpr CommandEntry<T> OnCommandRange(UINT first, UINT last, void (T::*h)(UINT)) {
+    return {first, last, nullptr, h, nullptr};
+}
+
+// Looks `id` up in `table`. A command with a handler but no update rule is enabled; an update
+// rule decides for itself.
+template <class T>
+BOOL DispatchCommand(T* self, std::span<const CommandEntry<T>> table, UINT id, int code,
+                     CCmdUI* cmdUI) {
+    bool known = false;
+    for (const auto& e : table) {
+        if (id < e.firstId || id > e.lastId)
+            continue;
+        if (code == CN_UPDATE_COMMAND_UI && cmdUI) {
+            if (e.update) {
+                (self->*e.update)(cmdUI);
+                return TRUE;
+            }
+            if (e.handler || e.rangeHandler)
+                known = true;
+        } else if (code == CN_COMMAND) {
+            if (e.handler) {
+                (self->*e.handler)();
+                return TRUE;
+            }
+            if (e.rangeHandler) {
+                (self->*e.rangeHandler)(id);
+                return TRUE;
+            }
+        }
+    }
+    if (known) {
+        cmdUI->Enable(TRUE);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+}  // namespace win

@@ -1,0 +1,49 @@
+// The Qt side of a CWnd: a widget class that hands its events to its CWnd. Internal to the
+// framework.
+#pragma once
+
+#include <QEvent>
+#include <QPaintEvent>
+#include <QWidget>
+#include <utility>
+
+#include "platform/afx/wnd.h"
+
+namespace win {
+
+// The part of every bridge widget that does not depend on its Qt base class.
+class BridgeBase {
+  public:
+    explicit BridgeBase(CWnd* owner) : m_owner(owner) {}
+    virtual ~BridgeBase() = default;
+    void Disown() { m_owner = nullptr; }
+    CWnd* Owner() const { return m_owner; }
+
+  protected:
+    CWnd* m_owner;
+};
+
+template <class Base>
+class BridgeWidget : public Base, public BridgeBase {
+  public:
+    template <class... Args>
+    explicit BridgeWidget(CWnd* owner, Args&&... args)
+        : Base(std::forward<Args>(args)...), BridgeBase(owner) {}
+    ~BridgeWidget() override {
+        if (m_owner)
+            m_owner->WidgetDestroyed();
+    }
+
+  protected:
+    bool event(QEvent* e) override {
+        if (m_owner && m_owner->HandleQtEvent(e))
+            return true;
+        return Base::event(e);
+    }
+    void paintEvent(QPaintEvent* e) override {
+        if (!m_owner || !m_owner->HandleQtPaint(e))
+            Base::paintEvent(e);
+    }
+};
+
+}  // namespace win

@@ -1,0 +1,36 @@
+// CView: a window that shows a document inside a frame.
+#pragma once
+
+#include "platform/afx/wnd.h"
+
+class CDC;
+class CDocument;
+class CFrameWnd;
+
+class CView : public CWnd {
+    DECLARE_DYNAMIC(CView)
+
+  public:
+    CView();
+    ~CView() override;
+
+    CDocument* GetDocument() const { return m_pDocument; }
+    CFrameWnd* GetParentFrame() const;
+
+    // Called once after the frame and view exist; the default calls OnUpdate.
+    virtual void OnInitialUpdate();
+    virtual void OnUpdate(CView* sender, LPARAM hint, CObject* hintObject);
+    // Draws the view; called from OnPaint with a DC on the widget.
+    virtual void OnDraw(CDC* dc);
+    virtual void OnActivateView(BOOL activate, CView* activated, CView* deactivated);
+
+    BOOL OnCmdMsg(UINT id, int code, CCmdUI* cmdUI) override;
+
+    CDocument* m_pDocument = nullptr;
+
+  protected:
+    int OnCreate(CREATESTRUCT* cs) override;
+    void OnPaint() override;
+    void PostNcDestroy() override;
+    void OnDestroy() override;
+};

@@ -1,0 +1,628 @@
+#include "platform/afx/wnd.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHash>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QMoveEvent>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QWidget>
+
+#include "platform/afx/qt_bridge.h"
+
+IMPLEMENT_DYNAMIC(CWnd, CCmdTarget)
+
+namespace {
+
+// Widget -> CWnd, for the windows the framework created and the controls it wraps. GUI thread.
+QHash<const QWidget*, CWnd*>& WidgetOwners() {
+    static QHash<const QWidget*, CWnd*> owners;
+    return owners;
+}
+
+CWnd* captureWindow = nullptr;
+
+UINT MouseFlags(const QMouseEvent* e) {
+    UINT f = 0;
+    if (e->buttons() & Qt::LeftButton)
+        f |= MK_LBUTTON;
+    if (e->buttons() & Qt::RightButton)
+        f |= MK_RBUTTON;
+    if (e->modifiers() & Qt::ShiftModifier)
+        f |= MK_SHIFT;
+    if (e->modifiers() & Qt::ControlModifier)
+        f |= MK_CONTROL;
+    return f;
+}
+
+UINT VirtualKey(int key) {
+    if (key >= Qt::Key_A && key <= Qt::Key_Z)
+        return UINT('A' + (key - Qt::Key_A));
+    if (key >= Qt::Key_0 && key <= Qt::Key_9)
+        return UINT('0' + (key - Qt::Key_0));
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F24)
+        return VK_F1 + UINT(key - Qt::Key_F1);
+    switch (key) {
+        case Qt::Key_Backspace:
+            return VK_BACK;
+        case Qt::Key_Tab:
+            return VK_TAB;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            return VK_RETURN;
+        case Qt::Key_Shift:
+            return VK_SHIFT;
+        case Qt::Key_Control:
+            return VK_CONTROL;
+        case Qt::Key_Escape:
+            return VK_ESCAPE;
+        case Qt::Key_Space:
+            return VK_SPACE;
+        case Qt::Key_PageUp:
+            return VK_PRIOR;
+        case Qt::Key_PageDown:
+            return VK_NEXT;
+        case Qt::Key_End:
+            return VK_END;
+        case Qt::Key_Home:
+            return VK_HOME;
+        case Qt::Key_Left:
+            return VK_LEFT;
+        case Qt::Key_Up:
+            return VK_UP;
+        case Qt::Key_Right:
+            return VK_RIGHT;
+        case Qt::Key_Down:
+            return VK_DOWN;
+        case Qt::Key_Delete:
+            return VK_DELETE;
+        default:
+            return 0;
+    }
+}
+
+RECT ToRect(const QRect& r) {
+    return RECT{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
+}
+
+}  // namespace
+
+CWnd::CWnd() = default;
+
+CWnd::~CWnd() {
+    if (captureWindow == this)
+        captureWindow = nullptr;
+    ReleaseWidget();
+    if (m_hWnd) {
+        win::DetachWindow(m_hWnd);
+        m_hWnd = nullptr;
+    }
+}
+
+CWnd* CWnd::FromHandle(HWND hwnd) {
+    return dynamic_cast<CWnd*>(win::WindowFromHandle(hwnd));
+}
+
+CWnd* CWnd::FromWidget(const QWidget* widget) {
+    return WidgetOwners().value(widget, nullptr);
+}
+
+QWidget* CWnd::CreateWidget(QWidget* parent) {
+    return new win::BridgeWidget<QWidget>(this, parent);
+}
+
+QWidget* CWnd::ContainerWidget() const {
+    return m_pWidget;
+}
+
+void CWnd::Register(QWidget* widget) {
+    m_pWidget = widget;
+    WidgetOwners().insert(widget, this);
+    m_hWnd = win::AttachWindow(this);
+}
+
+BOOL CWnd::Create(LPCSTR className, LPCSTR title, DWORD style, const RECT& rect, CWnd* parent,
+                  UINT id, void* createParams) {
+    if (m_pWidget)
+        return FALSE;
+    QWidget* parentWidget = parent ? parent->ContainerWidget() : nullptr;
+    QWidget* w = CreateWidget(parentWidget);
+    if (!w)
+        return FALSE;
+    m_bOwnsWidget = true;
+    m_nID = id;
+    Register(w);
+    if (title)
+        w->setWindowTitle(win::ToQString(title));
+    if (rect.right > rect.left && rect.bottom > rect.top)
+        w->setGeometry(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+    CREATESTRUCT cs;
+    cs.lpCreateParams = createParams;
+    cs.hwndParent = parent ? parent->m_hWnd : nullptr;
+    cs.x = rect.left;
+    cs.y = rect.top;
+    cs.cx = rect.right - rect.left;
+    cs.cy = rect.bottom - rect.top;
+    cs.style = LONG(style);
+    cs.lpszName = title;
+    cs.lpszClass = className;
+    if (WindowProc(WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
+        DestroyWindow();
+        return FALSE;
+    }
+    if (style & WS_DISABLED)
+        w->setEnabled(false);
+    if (style & WS_VISIBLE)
+        w->show();
+    return TRUE;
+}
+
+BOOL CWnd::AttachWidget(QWidget* widget, UINT id) {
+    if (!widget || m_pWidget)
+        return FALSE;
+    m_bOwnsWidget = false;
+    m_nID = id;
+    Register(widget);
+    return TRUE;
+}
+
+void CWnd::DestroyChildren() {
+    if (!m_pWidget)
+        return;
+    for (QWidget* child : m_pWidget->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        CWnd* c = FromWidget(child);
+        if (c && c->m_bOwnsWidget && c->m_hWnd) {
+            c->DestroyWindow();
+        }
+    }
+}
+
+BOOL CWnd::DestroyWindow() {
+    if (!m_hWnd || m_bDestroying)
+        return FALSE;
+    m_bDestroying = true;
+    HWND h = m_hWnd;
+    WindowProc(WM_DESTROY, 0, 0);
+    DestroyChildren();
+    if (captureWindow == this)
+        captureWindow = nullptr;
+    ReleaseWidget();
+    m_hWnd = nullptr;
+    win::DetachWindow(h);
+    m_bDestroying = false;
+    WindowProc(WM_NCDESTROY, 0, 0);  // may delete this
+    return TRUE;
+}
+
+void CWnd::ReleaseWidget() {
+    if (!m_pWidget)
+        return;
+    QWidget* w = m_pWidget;
+    m_pWidget = nullptr;
+    WidgetOwners().remove(w);
+    if (auto* bridge = dynamic_cast<win::BridgeBase*>(w))
+        bridge->Disown();
+    if (m_bOwnsWidget) {
+        w->hide();
+        w->deleteLater();  // it may be inside one of its own event handlers
+    }
+}
+
+void CWnd::WidgetDestroyed() {
+    // Qt deleted the widget (its parent went): the window goes with it.
+    if (!m_pWidget)
+        return;
+    WidgetOwners().remove(m_pWidget);
+    m_pWidget = nullptr;
+    if (m_hWnd && !m_bDestroying) {
+        HWND h = m_hWnd;
+        WindowProc(WM_DESTROY, 0, 0);
+        m_hWnd = nullptr;
+        win::DetachWindow(h);
+        WindowProc(WM_NCDESTROY, 0, 0);
+    }
+}
+
+// ---- State -------------------------------------------------------------------------------------
+
+BOOL CWnd::ShowWindow(int command) {
+    if (!m_pWidget)
+        return FALSE;
+    BOOL wasVisible = m_pWidget->isVisible();
+    switch (command) {
+        case SW_HIDE:
+            m_pWidget->hide();
+            break;
+        case SW_SHOWMINIMIZED:
+        case SW_MINIMIZE:
+            m_pWidget->showMinimized();
+            break;
+        case SW_SHOWMAXIMIZED:
+            m_pWidget->showMaximized();
+            break;
+        case SW_RESTORE:
+        case SW_SHOWNORMAL:
+            m_pWidget->showNormal();
+            break;
+        default:
+            m_pWidget->show();
+            break;
+    }
+    return wasVisible;
+}
+
+BOOL CWnd::IsWindowVisible() const {
+    return m_pWidget && m_pWidget->isVisible();
+}
+
+BOOL CWnd::EnableWindow(BOOL enable) {
+    if (!m_pWidget)
+        return FALSE;
+    BOOL wasDisabled = !m_pWidget->isEnabled();
+    m_pWidget->setEnabled(enable != FALSE);
+    return wasDisabled;
+}
+
+BOOL CWnd::IsWindowEnabled() const {
+    return m_pWidget && m_pWidget->isEnabled();
+}
+
+void CWnd::MoveWindow(int x, int y, int width, int height, BOOL) {
+    if (!m_pWidget)
+        return;
+    if (m_pWidget->isWindow()) {
+        m_pWidget->move(x, y);
+        m_pWidget->resize(width, height);
+    } else {
+        m_pWidget->setGeometry(x, y, width, height);
+    }
+}
+
+void CWnd::MoveWindow(const RECT& r, BOOL repaint) {
+    MoveWindow(r.left, r.top, r.right - r.left, r.bottom - r.top, repaint);
+}
+
+void CWnd::GetClientRect(RECT* rect) const {
+    if (!rect)
+        return;
+    *rect = RECT{};
+    if (m_pWidget)
+        *rect = RECT{0, 0, m_pWidget->width(), m_pWidget->height()};
+}
+
+void CWnd::GetWindowRect(RECT* rect) const {
+    if (!rect)
+        return;
+    *rect = RECT{};
+    if (!m_pWidget)
+        return;
+    QRect g = m_pWidget->frameGeometry();
+    if (!m_pWidget->isWindow())
+        g.moveTopLeft(m_pWidget->mapToGlobal(QPoint(0, 0)));
+    *rect = ToRect(g);
+}
+
+void CWnd::ClientToScreen(POINT* p) const {
+    if (!p || !m_pWidget)
+        return;
+    QPoint q = m_pWidget->mapToGlobal(QPoint(p->x, p->y));
+    *p = POINT{q.x(), q.y()};
+}
+
+void CWnd::ScreenToClient(POINT* p) const {
+    if (!p || !m_pWidget)
+        return;
+    QPoint q = m_pWidget->mapFromGlobal(QPoint(p->x, p->y));
+    *p = POINT{q.x(), q.y()};
+}
+
+void CWnd::SetWindowText(LPCSTR text) {
+    if (m_pWidget)
+        m_pWidget->setWindowTitle(win::ToQString(text ? text : ""));
+}
+
+CString CWnd::GetWindowText() const {
+    return m_pWidget ? CString(win::FromQString(m_pWidget->windowTitle())) : CString();
+}
+
+void CWnd::SetFocus() {
+    if (m_pWidget)
+        m_pWidget->setFocus();
+}
+
+void CWnd::SetCapture() {
+    captureWindow = this;
+    if (m_pWidget)
+        m_pWidget->grabMouse();
+}
+
+void CWnd::ReleaseCapture() {
+    if (captureWindow && captureWindow->m_pWidget)
+        captureWindow->m_pWidget->releaseMouse();
+    captureWindow = nullptr;
+}
+
+CWnd* CWnd::GetParent() const {
+    for (QWidget* p = m_pWidget ? m_pWidget->parentWidget() : nullptr; p; p = p->parentWidget())
+        if (CWnd* c = FromWidget(p))
+            return c;
+    return nullptr;
+}
+
+CWnd* CWnd::GetDlgItem(UINT id) const {
+    if (!m_pWidget)
+        return nullptr;
+    for (QWidget* child : m_pWidget->findChildren<QWidget*>()) {
+        CWnd* c = FromWidget(child);
+        if (c && c->m_nID == id)
+            return c;
+    }
+    return nullptr;
+}
+
+// ---- Painting ----------------------------------------------------------------------------------
+
+void CWnd::Invalidate(BOOL erase) {
+    ::InvalidateRect(m_hWnd, nullptr, erase);
+}
+void CWnd::InvalidateRect(const RECT* rect, BOOL erase) {
+    ::InvalidateRect(m_hWnd, rect, erase);
+}
+void CWnd::UpdateWindow() {
+    ::UpdateWindow(m_hWnd);
+}
+
+void CWnd::OnInvalidate(const RECT* rect, bool) {
+    if (!m_pWidget)
+        return;
+    if (rect)
+        m_pWidget->update(
+            QRect(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top));
+    else
+        m_pWidget->update();
+}
+
+void CWnd::OnUpdateNow() {
+    if (m_pWidget)
+        m_pWidget->repaint();
+}
+
+bool CWnd::HandleQtPaint(QPaintEvent* e) {
+    if (!m_hWnd)
+        return false;
+    m_paint.device = m_pWidget;
+    m_paint.rect = ToRect(e->rect());
+    m_bDefaultPaint = false;
+    WindowProc(WM_PAINT, 0, 0);
+    m_paint = PaintContext{};
+    return !m_bDefaultPaint;
+}
+
+// ---- Messages ----------------------------------------------------------------------------------
+
+LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    return ::SendMessage(m_hWnd, message, wParam, lParam);
+}
+
+BOOL CWnd::PostMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    return ::PostMessage(m_hWnd, message, wParam, lParam);
+}
+
+UINT_PTR CWnd::SetTimer(UINT_PTR id, UINT elapseMs, void* proc) {
+    return ::SetTimer(m_hWnd, id, elapseMs, proc);
+}
+
+BOOL CWnd::KillTimer(UINT_PTR id) {
+    return ::KillTimer(m_hWnd, id);
+}
+
+bool CWnd::HandleQtEvent(QEvent* e) {
+    if (!m_hWnd)
+        return false;
+    switch (e->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick: {
+            auto* me = static_cast<QMouseEvent*>(e);
+            QPoint p = me->position().toPoint();
+            LPARAM lp = win::PointToLParam(p.x(), p.y());
+            bool left = me->button() == Qt::LeftButton;
+            bool right = me->button() == Qt::RightButton;
+            UINT msg = 0;
+            if (e->type() == QEvent::MouseButtonPress)
+                msg = left ? WM_LBUTTONDOWN : right ? WM_RBUTTONDOWN : 0;
+            if (e->type() == QEvent::MouseButtonRelease)
+                msg = left ? WM_LBUTTONUP : right ? WM_RBUTTONUP : 0;
+            if (e->type() == QEvent::MouseButtonDblClick)
+                msg = left ? WM_LBUTTONDBLCLK : 0;
+            if (msg)
+                WindowProc(msg, MouseFlags(me), lp);
+            return false;
+        }
+        case QEvent::MouseMove: {
+            auto* me = static_cast<QMouseEvent*>(e);
+            QPoint p = me->position().toPoint();
+            WindowProc(WM_MOUSEMOVE, MouseFlags(me), win::PointToLParam(p.x(), p.y()));
+            return false;
+        }
+        case QEvent::KeyPress: {
+            auto* ke = static_cast<QKeyEvent*>(e);
+            if (UINT vk = VirtualKey(ke->key()))
+                WindowProc(WM_KEYDOWN, vk, ke->isAutoRepeat() ? 1 : 0);
+            std::string text = win::FromQString(ke->text());
+            if (text.size() == 1)
+                WindowProc(WM_CHAR, static_cast<unsigned char>(text[0]), 0);
+            return false;
+        }
+        case QEvent::KeyRelease: {
+            auto* ke = static_cast<QKeyEvent*>(e);
+            if (UINT vk = VirtualKey(ke->key()))
+                WindowProc(WM_KEYUP, vk, 0);
+            return false;
+        }
+        case QEvent::Resize: {
+            auto* re = static_cast<QResizeEvent*>(e);
+            UINT type = m_pWidget->isMinimized()   ? SIZE_MINIMIZED
+                        : m_pWidget->isMaximized() ? SIZE_MAXIMIZED
+                                                   : SIZE_RESTORED;
+            WindowProc(WM_SIZE, type,
+                       LPARAM(MAKELONG(WORD(re->size().width()), WORD(re->size().height()))));
+            return false;
+        }
+        case QEvent::Move: {
+            auto* me = static_cast<QMoveEvent*>(e);
+            WindowProc(WM_MOVE, 0, win::PointToLParam(me->pos().x(), me->pos().y()));
+            return false;
+        }
+        case QEvent::Show:
+        case QEvent::Hide:
+            WindowProc(WM_SHOWWINDOW, e->type() == QEvent::Show, 0);
+            return false;
+        case QEvent::FocusIn:
+            WindowProc(WM_SETFOCUS, 0, 0);
+            return false;
+        case QEvent::FocusOut:
+            WindowProc(WM_KILLFOCUS, 0, 0);
+            return false;
+        case QEvent::Close:
+            // The window decides: the default OnClose destroys it; a frame may refuse.
+            e->ignore();
+            WindowProc(WM_CLOSE, 0, 0);
+            return true;
+        case QEvent::ContextMenu: {
+            QPoint g = QCursor::pos();
+            WindowProc(WM_CONTEXTMENU, WPARAM(m_hWnd), win::PointToLParam(g.x(), g.y()));
+            return false;
+        }
+        default:
+            return false;
+    }
+}
+
+LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_CREATE:
+            return OnCreate(reinterpret_cast<CREATESTRUCT*>(lParam));
+        case WM_DESTROY:
+            OnDestroy();
+            return 0;
+        case WM_NCDESTROY:
+            PostNcDestroy();
+            return 0;
+        case WM_PAINT:
+            OnPaint();
+            return 0;
+        case WM_ERASEBKGND:
+            return OnEraseBkgnd();
+        case WM_SIZE:
+            OnSize(UINT(wParam), LOWORD(UINT_PTR(lParam)), HIWORD(UINT_PTR(lParam)));
+            return 0;
+        case WM_MOVE: {
+            POINT p = win::LParamToPoint(lParam);
+            OnMove(p.x, p.y);
+            return 0;
+        }
+        case WM_TIMER:
+            OnTimer(UINT_PTR(wParam));
+            return 0;
+        case WM_CLOSE:
+            OnClose();
+            return 0;
+        case WM_SHOWWINDOW:
+            OnShowWindow(BOOL(wParam), UINT(lParam));
+            return 0;
+        case WM_LBUTTONDOWN:
+            OnLButtonDown(UINT(wParam), win::LParamToPoint(lParam));
+            return 0;
+        case WM_LBUTTONUP:
+            OnLButtonUp(UINT(wParam), win::LParamToPoint(lParam));
+            return 0;
+        case WM_LBUTTONDBLCLK:
+            OnLButtonDblClk(UINT(wParam), win::LParamToPoint(lParam));
+            return 0;
+        case WM_RBUTTONDOWN:
+            OnRButtonDown(UINT(wParam), win::LParamToPoint(lParam));
+            return 0;
+        case WM_RBUTTONUP:
+            OnRButtonUp(UINT(wParam), win::LParamToPoint(lParam));
+            return 0;
+        case WM_MOUSEMOVE:
+            OnMouseMove(UINT(wParam), win::LParamToPoint(lParam));
+            return 0;
+        case WM_KEYDOWN:
+            OnKeyDown(UINT(wParam), UINT(lParam & 0xFFFF), 0);
+            return 0;
+        case WM_KEYUP:
+            OnKeyUp(UINT(wParam), UINT(lParam & 0xFFFF), 0);
+            return 0;
+        case WM_CHAR:
+            OnChar(UINT(wParam), 1, 0);
+            return 0;
+        case WM_SETFOCUS:
+            OnSetFocus(FromHandle(reinterpret_cast<HWND>(wParam)));
+            return 0;
+        case WM_KILLFOCUS:
+            OnKillFocus(FromHandle(reinterpret_cast<HWND>(wParam)));
+            return 0;
+        case WM_CONTEXTMENU:
+            OnContextMenu(FromHandle(reinterpret_cast<HWND>(wParam)), win::LParamToPoint(lParam));
+            return 0;
+        case WM_GETMINMAXINFO:
+            OnGetMinMaxInfo(reinterpret_cast<MINMAXINFO*>(lParam));
+            return 0;
+        case WM_COMMAND:
+            return OnCommand(wParam, lParam) ? 0 : DefWindowProc(message, wParam, lParam);
+        case WM_ACTIVATE:
+            OnActivate(LOWORD(wParam), FromHandle(reinterpret_cast<HWND>(lParam)), HIWORD(wParam));
+            return 0;
+        default:
+            return DefWindowProc(message, wParam, lParam);
+    }
+}
+
+LRESULT CWnd::DefWindowProc(UINT message, WPARAM, LPARAM) {
+    if (message == WM_PAINT)
+        m_bDefaultPaint = true;
+    return 0;
+}
+
+BOOL CWnd::OnCmdMsg(UINT id, int code, CCmdUI* cmdUI) {
+    return OnCommandTable(id, code, cmdUI);
+}
+
+BOOL CWnd::OnCommand(WPARAM wParam, LPARAM) {
+    UINT id = LOWORD(wParam);
+    return OnCmdMsg(id, CN_COMMAND, nullptr);
+}
+
+int CWnd::OnCreate(CREATESTRUCT*) {
+    return 0;
+}
+void CWnd::OnDestroy() {}
+void CWnd::OnPaint() {
+    m_bDefaultPaint = true;
+}
+void CWnd::OnSize(UINT, int, int) {}
+void CWnd::OnMove(int, int) {}
+void CWnd::OnTimer(UINT_PTR) {}
+void CWnd::OnClose() {
+    DestroyWindow();
+}
+void CWnd::OnShowWindow(BOOL, UINT) {}
+void CWnd::OnLButtonDown(UINT, POINT) {}
+void CWnd::OnLButtonUp(UINT, POINT) {}
+void CWnd::OnLButtonDblClk(UINT, POINT) {}
+void CWnd::OnRButtonDown(UINT, POINT) {}
+void CWnd::OnRButtonUp(UINT, POINT) {}
+void CWnd::OnMouseMove(UINT, POINT) {}
+void CWnd::OnKeyDown(UINT, UINT, UINT) {}
+void CWnd::OnKeyUp(UINT, UINT, UINT) {}
+void CWnd::OnChar(UINT, UINT, UINT) {}
+void CWnd::OnSetFocus(CWnd*) {}
+void CWnd::OnKillFocus(CWnd*) {}
+void CWnd::OnContextMenu(CWnd*, POINT) {}
+void CWnd::OnGetMinMaxInfo(MINMAXINFO*) {}
+void CWnd::OnActivate(UINT, CWnd*, BOOL) {}

@@ -1,0 +1,184 @@
+#include "platform/gdi/region.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// Above this many pixels of bounding box the pixel area comes from Qt's own polygon region.
+constexpr qint64 kMaxScannedPixels = qint64(1) << 22;
+
+QRegion PolygonArea(const QPolygon& polygon, Qt::FillRule rule) {
+    const QRect box = polygon.boundingRect();
+    if (qint64(box.width()) * box.height() > kMaxScannedPixels)
+        return QRegion(polygon, rule);
+    std::vector<QRect> runs;
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        int start = -1;
+        for (int x = box.left(); x <= box.right() + 1; ++x) {
+            const bool inside = x <= box.right() && polygon.containsPoint(QPoint(x, y), rule);
+            if (inside && start < 0)
+                start = x;
+            else if (!inside && start >= 0) {
+                runs.emplace_back(start, y, x - start, 1);
+                start = -1;
+            }
+        }
+    }
+    QRegion area;
+    if (!runs.empty())
+        area.setRects(runs.data(), int(runs.size()));
+    return area;
+}
+
+}  // namespace
+
+BOOL CRgn::CreateRectRgn(int left, int top, int right, int bottom) {
+    if (IsStock())
+        return FALSE;
+    DeleteObject();
+    // Either corner may come first, as the platform allows.
+    m_area = QRegion(QRect(QPoint(std::min(left, right), std::min(top, bottom)),
+                           QPoint(std::max(left, right) - 1, std::max(top, bottom) - 1)));
+    RegisterHandle();
+    return TRUE;
+}
+
+BOOL CRgn::CreateRectRgnIndirect(LPCRECT rect) {
+    return rect ? CreateRectRgn(rect->left, rect->top, rect->right, rect->bottom) : FALSE;
+}
+
+BOOL CRgn::CreatePolygonRgn(const POINT* points, int count, int fillMode) {
+    if (IsStock() || !points || count < 3 || (fillMode != ALTERNATE && fillMode != WINDING))
+        return FALSE;
+    DeleteObject();
+    m_polygon.clear();
+    for (int i = 0; i < count; ++i)
+        m_polygon << QPoint(points[i].x, points[i].y);
+    m_fillRule = fillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill;
+    m_isPolygon = true;
+    m_area = PolygonArea(m_polygon, m_fillRule);
+    RegisterHandle();
+    return TRUE;
+}
+
+int CRgn::Type() const {
+    if (!GetSafeHandle())
+        return RGN_ERROR;
+    if (m_area.isEmpty())
+        return NULLREGION;
+    return m_area.rectCount() == 1 ? SIMPLEREGION : COMPLEXREGION;
+}
+
+int CRgn::CombineRgn(const CRgn* a, const CRgn* b, int mode) {
+    if (!GetSafeHandle() || !a || !a->GetSafeHandle())
+        return RGN_ERROR;
+    if (mode == RGN_COPY) {
+        const QRegion area = a->m_area;
+        const QPolygon polygon = a->m_polygon;
+        m_isPolygon = a->m_isPolygon;
+        m_fillRule = a->m_fillRule;
+        m_polygon = polygon;
+        m_area = area;
+        return Type();
+    }
+    if (!b || !b->GetSafeHandle())
+        return RGN_ERROR;
+    QRegion area;
+    switch (mode) {
+        case RGN_AND:
+            area = a->m_area & b->m_area;
+            break;
+        case RGN_OR:
+            area = a->m_area | b->m_area;
+            break;
+        case RGN_XOR:
+            area = a->m_area ^ b->m_area;
+            break;
+        case RGN_DIFF:
+            area = a->m_area - b->m_area;
+            break;
+        default:
+            return RGN_ERROR;
+    }
+    m_area = area;
+    m_isPolygon = false;
+    m_polygon.clear();
+    return Type();
+}
+
+int CRgn::OffsetRgn(int x, int y) {
+    if (!GetSafeHandle())
+        return RGN_ERROR;
+    m_area.translate(x, y);
+    m_polygon.translate(x, y);
+    return Type();
+}
+
+int CRgn::GetRgnBox(LPRECT rect) const {
+    if (!rect || !GetSafeHandle())
+        return RGN_ERROR;
+    const QRect box = m_area.boundingRect();
+    *rect = box.isEmpty() ? RECT{} : RECT{box.left(), box.top(), box.right() + 1, box.bottom() + 1};
+    return Type();
+}
+
+BOOL CRgn::PtInRegion(int x, int y) const {
+    if (!GetSafeHandle())
+        return FALSE;
+    if (m_isPolygon)
+        return m_polygon.containsPoint(QPoint(x, y), m_fillRule) ? TRUE : FALSE;
+    return m_area.contains(QPoint(x, y)) ? TRUE : FALSE;
+}
+
+CRgn* CRgn::FromHandle(HRGN handle) {
+    return gdi::HandleAs<CRgn>(handle);
+}
+
+void CRgn::Reset() {
+    m_area = QRegion();
+    m_polygon.clear();
+    m_isPolygon = false;
+    m_fillRule = Qt::OddEvenFill;
+}
+
+namespace {
+HRGN Adopt(CRgn* region, BOOL made) {
+    if (!made) {
+        delete region;
+        return nullptr;
+    }
+    gdi::AdoptObject(region);
+    return region->GetHandle();
+}
+}  // namespace
+
+HRGN CreateRectRgn(int left, int top, int right, int bottom) {
+    auto* region = new CRgn;
+    return Adopt(region, region->CreateRectRgn(left, top, right, bottom));
+}
+
+HRGN CreatePolygonRgn(const POINT* points, int count, int fillMode) {
+    auto* region = new CRgn;
+    return Adopt(region, region->CreatePolygonRgn(points, count, fillMode));
+}
+
+int CombineRgn(HRGN destination, HRGN a, HRGN b, int mode) {
+    CRgn* d = CRgn::FromHandle(destination);
+    return d ? d->CombineRgn(CRgn::FromHandle(a), CRgn::FromHandle(b), mode) : RGN_ERROR;
+}
+
+int OffsetRgn(HRGN region, int x, int y) {
+    CRgn* r = CRgn::FromHandle(region);
+    return r ? r->OffsetRgn(x, y) : RGN_ERROR;
+}
+
+int GetRgnBox(HRGN region, LPRECT rect) {
+    CRgn* r = CRgn::FromHandle(region);
+    return r ? r->GetRgnBox(rect) : RGN_ERROR;
+}
+
+BOOL PtInRegion(HRGN region, int x, int y) {
+    CRgn* r = CRgn::FromHandle(region);
+    return r ? r->PtInRegion(x, y) : FALSE;
+}
