@@ -5,6 +5,7 @@
 # Environment: MATCH_GAMES (40), MATCH_ELOS ("2000"), MATCH_GNUCHESS_GAMES (10),
 #              MATCH_CONCURRENCY (4), MATCH_BASE (10), MATCH_INC (0.1).
 set -euo pipefail
+export PATH="$PATH:/usr/games"  # Debian installs the peer engines there (gnuchessu calls gnuchess)
 BUILD=${1:?build folder}
 RUNNER="$BUILD/bench/kestrix_match"
 QUEEN="$BUILD/stage/kestrix/queen"

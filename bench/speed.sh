@@ -2,6 +2,7 @@
 # Perft speed and search speed of our engine beside Debian's stockfish, in the same run.
 # usage: bench/speed.sh BUILD_DIR
 set -euo pipefail
+export PATH="$PATH:/usr/games"  # Debian installs the peer engines there (gnuchessu calls gnuchess)
 BUILD=${1:?build folder}
 QUEEN="$BUILD/stage/kestrix/queen"
 SF=$(command -v stockfish || echo /usr/games/stockfish)
