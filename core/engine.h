@@ -125,6 +125,9 @@ class Engine : public CObject {
     DWORD GetProcessId() const { return m_processInfo.dwProcessId; }
     // The last text peeked or read, always zero-terminated.
     const char* GetReply() const { return m_reply; }
+    // The read end of the engine's error pipe, for the thinking view's reader (progress lines
+    // between "p3" and "p0"); nothing else reads it.
+    HANDLE GetErrorPipe() const { return m_engineError[0]; }
 
     // ---- Writing ----
 
