@@ -100,6 +100,7 @@ CWnd::~CWnd() {
         win::DetachWindow(m_hWnd);
         m_hWnd = nullptr;
     }
+    delete m_pScreen;
 }
 
 CWnd* CWnd::FromHandle(HWND hwnd) {
@@ -305,6 +306,24 @@ void CWnd::GetWindowRect(RECT* rect) const {
     *rect = ToRect(g);
 }
 
+BOOL CWnd::GetWindowPlacement(WINDOWPLACEMENT* placement) const {
+    if (!placement || !m_pWidget)
+        return FALSE;
+    *placement = WINDOWPLACEMENT{};
+    // Qt keeps a restored rectangle for top-level windows only; a child's is its geometry.
+    QRect normal = m_pWidget->isWindow() ? m_pWidget->normalGeometry() : QRect();
+    if (normal.isEmpty())
+        normal = m_pWidget->geometry();
+    placement->rcNormalPosition = ToRect(normal);
+    if (m_pWidget->isMinimized())
+        placement->showCmd = SW_SHOWMINIMIZED;
+    else if (m_pWidget->isMaximized())
+        placement->showCmd = SW_SHOWMAXIMIZED;
+    else
+        placement->showCmd = SW_SHOWNORMAL;
+    return TRUE;
+}
+
 void CWnd::ClientToScreen(POINT* p) const {
     if (!p || !m_pWidget)
         return;
@@ -390,15 +409,57 @@ void CWnd::OnUpdateNow() {
         m_pWidget->repaint();
 }
 
+// A window that has drawn through a client DC paints into its screen image, which is then
+// shown; others paint on the widget directly. A flush only shows the image again.
 bool CWnd::HandleQtPaint(QPaintEvent* e) {
     if (!m_hWnd)
         return false;
-    m_paint.device = m_pWidget;
+    if (m_bFlushOnly && m_pScreen) {
+        QPainter painter(m_pWidget);
+        painter.drawImage(e->rect(), *m_pScreen, e->rect());
+        return true;
+    }
+    QImage* screen = m_pScreen ? ScreenImage() : nullptr;
+    m_paint.device = screen ? static_cast<QPaintDevice*>(screen) : m_pWidget;
     m_paint.rect = ToRect(e->rect());
     m_bDefaultPaint = false;
     WindowProc(WM_PAINT, 0, 0);
     m_paint = PaintContext{};
+    if (screen && !m_bDefaultPaint && m_pScreen) {
+        QPainter painter(m_pWidget);
+        painter.drawImage(e->rect(), *m_pScreen, e->rect());
+    }
     return !m_bDefaultPaint;
+}
+
+QImage* CWnd::ScreenImage() {
+    if (!m_pWidget)
+        return nullptr;
+    const QSize size = m_pWidget->size().expandedTo(QSize(1, 1));
+    if (!m_pScreen || m_pScreen->size() != size) {
+        auto* image = new QImage(size, QImage::Format_RGB32);
+        image->fill(m_pWidget->palette().color(QPalette::Window));
+        if (m_pScreen) {
+            QPainter painter(image);
+            painter.drawImage(0, 0, *m_pScreen);
+        }
+        delete m_pScreen;
+        m_pScreen = image;
+    }
+    return m_pScreen;
+}
+
+void CWnd::FlushScreen(const RECT* rect) {
+    // While the window paints, the paint handler shows the image when it is done.
+    if (!m_pWidget || !m_pScreen || m_paint.device)
+        return;
+    m_bFlushOnly = true;
+    if (rect)
+        m_pWidget->repaint(
+            QRect(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top));
+    else
+        m_pWidget->repaint();
+    m_bFlushOnly = false;
 }
 
 // ---- Messages ----------------------------------------------------------------------------------
