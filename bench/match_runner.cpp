@@ -177,10 +177,13 @@ double PlayGame(const Options& o, int index, std::string* how) {
             ok = them.Go(moveText, clock[WHITE], clock[BLACK], o.inc, &move);
         }
         // A fixed level paces itself: only the clock-driven sides can lose on time.
-        if (side != ourColor || o.level.empty()) clock[side] -= (NowMs() - t0) / 1000.0;
+        if (side != ourColor || o.level.empty())
+            clock[side] -= (NowMs() - t0) / 1000.0;
         Move mv = ok ? ParseCoordinateMove(pos, move) : MOVE_NONE;
         if (!ok || mv == MOVE_NONE || clock[side] < 0) {
-            *how = !ok ? "no answer" : mv == MOVE_NONE ? "illegal move " + move : "time";
+            *how = !ok ? (side == ourColor ? "no answer from ours" : "no answer from the opponent")
+                   : mv == MOVE_NONE ? "illegal move " + move
+                                     : "time";
             return side == ourColor ? 0 : 1;
         }
         clock[side] += o.inc;

@@ -89,12 +89,15 @@ Bitboard ComputeForwardFiles(Color c, Square s) {
 }
 
 Bitboard ForwardFilesBB[COLOR_NB][SQUARE_NB];  // own and adjacent files, ranks ahead
-inline Bitboard ForwardFiles(Color c, Square s) { return ForwardFilesBB[c][s]; }
+inline Bitboard ForwardFiles(Color c, Square s) {
+    return ForwardFilesBB[c][s];
+}
 
 struct SpanInit {
     SpanInit() {
         for (Color c : {WHITE, BLACK})
-            for (int s = 0; s < 64; ++s) ForwardFilesBB[c][s] = ComputeForwardFiles(c, Square(s));
+            for (int s = 0; s < 64; ++s)
+                ForwardFilesBB[c][s] = ComputeForwardFiles(c, Square(s));
     }
 };
 SpanInit spanInit;
@@ -225,7 +228,7 @@ Value Evaluate(const Position& pos, const EvalStyle& style) {
             v /= 8;
     }
     if (style.noise) {
-        Key k = pos.GetKey() * 0x9E3779B97F4A7C15ULL;
+        Key k = (pos.GetKey() ^ style.noiseSeed) * 0x9E3779B97F4A7C15ULL;
         v += int((k >> 40) % unsigned(2 * style.noise + 1)) - style.noise;
     }
     v = pos.SideToMove() == WHITE ? v : -v;

@@ -14,6 +14,7 @@ namespace chess {
 struct EvalStyle {
     int positional[COLOR_NB] = {100, 100};  // percent
     int noise = 0;                          // centipawns, 0 = exact
+    Key noiseSeed = 0;                      // varies the error between searches
 };
 
 // The value of the position for the side to move, in centipawns.

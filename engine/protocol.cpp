@@ -17,6 +17,13 @@ namespace {
 
 constexpr int LA_SECONDS[8] = {2, 2, 5, 10, 15, 30, 60, 120};
 constexpr int NO_CLOCK_SECONDS = 3;
+// "ln1".."ln8": nodes a move, centipawns of evaluation error and plies of captures followed
+// past the horizon. Even two plies with a full capture search beat stockfish's UCI_Elo 1400,
+// so these levels overlook captures and misjudge positions on purpose.
+constexpr struct {
+    int nodes, noise, quiescencePlies;
+} STRENGTH_LEVELS[8] = {{40, 200, 0},  {60, 170, 0}, {80, 150, 1}, {100, 130, 1},
+                        {150, 110, 1}, {200, 90, 2}, {300, 70, 2}, {500, 50, 3}};
 const char* const POSITION_FILE = "zuzuza.epd";
 const char* const COORDINATE_FILE = "tempnew.tmp";
 
@@ -364,16 +371,21 @@ bool EngineProtocol::HandleSetting(const std::string& c) {
     std::string rest = c.size() > 2 ? c.substr(2) : "";
     if (c.rfind("la", 0) == 0) {
         int n = std::clamp(ParseInt(rest, 1), 1, 7);
-        level = {Level::TIME, LA_SECONDS[n], 0, 0};
+        level = {Level::TIME, LA_SECONDS[n], 0, 0, 0, MAX_PLY};
     } else if (c.rfind("lu", 0) == 0) {
-        level = {Level::TIME, std::max(ParseInt(rest, 1), 1), 0, 0};
+        level = {Level::TIME, std::max(ParseInt(rest, 1), 1), 0, 0, 0, MAX_PLY};
     } else if (c.rfind("ls", 0) == 0) {
-        level = {Level::CLOCK, 0, 0, 0};
+        level = {Level::CLOCK, 0, 0, 0, 0, MAX_PLY};
     } else if (c.rfind("ln", 0) == 0) {
         int n = std::clamp(ParseInt(rest, 1), 1, 8);
-        level = {Level::NODES, 0, uint64_t(250) << (n - 1), 0};
+        level = {Level::NODES,
+                 0,
+                 uint64_t(STRENGTH_LEVELS[n - 1].nodes),
+                 0,
+                 STRENGTH_LEVELS[n - 1].noise,
+                 STRENGTH_LEVELS[n - 1].quiescencePlies};
     } else if (c.rfind("ld", 0) == 0) {
-        level = {Level::DEPTH, 0, 0, std::clamp(ParseInt(rest, 1), 1, MAX_PLY - 8)};
+        level = {Level::DEPTH, 0, 0, std::clamp(ParseInt(rest, 1), 1, MAX_PLY - 8), 0, MAX_PLY};
     } else if (c[0] == 'w' && c.size() > 1 && c[1] == ' ') {
         std::istringstream in(c.substr(1));
         int wt = 0, bt = 0;
@@ -512,6 +524,7 @@ SearchLimits EngineProtocol::MakeLimits(Job job) {
         }
         case Level::NODES:
             l.nodes = level.nodes;
+            l.quiescencePlies = level.quiescencePlies;
             l.hardMs = 120000;
             break;
         case Level::DEPTH:
@@ -559,7 +572,8 @@ void EngineProtocol::SearchThread(Job job, SearchLimits limits) {
             root = game;
             style.positional[WHITE] = positional[WHITE];
             style.positional[BLACK] = positional[BLACK];
-            style.noise = handicap.noise * 8;
+            style.noise = std::max(handicap.noise * 8, level.noise);
+            style.noiseSeed = rng();
         }
         auto report = [this](const SearchResult& r) {
             if (progress.load() != 3)

@@ -19,8 +19,9 @@
 //   TAKBAK HH\n<8 rows of 8 three-character cells + LF>)   after "t", always
 //   <digits>n/s\n)                              the benchmark's result
 // A move line is "e2-e4", with "=Q" for a promotion and "+" for check or "++" for mate. The
-// status line holds exactly one of MATE, CHECK, DRAW 50, DRAW (repetition), STALE, INS
-// (insufficient material), or "White to move" / "Black to move". The "#It" line is
+// status line is "MATE" or "STALE" alone, else the words that apply of CHECK, DRAW 50, DRAW
+// (repetition) and INS (insufficient material), else "White to move" / "Black to move"; it
+// never holds "STALEMATE" or "MATERIAL", whose "MATE" the system would read. The "#It" line is
 // "#It <depth> <sign> <pawns> t<centiseconds> n<nodes> s<nodes per second> <pv>" (a blank
 // after the sign; "+mate <n>" for a mate in n), the score from the mover's side, the first PV
 // word the played move with its marks.
@@ -45,7 +46,9 @@
 //   laN      N = 1..7: about 2, 5, 10, 15, 30, 60, 120 seconds a move
 //   luN      N seconds a move (at least 1)
 //   lsN      use the clock from "w" (N is not used); "lsl" is the same
-//   lnN      N = 1..8: a strength level: a node budget of 250 * 2^(N-1) nodes a move
+//   lnN      N = 1..8: a strength level for a rating of about 700 + 100 * N: a small node
+//            budget, an evaluation error and a short capture horizon, from STRENGTH_LEVELS
+//            (measured against stockfish's UCI_Elo ladder with bench/match.sh)
 //   ldN      search N plies deep
 //   w A B    remaining whole seconds of White and Black for the clock levels; 0 = no clock
 //            (then 3 seconds a move)
@@ -61,8 +64,8 @@
 //   c        clear the hash table and the move-ordering tables (at the next search if one runs)
 //   e        toggle the benchmark
 //   q        end at once
-// Commands other than those that change the game (moves, b, n, r, g, m, t, a, {, <, >, e) do
-// not disturb a running search; unknown commands get the prompt alone.
+// Commands other than those that change the game (moves, b, n, r, g, m, t, a, {, <) do not
+// disturb a running search; unknown commands get the prompt alone.
 //
 // Strength: `king` plays the rated opponents, so every level of it runs at RATED_NODE_RATE
 // nodes per second (the rate the opponents' level and time tables were made for); `queen`
@@ -106,6 +109,8 @@ struct Level {
     int seconds = 2;
     uint64_t nodes = 0;
     int depth = 0;
+    int noise = 0;                  // centipawns of evaluation error (the strength levels)
+    int quiescencePlies = MAX_PLY;  // how far captures are followed (the strength levels)
 };
 
 struct Handicap {

@@ -23,10 +23,11 @@ struct SearchLimits {
     int64_t hardMs = 0;  // stop inside an iteration after this (0 = none)
     uint64_t nodes = 0;  // node budget (0 = none)
     int depth = MAX_PLY - 8;
-    int nodeRate = 0;            // nodes per second cap (0 = full speed)
-    int rootNoise = 0;           // centipawns of random bonus per root move (0 = exact)
-    uint64_t seed = 1;           // for the root noise
-    std::vector<Move> excluded;  // root moves not to consider
+    int nodeRate = 0;               // nodes per second cap (0 = full speed)
+    int rootNoise = 0;              // centipawns of random bonus per root move (0 = exact)
+    int quiescencePlies = MAX_PLY;  // captures followed beyond the horizon (weak levels: few)
+    uint64_t seed = 1;              // for the root noise
+    std::vector<Move> excluded;     // root moves not to consider
 };
 
 struct SearchResult {
