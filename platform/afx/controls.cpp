@@ -86,6 +86,10 @@ QPixmap LoadNamedBitmap(const std::string& name) {
 
 namespace win {
 
+bool QuietChangeActive() {
+    return quietDepth > 0;
+}
+
 QuietChange::QuietChange() {
     ++quietDepth;
 }

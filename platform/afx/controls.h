@@ -238,6 +238,7 @@ CWnd* NewControlFor(QWidget* widget);
 void WireNotifications(QWidget* widget, UINT id, HWND target);
 
 // Changes made while one of these lives raise no notifications (the calling thread's own).
+bool QuietChangeActive();
 class QuietChange {
   public:
     QuietChange();

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "platform/afx/dialog_widget.h"
 #include "platform/afx/qt_bridge.h"
 #include "platform/afx/resource.h"
 #include "platform/afx/win_app.h"
@@ -30,29 +31,6 @@ std::string templateFolder;
 
 // Thrown by CDataExchange::Fail, caught by UpdateData.
 struct DataExchangeFailure {};
-
-// The Qt side of a dialog: Enter, Escape and the close box become the platform's commands.
-class DialogWidget : public win::BridgeWidget<QDialog> {
-  public:
-    using BridgeWidget::BridgeWidget;
-    bool m_ending = false;  // inside EndDialog: Qt's own closing goes through
-
-    void accept() override { Command(IDOK); }
-    void reject() override { Command(IDCANCEL); }
-
-  protected:
-    bool event(QEvent* e) override {
-        if (m_ending && e->type() == QEvent::Close)
-            return QDialog::event(e);
-        return BridgeWidget::event(e);
-    }
-
-  private:
-    void Command(int id) {
-        if (m_owner)
-            ::SendMessage(m_owner->GetSafeHwnd(), WM_COMMAND, WPARAM(id), 0);
-    }
-};
 
 // Loads a form into a widget that exists already (the dialog's own).
 class TemplateLoader : public QUiLoader {
@@ -117,17 +95,16 @@ std::string DialogTemplateCaption(UINT id) {
     if (path.empty() || !f.open(QIODevice::ReadOnly))
         return "";
     QXmlStreamReader xml(&f);
-    // The first windowTitle property belongs to the form's top widget.
-    while (xml.readNextStartElement() || !xml.atEnd()) {
-        if (xml.isStartElement() && xml.name() == QLatin1String("property") &&
-            xml.attributes().value(QLatin1String("name")) == QLatin1String("windowTitle")) {
-            while (xml.readNextStartElement())
-                if (xml.name() == QLatin1String("string"))
-                    return FromQString(xml.readElementText());
-            return "";
-        }
-        if (!xml.isStartElement())
-            xml.readNext();
+    // The first windowTitle property in the form belongs to its top widget.
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement() || xml.name() != QLatin1String("property") ||
+            xml.attributes().value(QLatin1String("name")) != QLatin1String("windowTitle"))
+            continue;
+        while (xml.readNextStartElement())
+            if (xml.name() == QLatin1String("string"))
+                return FromQString(xml.readElementText());
+        return "";
     }
     return "";
 }
@@ -210,7 +187,7 @@ CDialog::~CDialog() {
 }
 
 QWidget* CDialog::CreateWidget(QWidget*) {
-    return new DialogWidget(this, m_pHost);
+    return new win::DialogWidget(this, m_pHost);
 }
 
 QWidget* CDialog::HostFor(CWnd* parent) {
@@ -314,11 +291,9 @@ void CDialog::EndDialog(int result) {
     m_bEnded = true;
     if (!m_pWidget)
         return;
-    auto* dlg = dynamic_cast<DialogWidget*>(m_pWidget);
+    auto* dlg = dynamic_cast<win::DialogWidget*>(m_pWidget);
     if (m_bModal && dlg) {
-        dlg->m_ending = true;
-        dlg->done(result);
-        dlg->m_ending = false;
+        dlg->Finish(result);
     } else {
         m_pWidget->hide();
     }
@@ -360,6 +335,16 @@ LRESULT CDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_INITDIALOG:
             return OnInitDialog();
+        case WM_DESTROY: {
+            LRESULT r = CWnd::WindowProc(message, wParam, lParam);
+            // The controls' windows go with the dialog's, also those bound to members, so a
+            // member is free to be bound again by the next run.
+            if (m_pWidget)
+                for (QWidget* w : m_pWidget->findChildren<QWidget*>())
+                    if (CWnd* c = CWnd::FromWidget(w); c && !dynamic_cast<win::BridgeBase*>(w))
+                        c->DestroyWindow();
+            return r;
+        }
         case WM_NCDESTROY:
             m_controls.clear();  // PostNcDestroy may delete this
             return CWnd::WindowProc(message, wParam, lParam);

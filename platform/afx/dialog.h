@@ -78,6 +78,9 @@ class CDialog : public CWnd {
     UINT GetTemplateId() const { return m_nIDTemplate; }
     BOOL IsModal() const { return m_bModal; }
 
+    // The widget a dialog with this parent (null: the main window) is owned by.
+    static QWidget* HostFor(CWnd* parent);
+
     virtual BOOL OnInitDialog();
     virtual void OnOK();
     virtual void OnCancel();
@@ -93,8 +96,6 @@ class CDialog : public CWnd {
     // Makes the window inside `host` (null: a top-level dialog), loads the template into it,
     // sends WM_INITDIALOG. FALSE (and no window) when the template is missing or unreadable.
     BOOL CreateFromTemplate(QWidget* host);
-    // The widget a dialog made with this parent sits on.
-    static QWidget* HostFor(CWnd* parent);
 
     UINT m_nIDTemplate = 0;
     CWnd* m_pParentWnd = nullptr;

@@ -31,11 +31,13 @@ win::MessageBoxResponder CurrentResponder() {
 }
 
 QWidget* OwnerWidget(HWND owner) {
-    CWnd* w = CWnd::FromHandle(owner);
-    if (!w)
-        w = AfxGetMainWnd();
-    if (w && w->GetWidget())
+    if (CWnd* w = CWnd::FromHandle(owner); w && w->GetWidget())
         return w->GetWidget()->window();
+    // A box asked for while a dialog runs belongs on top of that dialog.
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    if (CWnd* main = AfxGetMainWnd(); main && main->GetWidget())
+        return main->GetWidget()->window();
     return QApplication::activeWindow();
 }
 

@@ -229,6 +229,10 @@ class CWnd : public CCmdTarget, public win::WindowObject {
     virtual void OnContextMenu(CWnd* window, POINT screenPoint);
     virtual void OnGetMinMaxInfo(MINMAXINFO* info);
     virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
+    // WM_NOTIFY from a child control (lParam: its NMHDR); TRUE when handled, with *result.
+    virtual BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result);
+    // A notification of this control to its parent, offered to the control first.
+    virtual BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
     virtual void OnActivate(UINT state, CWnd* other, BOOL minimized);
     // WM_HSCROLL / WM_VSCROLL from a scroll bar control (null: the window's own bar).
     virtual void OnHScroll(UINT code, UINT pos, CScrollBar* bar);
