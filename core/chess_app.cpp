@@ -245,6 +245,7 @@ int CChessApp::ExitInstance() {
     m_installFolder = nullptr;
 
     DeletePlayersAndEngines();  // 4
+    DeleteSound();
     DeleteSpoolQueue();         // 5
     if (m_clockLockMade)
         StopClockThread();  // 6

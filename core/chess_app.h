@@ -24,6 +24,7 @@ class Player;
 class Engine;
 class PlayerHistory;
 class SpoolQueue;
+class SoundSystem;
 
 // The bits of the open-views word: each view sets its bit while it exists.
 enum ViewBit : WORD {
@@ -109,6 +110,7 @@ class CChessApp : public CWinApp {
     void AddFont();
     void RemoveFont();
     void ResetSoundState();
+    void DeleteSound();
     void ResetSharedBoard();
     void CreateWorkingTree();
     BOOL IsTreeNamed() const;
@@ -149,6 +151,7 @@ class CChessApp : public CWinApp {
 
     core::AppPaths m_paths;     // the folders above, as the settings and disc code keep them
     core::UserSettings m_settings;
+    SoundSystem* m_pSound = nullptr;  // the sound channels, switched by the settings above
 
     // ---- Command channel --------------------------------------------------------------------
     HANDLE m_fanMailEvent = nullptr;

@@ -1,9 +1,27 @@
 // The application's side of the game flow: players, engines, the game-loop and clock threads.
+#include <cstdlib>
+
 #include "core/chess_app.h"
+#include "core/engine.h"
+#include "platform/win/paths.h"
 
 void CChessApp::CreateStartPlayers() {
-    // Black a local user, White an engine opponent, and the main engine: made by the players'
-    // and the engine driver's code once those exist; until then the program has no game.
+    EngineSettings settings;
+    // The driver starts processes in real folders, not in the program's Windows paths.
+    settings.installFolder = win::MapPath(m_paths.installFolder);
+    settings.dataFolder = win::MapPath(m_paths.dataFolder);
+    settings.mainWindowClass = m_mainWndClassName;
+    settings.physicalMemory = m_physicalMemory;
+    settings.strengthOption = m_settings.engineOptions[0];
+    Engine::SetSettings(settings);
+    // The players (Black a local user, White an engine opponent) come with the game flow.
+    m_pEngine = new QueenEngine(4);
+    if (!m_pEngine->IsStarted()) {
+        // The engine could not be set up: its start has said why; the program cannot play.
+        delete m_pEngine;
+        m_pEngine = nullptr;
+        std::exit(1);
+    }
 }
 
 void CChessApp::StartGameLoopThread() {}

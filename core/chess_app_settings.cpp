@@ -63,5 +63,3 @@ void CChessApp::AddFont() { core::AddFont(m_paths); }
 void CChessApp::RemoveFont() {
     if (core::FontAdded()) core::RemoveFont();
 }
-
-void CChessApp::ResetSoundState() {}
