@@ -305,6 +305,24 @@ void CWnd::GetWindowRect(RECT* rect) const {
     *rect = ToRect(g);
 }
 
+BOOL CWnd::GetWindowPlacement(WINDOWPLACEMENT* placement) const {
+    if (!placement || !m_pWidget)
+        return FALSE;
+    *placement = WINDOWPLACEMENT{};
+    // Qt keeps a restored rectangle for top-level windows only; a child's is its geometry.
+    QRect normal = m_pWidget->isWindow() ? m_pWidget->normalGeometry() : QRect();
+    if (normal.isEmpty())
+        normal = m_pWidget->geometry();
+    placement->rcNormalPosition = ToRect(normal);
+    if (m_pWidget->isMinimized())
+        placement->showCmd = SW_SHOWMINIMIZED;
+    else if (m_pWidget->isMaximized())
+        placement->showCmd = SW_SHOWMAXIMIZED;
+    else
+        placement->showCmd = SW_SHOWNORMAL;
+    return TRUE;
+}
+
 void CWnd::ClientToScreen(POINT* p) const {
     if (!p || !m_pWidget)
         return;

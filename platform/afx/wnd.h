@@ -49,6 +49,17 @@ constexpr int SW_SHOW = 5;
 constexpr int SW_MINIMIZE = 6;
 constexpr int SW_RESTORE = 9;
 
+// A window's placement: its normal (restored) rectangle, in the parent's client coordinates for
+// a child window and screen coordinates for a top-level one, and how it is shown.
+struct WINDOWPLACEMENT {
+    UINT length = sizeof(WINDOWPLACEMENT);
+    UINT flags = 0;
+    UINT showCmd = 0;  // SW_SHOWNORMAL, SW_SHOWMINIMIZED or SW_SHOWMAXIMIZED
+    POINT ptMinPosition;
+    POINT ptMaxPosition;
+    RECT rcNormalPosition;
+};
+
 // Mouse key flags of mouse messages' wParam.
 constexpr UINT MK_LBUTTON = 0x0001;
 constexpr UINT MK_RBUTTON = 0x0002;
@@ -137,6 +148,7 @@ class CWnd : public CCmdTarget, public win::WindowObject {
     void MoveWindow(const RECT& rect, BOOL repaint = TRUE);
     void GetClientRect(RECT* rect) const;
     void GetWindowRect(RECT* rect) const;  // screen coordinates
+    BOOL GetWindowPlacement(WINDOWPLACEMENT* placement) const;
     void ClientToScreen(POINT* point) const;
     void ScreenToClient(POINT* point) const;
     void SetWindowText(LPCSTR text);
