@@ -142,7 +142,6 @@ RunStats Generator::Run() {
         for (size_t i = 0; i < jobs_.size(); ++i) {
             if (state[i] != kWaiting)
                 continue;
-            anyWaiting = true;
             bool ready = true;
             for (size_t d : deps[i]) {
                 if (state[d] == kFailed) {
@@ -157,8 +156,11 @@ RunStats Generator::Run() {
                 if (state[d] != kDone)
                     ready = false;
             }
-            if (ready && state[i] == kWaiting)
+            if (state[i] != kWaiting)
+                continue;  // failed with its dependency just now
+            if (ready)
                 return long(i);
+            anyWaiting = true;
         }
         return anyWaiting ? -2 : -1;
     };

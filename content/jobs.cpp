@@ -7,6 +7,7 @@
 #include "content/clips.h"
 #include "content/font.h"
 #include "content/openings.h"
+#include "core/user_settings.h"
 
 namespace fs = std::filesystem;
 
@@ -90,6 +91,38 @@ bool AddClipJobs(Generator& g, std::string* error) {
 
 }  // namespace
 
+constexpr int kShowNormal = 1;  // the show command of a window in its normal place
+
+core::UserSettings DefaultUserSettings() {
+    core::UserSettings s;
+    for (int i : {core::kSetSoundEffects, core::kSetMusic, core::kSetSpeech,
+                  core::kSetFlagFallSound, core::kSetClockRunning, core::kSetAnimateMoves,
+                  core::kSetCheckNotice, core::kSetExplanations, core::kSetTimeExpiredBox})
+        s[i] = 1;
+    // Fifteen minutes a side and ten seconds a move (the Fischer clock, mode 2).
+    s[core::kSetClockSource] = 0;
+    s[core::kSetClockMode] = 2;
+    s[core::kSetWhiteStartTime] = s[core::kSetBlackStartTime] = 900;
+    s[core::kSetPeriod1Time] = 900;
+    s[core::kSetIncrement] = 10;
+    // Our screens are never palette displays: the 256-colour warning would come every time.
+    s[core::kSetPaletteWarning] = 0;
+    auto place = [&s](int index, int l, int t, int r, int b) {
+        core::WindowRecord& w = s.windows[index];
+        w.left = l;
+        w.top = t;
+        w.right = r;
+        w.bottom = b;
+        w.showCmd = kShowNormal;
+    };
+    place(core::kRecordBoard, 0, 0, 560, 580);
+    place(core::kRecordMoveList, 570, 0, 850, 380);
+    place(core::kRecordVarList, 570, 390, 850, 580);
+    place(core::kRecordClock, 860, 0, 1120, 170);
+    place(core::kRecordCaptures, 860, 180, 1120, 380);
+    return s;
+}
+
 std::string StageIniText(const std::string& stage) {
     return "[Kestrix]\r\nInstallPath=" + stage + "/kestrix\r\nCDPath=" + stage +
            "/disc1\r\nCD2Path=" + stage + "/disc2\r\nInternetReady=1\r\n";
@@ -106,6 +139,14 @@ bool AddAllJobs(Generator& g, std::string* error) {
     Generator staged(g.GetPaths());  // collects the jobs; handed over only when all are sound
     AddFixedFile(staged, "ini", "windows/orvane.ini",
                  [](const Paths& p) { return StageIniText(p.stage); });
+    const core::UserSettings settings = DefaultUserSettings();
+    const auto userBytes = settings.SettingsBytes();
+    const auto windowBytes = settings.WindowBytes();
+    const std::string user(userBytes.begin(), userBytes.end());
+    const std::string windows(windowBytes.begin(), windowBytes.end());
+    AddFixedFile(staged, "user.cfg", "kestrix/user.cfg", [user](const Paths&) { return user; });
+    AddFixedFile(staged, "winpos.cfg", "kestrix/winpos.cfg",
+                 [windows](const Paths&) { return windows; });
     for (int d : {1, 2}) {
         const std::string n = std::to_string(d);
         AddFixedFile(staged, "disc" + n, "disc" + n + "/disc" + n + ".id",

@@ -9,11 +9,16 @@
 #include <string>
 
 #include "content/generator.h"
+#include "core/user_settings.h"
 
 namespace content {
 
 // Adds every job. False with `*error` when a source is malformed (nothing is added then).
 bool AddAllJobs(Generator& generator, std::string* error);
+
+// The installed "user.cfg" and "winpos.cfg": sound, music and speech on, a Fischer clock of
+// fifteen minutes and ten seconds a move, the document windows side by side.
+core::UserSettings DefaultUserSettings();
 
 // "orvane.ini" for a stage at `stage` (absolute): section "Kestrix" with InstallPath, CDPath,
 // CD2Path (the stage's kestrix, disc1 and disc2 folders) and InternetReady 1.
