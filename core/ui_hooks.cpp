@@ -16,6 +16,20 @@ std::string DefaultText(unsigned int id) {
             return "time";
         case kTextResignation:
             return "resigns";
+        // The engine start and the engine's end (the numbers are those of core/engine.h).
+        case 61506:
+            return "The chess engine could not be started.";
+        case 61507:
+            return "The chess engine's companion program could not be started.";
+        case 61508:
+            return "The chess engine's pipes could not be created.";
+        case 61509:
+            return "The companion program's pipes could not be created.";
+        case 61510:
+        case 61511:
+            return "The chess engine is not available.";
+        case 61512:
+            return "The chess engine has stopped.";
         default:
             return {};
     }

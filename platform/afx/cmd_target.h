@@ -49,7 +49,9 @@ class CCmdTarget : public CObject {
 namespace win {
 
 // One row of a class's command table: ids firstId..lastId, the handler (plain, or taking the
-// id for ranges) and the update rule. Any of the three may be null.
+// id for ranges) and the update rule. Any of the three may be null. `code` is the control
+// notification the row answers (EN_CHANGE, LBN_SELCHANGE, ...); CN_COMMAND (also a button's
+// BN_CLICKED) for commands.
 template <class T>
 struct CommandEntry {
     UINT firstId;
@@ -57,6 +59,7 @@ struct CommandEntry {
     void (T::*handler)();
     void (T::*rangeHandler)(UINT);
     void (T::*update)(CCmdUI*);
+    int code = CN_COMMAND;
 };
 
 template <class T>
@@ -71,6 +74,15 @@ template <class T>
 constexpr CommandEntry<T> OnCommandRange(UINT first, UINT last, void (T::*h)(UINT)) {
     return {first, last, nullptr, h, nullptr};
 }
+// A control's notification `code` from control `id` (or ids first..last).
+template <class T>
+constexpr CommandEntry<T> OnNotify(UINT id, int code, void (T::*h)()) {
+    return {id, id, h, nullptr, nullptr, code};
+}
+template <class T>
+constexpr CommandEntry<T> OnNotifyRange(UINT first, UINT last, int code, void (T::*h)(UINT)) {
+    return {first, last, nullptr, h, nullptr, code};
+}
 
 // Looks `id` up in `table`. A command with a handler but no update rule is enabled; an update
 // rule decides for itself.
@@ -82,13 +94,15 @@ BOOL DispatchCommand(T* self, std::span<const CommandEntry<T>> table, UINT id, i
         if (id < e.firstId || id > e.lastId)
             continue;
         if (code == CN_UPDATE_COMMAND_UI && cmdUI) {
+            if (e.code != CN_COMMAND)
+                continue;
             if (e.update) {
                 (self->*e.update)(cmdUI);
                 return TRUE;
             }
             if (e.handler || e.rangeHandler)
                 known = true;
-        } else if (code == CN_COMMAND) {
+        } else if (code != CN_UPDATE_COMMAND_UI && code == e.code) {
             if (e.handler) {
                 (self->*e.handler)();
                 return TRUE;

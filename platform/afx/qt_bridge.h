@@ -46,4 +46,9 @@ class BridgeWidget : public Base, public BridgeBase {
     }
 };
 
+// The text of a control widget (a label, an edit, a button, a group box, a combo box's edit):
+// what SetWindowText/GetWindowText mean for a child window. False for other widgets.
+bool SetControlText(QWidget* widget, const QString& text);
+bool GetControlText(const QWidget* widget, QString* text);
+
 }  // namespace win

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/afx/document.h"
+#include "platform/afx/msgbox.h"
 #include "platform/afx/wnd.h"
 #include "platform/win/window.h"
 
@@ -114,6 +115,7 @@ int RunApplication(CWinApp& app, int argc, char** argv) {
     QApplication qapp(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);  // the main frame's destruction quits
     AttachGuiThread();
+    InitMessageBoxes();
     std::string line;
     for (int i = 1; i < argc; ++i) {
         if (i > 1)

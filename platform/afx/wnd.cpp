@@ -11,6 +11,8 @@
 #include <QResizeEvent>
 #include <QWidget>
 
+#include "platform/afx/common_controls.h"
+#include "platform/afx/controls.h"
 #include "platform/afx/qt_bridge.h"
 
 IMPLEMENT_DYNAMIC(CWnd, CCmdTarget)
@@ -100,6 +102,7 @@ CWnd::~CWnd() {
         win::DetachWindow(m_hWnd);
         m_hWnd = nullptr;
     }
+    delete m_pScreen;
 }
 
 CWnd* CWnd::FromHandle(HWND hwnd) {
@@ -166,6 +169,11 @@ BOOL CWnd::AttachWidget(QWidget* widget, UINT id) {
     m_bOwnsWidget = false;
     m_nID = id;
     Register(widget);
+    // A wrapped control dies with its dialog: its window goes with it.
+    QObject::connect(widget, &QObject::destroyed, [widget] {
+        if (CWnd* owner = FromWidget(widget))
+            owner->WidgetDestroyed();
+    });
     return TRUE;
 }
 
@@ -338,12 +346,25 @@ void CWnd::ScreenToClient(POINT* p) const {
 }
 
 void CWnd::SetWindowText(LPCSTR text) {
-    if (m_pWidget)
-        m_pWidget->setWindowTitle(win::ToQString(text ? text : ""));
+    if (!m_pWidget)
+        return;
+    QString q = win::ToQString(text ? text : "");
+    if (m_pWidget->isWindow() || !win::SetControlText(m_pWidget, q))
+        m_pWidget->setWindowTitle(q);
 }
 
 CString CWnd::GetWindowText() const {
-    return m_pWidget ? CString(win::FromQString(m_pWidget->windowTitle())) : CString();
+    if (!m_pWidget)
+        return CString();
+    QString q;
+    if (m_pWidget->isWindow() || !win::GetControlText(m_pWidget, &q))
+        q = m_pWidget->windowTitle();
+    return CString(win::FromQString(q));
+}
+
+void CWnd::SetRedraw(BOOL redraw) {
+    if (m_pWidget)
+        m_pWidget->setUpdatesEnabled(redraw != FALSE);
 }
 
 void CWnd::SetFocus() {
@@ -408,15 +429,57 @@ void CWnd::OnUpdateNow() {
         m_pWidget->repaint();
 }
 
+// A window that has drawn through a client DC paints into its screen image, which is then
+// shown; others paint on the widget directly. A flush only shows the image again.
 bool CWnd::HandleQtPaint(QPaintEvent* e) {
     if (!m_hWnd)
         return false;
-    m_paint.device = m_pWidget;
+    if (m_bFlushOnly && m_pScreen) {
+        QPainter painter(m_pWidget);
+        painter.drawImage(e->rect(), *m_pScreen, e->rect());
+        return true;
+    }
+    QImage* screen = m_pScreen ? ScreenImage() : nullptr;
+    m_paint.device = screen ? static_cast<QPaintDevice*>(screen) : m_pWidget;
     m_paint.rect = ToRect(e->rect());
     m_bDefaultPaint = false;
     WindowProc(WM_PAINT, 0, 0);
     m_paint = PaintContext{};
+    if (screen && !m_bDefaultPaint && m_pScreen) {
+        QPainter painter(m_pWidget);
+        painter.drawImage(e->rect(), *m_pScreen, e->rect());
+    }
     return !m_bDefaultPaint;
+}
+
+QImage* CWnd::ScreenImage() {
+    if (!m_pWidget)
+        return nullptr;
+    const QSize size = m_pWidget->size().expandedTo(QSize(1, 1));
+    if (!m_pScreen || m_pScreen->size() != size) {
+        auto* image = new QImage(size, QImage::Format_RGB32);
+        image->fill(m_pWidget->palette().color(QPalette::Window));
+        if (m_pScreen) {
+            QPainter painter(image);
+            painter.drawImage(0, 0, *m_pScreen);
+        }
+        delete m_pScreen;
+        m_pScreen = image;
+    }
+    return m_pScreen;
+}
+
+void CWnd::FlushScreen(const RECT* rect) {
+    // While the window paints, the paint handler shows the image when it is done.
+    if (!m_pWidget || !m_pScreen || m_paint.device)
+        return;
+    m_bFlushOnly = true;
+    if (rect)
+        m_pWidget->repaint(
+            QRect(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top));
+    else
+        m_pWidget->repaint();
+    m_bFlushOnly = false;
 }
 
 // ---- Messages ----------------------------------------------------------------------------------
@@ -596,6 +659,25 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_ACTIVATE:
             OnActivate(LOWORD(wParam), FromHandle(reinterpret_cast<HWND>(lParam)), HIWORD(wParam));
             return 0;
+        case WM_NOTIFY: {
+            LRESULT result = 0;
+            auto* hdr = reinterpret_cast<const NMHDR*>(lParam);
+            CWnd* child = hdr ? FromHandle(hdr->hwndFrom) : nullptr;
+            if (child && child->OnChildNotify(message, wParam, lParam, &result))
+                return result;
+            if (OnNotify(wParam, lParam, &result))
+                return result;
+            return DefWindowProc(message, wParam, lParam);
+        }
+        case WM_HSCROLL:
+        case WM_VSCROLL: {
+            auto* bar = dynamic_cast<CScrollBar*>(FromHandle(reinterpret_cast<HWND>(lParam)));
+            if (message == WM_HSCROLL)
+                OnHScroll(LOWORD(wParam), HIWORD(wParam), bar);
+            else
+                OnVScroll(LOWORD(wParam), HIWORD(wParam), bar);
+            return 0;
+        }
         default:
             return DefWindowProc(message, wParam, lParam);
     }
@@ -611,9 +693,11 @@ BOOL CWnd::OnCmdMsg(UINT id, int code, CCmdUI* cmdUI) {
     return OnCommandTable(id, code, cmdUI);
 }
 
-BOOL CWnd::OnCommand(WPARAM wParam, LPARAM) {
+BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
     UINT id = LOWORD(wParam);
-    return OnCmdMsg(id, CN_COMMAND, nullptr);
+    // Menus and accelerators send no control handle; a control sends its notification code.
+    int code = lParam ? int(HIWORD(wParam)) : CN_COMMAND;
+    return OnCmdMsg(id, code, nullptr);
 }
 
 int CWnd::OnCreate(CREATESTRUCT*) {
@@ -644,3 +728,11 @@ void CWnd::OnKillFocus(CWnd*) {}
 void CWnd::OnContextMenu(CWnd*, POINT) {}
 void CWnd::OnGetMinMaxInfo(MINMAXINFO*) {}
 void CWnd::OnActivate(UINT, CWnd*, BOOL) {}
+BOOL CWnd::OnNotify(WPARAM, LPARAM, LRESULT*) {
+    return FALSE;
+}
+BOOL CWnd::OnChildNotify(UINT, WPARAM, LPARAM, LRESULT*) {
+    return FALSE;
+}
+void CWnd::OnHScroll(UINT, UINT, CScrollBar*) {}
+void CWnd::OnVScroll(UINT, UINT, CScrollBar*) {}

@@ -16,6 +16,7 @@ class QPaintEvent;
 class QPaintDevice;
 class QImage;
 class CDocument;
+class CScrollBar;
 
 // Window styles (the bits the system passes; most only choose a Qt window flag or nothing).
 constexpr DWORD WS_OVERLAPPED = 0x00000000;
@@ -137,6 +138,8 @@ class CWnd : public CCmdTarget, public win::WindowObject {
                         UINT id, void* createParams = nullptr);
     // Wraps a widget that exists already (a dialog's control) without owning it.
     BOOL AttachWidget(QWidget* widget, UINT id);
+    // Binds this object to control `id` of dialog `parent` in place of its current wrapper.
+    BOOL SubclassDlgItem(UINT id, CWnd* parent);
     virtual BOOL DestroyWindow();
 
     // Window state.
@@ -151,8 +154,14 @@ class CWnd : public CCmdTarget, public win::WindowObject {
     BOOL GetWindowPlacement(WINDOWPLACEMENT* placement) const;
     void ClientToScreen(POINT* point) const;
     void ScreenToClient(POINT* point) const;
+    // A top-level window's caption; a control's text (a label's, an edit's, a button's).
     void SetWindowText(LPCSTR text);
     CString GetWindowText() const;
+    int GetWindowTextLength() const { return GetWindowText().GetLength(); }
+    // Switches repainting off (FALSE) and on again.
+    void SetRedraw(BOOL redraw = TRUE);
+    // A message box owned by this window (msgbox.h); null caption: the application's name.
+    int MessageBox(LPCSTR text, LPCSTR caption = nullptr, UINT type = 0);
     void SetFocus();
     void SetCapture();
     static void ReleaseCapture();
@@ -220,7 +229,14 @@ class CWnd : public CCmdTarget, public win::WindowObject {
     virtual void OnContextMenu(CWnd* window, POINT screenPoint);
     virtual void OnGetMinMaxInfo(MINMAXINFO* info);
     virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
+    // WM_NOTIFY from a child control (lParam: its NMHDR); TRUE when handled, with *result.
+    virtual BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result);
+    // A notification of this control to its parent, offered to the control first.
+    virtual BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
     virtual void OnActivate(UINT state, CWnd* other, BOOL minimized);
+    // WM_HSCROLL / WM_VSCROLL from a scroll bar control (null: the window's own bar).
+    virtual void OnHScroll(UINT code, UINT pos, CScrollBar* bar);
+    virtual void OnVScroll(UINT code, UINT pos, CScrollBar* bar);
 
     // Painting hooks of win::WindowObject.
     void OnInvalidate(const RECT* rect, bool erase) override;

@@ -107,7 +107,8 @@ TEST_F(SharedWindows, TitlesNeverFormPathsAndSurviveTheIndexExactly) {
     EXPECT_FALSE(win::FindSharedWindow("Tavrel", "../../escape/..\\x.sock"));
     EXPECT_TRUE(win::RequestSharedWindowClose(*found));
     // The owner hears the close on its listener thread: give it time under a loaded machine.
-    for (int i = 0; i < 500 && closes.load() == 0; ++i) Sleep(10);
+    for (int i = 0; i < 500 && closes.load() == 0; ++i)
+        Sleep(10);
     EXPECT_EQ(closes.load(), 1);
 
     reg.reset();

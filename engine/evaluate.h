@@ -1,0 +1,26 @@
+// Static evaluation: material and piece-square tables tapered between middle game and end
+// game, mobility, pawn structure, passed pawns and king safety.
+//
+// The style commands change the weights: `EvalStyle::positional[c]` scales every term except
+// material for the side of colour c (the "i" command), and `noise` adds a fixed pseudo-random
+// error per position (the "z" handicap), so a handicapped engine misjudges positions the same
+// way every time it meets them.
+#pragma once
+
+#include "engine/position.h"
+
+namespace chess {
+
+struct EvalStyle {
+    int positional[COLOR_NB] = {100, 100};  // percent
+    int noise = 0;                          // centipawns, 0 = exact
+    Key noiseSeed = 0;                      // varies the error between searches
+};
+
+// The value of the position for the side to move, in centipawns.
+Value Evaluate(const Position& pos, const EvalStyle& style);
+
+// Material values (middle game) used for move ordering and pruning margins.
+constexpr Value PIECE_VALUE[PIECE_TYPE_NB] = {0, 100, 320, 330, 500, 950, 0};
+
+}  // namespace chess

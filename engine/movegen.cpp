@@ -1,0 +1,166 @@
+#include "engine/movegen.h"
+
+namespace chess {
+
+namespace {
+
+ScoredMove* AddPromotions(ScoredMove* list, Square from, Square to, bool captures, bool quiets) {
+    if (captures)
+        *list++ = {MakeMove(from, to, PROMOTION, QUEEN), 0};
+    if (quiets) {
+        *list++ = {MakeMove(from, to, PROMOTION, ROOK), 0};
+        *list++ = {MakeMove(from, to, PROMOTION, BISHOP), 0};
+        *list++ = {MakeMove(from, to, PROMOTION, KNIGHT), 0};
+    }
+    return list;
+}
+
+template <Color Us, GenType T>
+ScoredMove* GeneratePawnMoves(const Position& pos, ScoredMove* list) {
+    constexpr Color Them = ~Us;
+    constexpr int Up = Us == WHITE ? 8 : -8;
+    constexpr int UpRight = Us == WHITE ? 9 : -7;
+    constexpr int UpLeft = Us == WHITE ? 7 : -9;
+    constexpr Bitboard Rank7 = Us == WHITE ? RANK_7_BB : RANK_2_BB;
+    constexpr Bitboard Rank3 = Us == WHITE ? RankBB(2) : RankBB(5);
+    constexpr bool Caps = T != QUIETS, Quiets = T != CAPTURES;
+
+    Bitboard empty = ~pos.Pieces();
+    Bitboard enemies = pos.Pieces(Them);
+    Bitboard pawns = pos.Pieces(Us, PAWN) & ~Rank7;
+    Bitboard promoters = pos.Pieces(Us, PAWN) & Rank7;
+
+    if (Quiets) {
+        Bitboard b1 = Shift<Up>(pawns) & empty;
+        Bitboard b2 = Shift<Up>(b1 & Rank3) & empty;
+        while (b1) {
+            Square to = PopLsb(b1);
+            *list++ = {MakeMove(Square(to - Up), to), 0};
+        }
+        while (b2) {
+            Square to = PopLsb(b2);
+            *list++ = {MakeMove(Square(to - 2 * Up), to), 0};
+        }
+    }
+    if (promoters) {
+        Bitboard push = Shift<Up>(promoters) & empty;
+        Bitboard right = Shift<UpRight>(promoters) & enemies;
+        Bitboard left = Shift<UpLeft>(promoters) & enemies;
+        while (push) {
+            Square to = PopLsb(push);
+            list = AddPromotions(list, Square(to - Up), to, Caps, Quiets);
+        }
+        while (right) {
+            Square to = PopLsb(right);
+            list = AddPromotions(list, Square(to - UpRight), to, Caps, Quiets);
+        }
+        while (left) {
+            Square to = PopLsb(left);
+            list = AddPromotions(list, Square(to - UpLeft), to, Caps, Quiets);
+        }
+    }
+    if (Caps) {
+        Bitboard right = Shift<UpRight>(pawns) & enemies;
+        Bitboard left = Shift<UpLeft>(pawns) & enemies;
+        while (right) {
+            Square to = PopLsb(right);
+            *list++ = {MakeMove(Square(to - UpRight), to), 0};
+        }
+        while (left) {
+            Square to = PopLsb(left);
+            *list++ = {MakeMove(Square(to - UpLeft), to), 0};
+        }
+        if (pos.EpSquare() != SQ_NONE) {
+            Bitboard b = pawns & PawnAttacks[Them][pos.EpSquare()];
+            while (b)
+                *list++ = {MakeMove(PopLsb(b), pos.EpSquare(), EN_PASSANT), 0};
+        }
+    }
+    return list;
+}
+
+template <Color Us>
+ScoredMove* GenerateCastling(const Position& pos, ScoredMove* list) {
+    if (pos.InCheck())
+        return list;
+    constexpr Square K = Us == WHITE ? SQ_E1 : SQ_E8;
+    constexpr int OO = Us == WHITE ? WHITE_OO : BLACK_OO;
+    constexpr int OOO = Us == WHITE ? WHITE_OOO : BLACK_OOO;
+    int rights = pos.CastlingRights();
+    Bitboard occ = pos.Pieces();
+    if ((rights & OO) && !(occ & (SquareBB(Square(K + 1)) | SquareBB(Square(K + 2)))) &&
+        !pos.Attacked(Square(K + 1), ~Us))
+        *list++ = {MakeMove(K, Square(K + 2), CASTLING), 0};
+    if ((rights & OOO) &&
+        !(occ & (SquareBB(Square(K - 1)) | SquareBB(Square(K - 2)) | SquareBB(Square(K - 3)))) &&
+        !pos.Attacked(Square(K - 1), ~Us))
+        *list++ = {MakeMove(K, Square(K - 2), CASTLING), 0};
+    return list;
+}
+
+template <Color Us, GenType T>
+ScoredMove* GenerateAll(const Position& pos, ScoredMove* list) {
+    Bitboard target = T == CAPTURES ? pos.Pieces(~Us)
+                      : T == QUIETS ? ~pos.Pieces()
+                                    : ~pos.Pieces(Us);
+    list = GeneratePawnMoves<Us, T>(pos, list);
+    for (PieceType pt : {KNIGHT, BISHOP, ROOK, QUEEN, KING}) {
+        Bitboard pieces = pos.Pieces(Us, pt);
+        while (pieces) {
+            Square from = PopLsb(pieces);
+            Bitboard b = AttacksBB(pt, from, pos.Pieces()) & target;
+            while (b)
+                *list++ = {MakeMove(from, PopLsb(b)), 0};
+        }
+    }
+    if (T != CAPTURES)
+        list = GenerateCastling<Us>(pos, list);
+    return list;
+}
+
+uint64_t PerftRec(Position& pos, int depth) {
+    MoveList moves(pos);
+    if (depth == 1)
+        return moves.Size();
+    uint64_t n = 0;
+    for (const ScoredMove& m : moves) {
+        pos.DoMove(m.move);
+        n += PerftRec(pos, depth - 1);
+        pos.UndoMove();
+    }
+    return n;
+}
+
+}  // namespace
+
+template <GenType T>
+ScoredMove* Generate(const Position& pos, ScoredMove* list) {
+    return pos.SideToMove() == WHITE ? GenerateAll<WHITE, T>(pos, list)
+                                     : GenerateAll<BLACK, T>(pos, list);
+}
+
+template ScoredMove* Generate<CAPTURES>(const Position&, ScoredMove*);
+template ScoredMove* Generate<QUIETS>(const Position&, ScoredMove*);
+template ScoredMove* Generate<ALL_MOVES>(const Position&, ScoredMove*);
+
+MoveList::MoveList(const Position& pos) {
+    ScoredMove* end = Generate<ALL_MOVES>(pos, moves);
+    Bitboard pinned = pos.Pinned(pos.SideToMove());
+    last = moves;
+    for (ScoredMove* m = moves; m != end; ++m)
+        if (pos.Legal(m->move, pinned))
+            *last++ = *m;
+}
+
+bool MoveList::Contains(Move m) const {
+    for (const ScoredMove& s : *this)
+        if (s.move == m)
+            return true;
+    return false;
+}
+
+uint64_t Perft(Position& pos, int depth) {
+    return depth <= 0 ? 1 : PerftRec(pos, depth);
+}
+
+}  // namespace chess

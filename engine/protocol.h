@@ -1,0 +1,202 @@
+// The engine's text protocol: what `king` and `queen` read on standard input and answer on
+// standard output.
+//
+// Input is a byte stream split on zero bytes. CR, LF and blanks at either end of a token are
+// stripped and empty tokens ignored. While a promotion is pending, a one-character token is the
+// promotion letter; a token of the form [a-h][1-8][a-h][1-8] is a move; anything else is a
+// command. Every processed command is answered by the prompt ')', written at start-up too; a
+// reply is written in one write together with its prompt, and ')' never appears inside a
+// reply's text. Standard error stays silent unless "p3" asked for progress lines.
+//
+// Replies:
+//   HUM <move line>\n<status>\n)               a move given to the engine was accepted
+//   COMP <move line>\n#It ...\n<status>\n)     the engine's own move
+//   Illegal\n)                                  a refused move (no other text holds "Illegal")
+//   Promote\n)                                  the move needs a promotion letter next
+//   No more alt\n)                              "g"/"m" found no (further) move
+//   VRAK SAYS\nPred\n)  /  VRAK SAYS\nINS MAT\n)  /  VRAK SAYS\n<reason>\n)   after "{"
+//   Pred\n)                                     "r" while playing both sides
+//   TAKBAK HH\n<8 rows of 8 three-character cells + LF>)   after "t", always
+//   <digits>n/s\n)                              the benchmark's result
+// A move line is "e2-e4", with "=Q" for a promotion and "+" for check or "++" for mate. The
+// status line is "MATE" or "STALE" alone, else the words that apply of CHECK, DRAW 50, DRAW
+// (repetition) and INS (insufficient material), else "White to move" / "Black to move"; it
+// never holds "STALEMATE" or "MATERIAL", whose "MATE" the system would read. The "#It" line is
+// "#It <depth> <sign> <pawns> t<centiseconds> n<nodes> s<nodes per second> <pv>" (a blank
+// after the sign; "+mate <n>" for a mate in n), the score from the mover's side, the first PV
+// word the played move with its marks.
+//
+// Commands:
+//   b        begin: default levels and styles, a new game (force mode kept)
+//   n        new game from the initial position (levels, styles and force mode kept)
+//   r        while playing both sides ("a"): stop, answer "Pred", force mode on; otherwise
+//            toggle force mode (in force mode accepted moves get no engine reply)
+//   g        force mode off; the engine chooses, plays and reports its move (COMP). With the
+//            benchmark on ("e"), runs the speed benchmark instead
+//   m        take back the move of the last "g"/"m"/reply and play the next best alternative
+//            (searched afresh without the moves already given), or "No more alt" with the
+//            position as before
+//   t        stop any search and take back one ply; answers TAKBAK with the board
+//   a        play both sides continuously (COMP for each move) until the game ends or "r"
+//   {        read "zuzuza.epd" from the current folder (its first line, every time) and set
+//            that position; castling rights are those the placement still allows
+//   <name    read the first game of a PGN file in the current folder
+//   >name    write the game: "tempnew.tmp" gets coordinate moves ending in "::", any other
+//            name PGN; the file is closed before the prompt. Names with a path are refused
+//   laN      N = 1..7: about 2, 5, 10, 15, 30, 60, 120 seconds a move
+//   luN      N seconds a move (at least 1)
+//   lsN      use the clock from "w" (N is not used); "lsl" is the same
+//   lnN      N = 1..8: a strength level for a rating of about 700 + 100 * N: a small node
+//            budget, an evaluation error and a short capture horizon, from STRENGTH_LEVELS
+//            (measured against stockfish's UCI_Elo ladder with bench/match.sh)
+//   ldN      search N plies deep
+//   w A B    remaining whole seconds of White and Black for the clock levels; 0 = no clock
+//            (then 3 seconds a move)
+//   vN       variety: each root move gets a random bonus of up to 4*N centipawns, so higher
+//            values play more erratic moves (v0 = always the best move)
+//   iD       D = 2 * level + colour (colour 0 White, 1 Black): the positional weight of that
+//            colour's evaluation, level 1 = 115%, 2 = 100%, 3 = 60%
+//   z A B C  handicap: evaluation error of up to 8*A centipawns; on each move, with chance
+//            B/1000, the search is cut to 8-C plies (at least 1). "z 0 0 0" = none
+//   pN       progress: p3 writes a line per finished iteration on standard error, p0/p1 none
+//   j        the opponent keeps waiting: with progress on, writes the current state on
+//            standard error; never disturbs a search
+//   c        clear the hash table and the move-ordering tables (at the next search if one runs)
+//   e        toggle the benchmark
+//   q        end at once
+// Commands other than those that change the game (moves, b, n, r, g, m, t, a, {, <) do not
+// disturb a running search; unknown commands get the prompt alone.
+//
+// Strength: `king` plays the rated opponents, so every level of it runs at RATED_NODE_RATE
+// nodes per second (the rate the opponents' level and time tables were made for); `queen`
+// searches at full speed, except in the benchmark, which runs at the rated rate and so reports
+// the figure the tables expect. The hash size comes from the command line (see RunEngine).
+//
+// Opening books: the protocol has no book command. The system's computer players play their
+// book moves themselves by giving them to the engine as moves, so the engines read no books.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/search.h"
+
+namespace chess {
+
+enum class EngineKind { KING, QUEEN };
+
+constexpr int RATED_NODE_RATE = 25000;
+
+// Splits the raw input stream into tokens (see above). Keeps partial tokens across Feed calls.
+class InputSplitter {
+  public:
+    void Feed(const char* data, size_t size, std::vector<std::string>& tokens);
+
+  private:
+    std::string partial;
+};
+
+// The engine's playing level for its next moves.
+struct Level {
+    enum Kind { TIME, CLOCK, NODES, DEPTH } kind = TIME;
+    int seconds = 2;
+    uint64_t nodes = 0;
+    int depth = 0;
+    int noise = 0;                  // centipawns of evaluation error (the strength levels)
+    int quiescencePlies = MAX_PLY;  // how far captures are followed (the strength levels)
+};
+
+struct Handicap {
+    int noise = 0;        // z A
+    int cutPermille = 0;  // z B
+    int cutDepth = 0;     // z C
+};
+
+class EngineProtocol {
+  public:
+    using Writer = std::function<void(const std::string&)>;
+    // `out` and `err` each write one whole text (the caller makes each call one write).
+    EngineProtocol(EngineKind kind, size_t hashBytes, Writer out, Writer err);
+    ~EngineProtocol();
+
+    // Writes the start-up prompt.
+    void Start();
+    // Handles one token. Returns false for "q": the caller ends the program.
+    bool Handle(const std::string& token);
+    // Blocks until no search runs (tests and the end of a script).
+    void WaitIdle();
+
+  private:
+    enum class Job { REPLY, AUTO, BENCHMARK };
+
+    // Command handlers
+    void HandleMove(const std::string& token, char promotion);
+    void HandleGo();
+    void HandleAlternative();
+    void HandleTakeBack();
+    void HandleForce();
+    void HandleAuto();
+    void HandleNewGame(bool resetStyles);
+    void HandleSetUp();
+    void HandleReadPgn(const std::string& name);
+    void HandleWritePgn(const std::string& name);
+    bool HandleSetting(const std::string& cmd);
+
+    // Game state (all under `mutex`)
+    void PlayMove(Move m);
+    bool GameOver();
+    std::string MoveLine(Move m);  // plays nothing: looks at the position after m
+    std::string StatusLine();
+    std::string BoardDump() const;
+    void ResetStyles();
+    SearchLimits MakeLimits(Job job);
+
+    // The search thread
+    void StartSearch(Job job, std::vector<Move> excluded = {});
+    void StopSearch();
+    void SearchThread(Job job, SearchLimits limits);
+    std::string CompReply(Move m, const SearchResult& r);
+    void Reply(const std::string& text) { out(text); }
+
+    EngineKind kind;
+    Writer out, err;
+    std::mutex mutex;
+    Position game;
+    std::string startFen;  // empty = initial position
+    std::vector<Move> moves;
+    bool force = false, autoPlay = false, benchmark = false;
+    std::atomic<int> progress{0};
+    bool promotionPending = false;  // `pendingText` waits for its promotion letter
+    std::string pendingText;
+    // The alternatives of the engine's last move: the moves already given, from `altPly`.
+    std::vector<Move> alternatives;
+    int altPly = -1;
+    Level level;
+    int clock[COLOR_NB] = {0, 0};
+    int variety = 0;
+    int positional[COLOR_NB] = {100, 100};
+    Handicap handicap;
+    bool clearPending = false;
+    std::mt19937_64 rng;
+
+    std::unique_ptr<TranspositionTable> tt;
+    std::unique_ptr<Searcher> searcher;
+    std::thread worker;
+    std::atomic<bool> stop{false};
+    std::atomic<bool> searching{false};
+};
+
+// The program: "king"/"queen" [-h<n>] speak the protocol on stdin/stdout; "-h<n>" sizes the
+// hash table: n = 0 gives 16 MB, another n about n kilobytes (16 MB to 256 MB), none 128 MB.
+// "bench [depth]" prints the bench signature (fixed positions to a fixed depth: total nodes
+// and nodes per second); "perft <depth> [fen]" prints the move-tree size.
+int RunEngine(EngineKind kind, int argc, char** argv);
+
+}  // namespace chess

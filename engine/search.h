@@ -1,0 +1,93 @@
+// The search: iterative deepening principal-variation alpha-beta with a transposition table,
+// quiescence, null move, late-move reductions and check extensions. Moves are ordered by the
+// table's move, captures by MVV-LVA, killers and history.
+//
+// Limits are checked every 256 nodes: the stop flag (set by another thread), the hard time,
+// the node budget and the node rate. A node rate paces the search to at most that many nodes
+// per second of elapsed time (it sleeps in short slices and still sees the stop flag at once),
+// which is how the rated levels play with the strength of a slower machine.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "engine/evaluate.h"
+#include "engine/tt.h"
+
+namespace chess {
+
+struct SearchLimits {
+    int64_t softMs = 0;  // no new iteration after this (0 = none)
+    int64_t hardMs = 0;  // stop inside an iteration after this (0 = none)
+    uint64_t nodes = 0;  // node budget (0 = none)
+    int depth = MAX_PLY - 8;
+    int nodeRate = 0;               // nodes per second cap (0 = full speed)
+    int rootNoise = 0;              // centipawns of random bonus per root move (0 = exact)
+    int quiescencePlies = MAX_PLY;  // captures followed beyond the horizon (weak levels: few)
+    uint64_t seed = 1;              // for the root noise
+    std::vector<Move> excluded;     // root moves not to consider
+};
+
+struct SearchResult {
+    Move best = MOVE_NONE;
+    Value score = 0;  // from the mover's point of view
+    int depth = 0;    // last completed iteration
+    uint64_t nodes = 0;
+    int64_t ms = 0;
+    std::vector<Move> pv;
+};
+
+// Called after every completed iteration (on the searching thread).
+using SearchProgress = std::function<void(const SearchResult&)>;
+
+class Searcher {
+  public:
+    explicit Searcher(TranspositionTable& tt) : tt(tt) {}
+    // Searches `pos` (copied) until a limit or `stop`. Returns MOVE_NONE as best only when
+    // the position has no legal move outside `limits.excluded`.
+    SearchResult Run(const Position& pos, const SearchLimits& limits, const EvalStyle& style,
+                     const std::atomic<bool>& stop, const SearchProgress& progress = {});
+    // Forgets killers and history (the table is cleared by its owner).
+    void Clear();
+
+  private:
+    struct Stack {
+        Move killers[2];
+        Value staticEval;
+        Move pv[MAX_PLY + 1];
+        int pvLength;
+    };
+    Value RootSearch(Value alpha, Value beta, int depth);
+    Value Search(Value alpha, Value beta, int depth, int ply, bool pvNode, bool allowNull);
+    Value Quiescence(Value alpha, Value beta, int ply, int qdepth);
+    bool CheckLimits();
+    void UpdatePv(int ply, Move m);
+
+    TranspositionTable& tt;
+    Position pos;
+    SearchLimits limits;
+    EvalStyle style;
+    const std::atomic<bool>* stopFlag = nullptr;
+    bool stopped = false;
+    uint64_t nodes = 0;
+    int64_t startUs = 0;
+    int history[COLOR_NB][SQUARE_NB][SQUARE_NB] = {};
+    Stack stack[MAX_PLY + 4] = {};
+    struct RootMove {
+        Move move;
+        Value score;
+        Value prevScore;
+        int bonus;
+    };
+    std::vector<RootMove> rootMoves;
+};
+
+// Static exchange evaluation: whether the move wins at least `threshold` centipawns of
+// material once all captures on its square are played out.
+bool SeeGe(const Position& pos, Move m, Value threshold);
+
+int64_t NowUs();
+
+}  // namespace chess

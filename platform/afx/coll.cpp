@@ -1,0 +1,3 @@
+#include "platform/afx/coll.h"
+
+IMPLEMENT_SERIAL(CObList, CObject, 0)

@@ -1,0 +1,514 @@
+// The real `king` and `queen` programs, started through `run386` and driven over pipes with
+// the exact byte forms the system sends; replies are read the way the system reads them.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "engine/notation.h"
+#include "engine/protocol.h"
+#include "support/child_process.h"
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int SLOW = 5;  // sanitizers slow every process down
+#else
+constexpr int SLOW = 1;
+#endif
+constexpr int REPLY_MS = 15000;
+
+// The staged install folder: $KESTRIX_STAGE/kestrix, else the one beside this test's build
+// folder (build/tests/<test> -> build/stage/kestrix).
+std::string Stage() {
+    if (const char* s = std::getenv("KESTRIX_STAGE"))
+        return std::string(s) + "/kestrix/";
+    char self[4096];
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    std::string path(self, n > 0 ? size_t(n) : 0);
+    path.resize(path.rfind('/') == std::string::npos ? 0 : path.rfind('/'));
+    path.resize(path.rfind('/') == std::string::npos ? 0 : path.rfind('/'));
+    return path + "/stage/kestrix/";
+}
+
+// "text" CR LF NUL, the form of SendCommand and of the raw commands.
+std::string Line(const std::string& text) {
+    return text + "\r\n" + std::string(1, '\0');
+}
+// A move or a promotion letter: the characters and a zero byte.
+std::string Bare(const std::string& text) {
+    return text + std::string(1, '\0');
+}
+
+// The move as the system's move-line reader takes it: skip letters, blanks and digits; after
+// '.', skip three characters, else blanks; then characters 0, 1, 3 and 4 of the next five.
+std::string SystemMoveText(const std::string& reply) {
+    size_t i = 0;
+    while (i < reply.size() && std::isalpha(static_cast<unsigned char>(reply[i])))
+        ++i;
+    while (i < reply.size() && reply[i] == ' ')
+        ++i;
+    while (i < reply.size() && std::isdigit(static_cast<unsigned char>(reply[i])))
+        ++i;
+    if (i < reply.size() && reply[i] == '.') {
+        i += 3;
+    } else {
+        while (i < reply.size() && reply[i] == ' ')
+            ++i;
+    }
+    if (i + 5 > reply.size())
+        return "";
+    return reply.substr(i, 2) + reply.substr(i + 3, 2);
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);)
+        out.push_back(l);
+    return out;
+}
+
+bool AllDigits(const std::string& s, size_t from = 0) {
+    return s.size() > from && s.find_first_not_of("0123456789", from) == std::string::npos;
+}
+
+// The digits that end `text` right before `suffix` ("45000n/s" -> "45000").
+std::string DigitsBefore(const std::string& text, const std::string& suffix) {
+    size_t at = text.rfind(suffix);
+    if (at == std::string::npos)
+        return "";
+    size_t b = at;
+    while (b > 0 && std::isdigit(static_cast<unsigned char>(text[b - 1])))
+        --b;
+    return text.substr(b, at - b);
+}
+
+// Whether `line` is "#It <depth> <sign> <pawns> t<n> n<n> s<n> <pv...>" with a blank after the
+// sign (or "<sign>mate <n>"), which both of the system's score readers accept. Returns the
+// first PV word.
+std::string ScoreLinePv(const std::string& line) {
+    std::vector<std::string> w;
+    std::istringstream in(line);
+    for (std::string x; in >> x;)
+        w.push_back(x);
+    if (w.size() < 8 || w[0] != "#It" || !AllDigits(w[1]))
+        return "";
+    bool pawns = (w[2] == "+" || w[2] == "-") && w[3].size() >= 4 && w[3][w[3].size() - 3] == '.' &&
+                 AllDigits(w[3].substr(0, w[3].size() - 3)) && AllDigits(w[3], w[3].size() - 2);
+    bool mate = (w[2] == "+mate" || w[2] == "-mate") && AllDigits(w[3]);
+    if (!pawns && !mate)
+        return "";
+    if (w[4][0] != 't' || !AllDigits(w[4], 1) || w[5][0] != 'n' || !AllDigits(w[5], 1) ||
+        w[6][0] != 's' || !AllDigits(w[6], 1))
+        return "";
+    return w[7].size() >= 4 && w[7].size() <= 8 ? w[7] : "";
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream f(path);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+class Engine {
+  public:
+    Engine(const std::string& folder, const std::string& program = "queen.exe",
+           std::vector<std::string> args = {"-h0"}) {
+        args.insert(args.begin(), program);
+        started = p.Start(Stage() + "run386", args, folder);
+    }
+    // Writes the bytes and returns the output up to and including the next prompt.
+    std::string Send(const std::string& bytes, int timeoutMs = REPLY_MS) {
+        p.Write(bytes);
+        return Prompt(timeoutMs);
+    }
+    std::string Prompt(int timeoutMs = REPLY_MS) {
+        std::string got;
+        auto r = p.ReadUntil(")", timeoutMs * SLOW, &got);
+        EXPECT_EQ(r, ChildProcess::ReadResult::FOUND) << "no prompt; output so far: " << got;
+        return got;
+    }
+    ChildProcess p;
+    bool started = false;
+};
+
+class EngineProtocol : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/kestrix-engine-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        folder = tmpl;
+    }
+    void TearDown() override { std::system(("rm -rf " + folder).c_str()); }
+    void WritePositionFile(const std::string& placementAndSide) {
+        std::ofstream(folder + "/zuzuza.epd")
+            << "d8 v2 " << placementAndSide << " kqKQ - ; id mv 1;";
+    }
+    // A queen in force mode, started and ready.
+    std::unique_ptr<Engine> ForcedQueen() {
+        auto e = std::make_unique<Engine>(folder);
+        EXPECT_TRUE(e->started);
+        EXPECT_EQ(e->Prompt(), ")");
+        EXPECT_EQ(e->Send(Line("r")), ")");
+        EXPECT_EQ(e->Send(Line("b")), ")");
+        return e;
+    }
+    std::string folder;
+};
+
+TEST(EngineInput, SplitsOnZeroBytesAndStripsLineEnds) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> feeds;
+        std::vector<std::string> tokens;
+    };
+    const std::string z(1, '\0');
+    const Case cases[] = {
+        {"raw command and move", {"g\r\n" + z + "e2e4" + z}, {"g", "e2e4"}},
+        {"empty tokens and blanks skipped", {z + "\r\n" + z + "  la1 \r\n" + z}, {"la1"}},
+        {"token split across reads", {"w 12", " 9000\r", "\n" + z}, {"w 12 9000"}},
+        {"short g without line end", {"g" + z}, {"g"}},
+        {"no terminator yet", {"e2e4"}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        chess::InputSplitter s;
+        std::vector<std::string> got;
+        for (const std::string& f : c.feeds)
+            s.Feed(f.data(), f.size(), got);
+        EXPECT_EQ(got, c.tokens);
+    }
+}
+
+TEST_F(EngineProtocol, KingStartsLikeTheSystemExpects) {
+    Engine king(folder, "king.exe", {"-h0"});
+    ASSERT_TRUE(king.started);
+    EXPECT_EQ(king.Prompt(), ")");
+    EXPECT_EQ(king.Send(Line("r")), ")");
+    EXPECT_EQ(king.Send(Line("b")), ")");
+    EXPECT_EQ(king.Send(Line("ln1")), ")");
+    // Unknown commands get the prompt alone, never "Illegal".
+    EXPECT_EQ(king.Send(Line("xyzzy")), ")");
+}
+
+TEST_F(EngineProtocol, MovesAreAcceptedRefusedOrAskForAPromotion) {
+    auto e = ForcedQueen();
+    EXPECT_EQ(e->Send(Bare("e2e4")), "HUM e2-e4\nBlack to move\n)");
+    EXPECT_EQ(e->Send(Bare("e2e5")), "Illegal\n)");
+    EXPECT_EQ(e->Send(Bare("e7e4")), "Illegal\n)");
+
+    struct Case {
+        const char* letter;
+        const char* line;
+    };
+    // "q" while a promotion is pending is the queen, not the quit command.
+    for (Case c :
+         {Case{"n", "HUM a7-a8=N"}, Case{"q", "HUM a7-a8=Q+"}, Case{"x", "HUM a7-a8=Q+"}}) {
+        SCOPED_TRACE(c.letter);
+        WritePositionFile("4k3/P7/8/8/8/8/8/4K3 w");
+        EXPECT_EQ(e->Send(Bare("n")), ")");  // (not pending here: "n" is the new-game command)
+        EXPECT_NE(e->Send(Line("{")).find("Pred"), std::string::npos);
+        EXPECT_NE(e->Send(Bare("a7a8")).find("Promote"), std::string::npos);
+        std::string hum = e->Send(Bare(c.letter));
+        EXPECT_EQ(Lines(hum)[0], c.line);
+        EXPECT_EQ(SystemMoveText(hum), "a7a8");
+    }
+}
+
+TEST_F(EngineProtocol, GoPlaysAMoveWithAScoreLineAndMovesGetReplies) {
+    Engine e(folder);
+    e.Prompt();
+    e.Send(Line("b"));
+    e.Send(Line("lu1"));
+    std::string comp = e.Send(Line("g"));
+    ASSERT_EQ(comp.rfind("COMP ", 0), 0u) << comp;
+    std::vector<std::string> lines = Lines(comp);
+    ASSERT_EQ(lines.size(), 4u) << comp;
+    chess::Position start;
+    chess::Move m = chess::ParseCoordinateMove(start, SystemMoveText(comp));
+    EXPECT_NE(m, chess::MOVE_NONE) << comp;
+    // Both of the system's score readers: a blank after the sign, then three words and the PV.
+    std::string firstPv = ScoreLinePv(lines[1]);
+    ASSERT_FALSE(firstPv.empty()) << lines[1];
+    EXPECT_EQ(firstPv.substr(0, 4), SystemMoveText(comp));  // the PV starts with the move
+    EXPECT_EQ(lines[2], "Black to move");
+
+    // Outside force mode an accepted move is answered by the engine itself.
+    std::string hum = e.Send(Bare("e7e5"));
+    EXPECT_EQ(hum.rfind("HUM e7-e5\n", 0), 0u) << hum;
+    std::string reply = e.Prompt();
+    EXPECT_EQ(reply.rfind("COMP ", 0), 0u) << reply;
+}
+
+TEST_F(EngineProtocol, AlternativesRunOutWithNoMoreAltAndRestoreThePosition) {
+    // White: Ka1 and Ph2 against a loose rook on b2: exactly h3, h4 and Kxb2 are legal.
+    WritePositionFile("k7/8/8/8/8/8/1r5P/K7 w");
+    auto e = ForcedQueen();
+    ASSERT_NE(e->Send(Line("{")).find("Pred"), std::string::npos);
+    e->Send(Line("ld3"));
+    std::set<std::string> seen;
+    std::string first = e->Send(Line("g"));
+    seen.insert(SystemMoveText(first));
+    for (int i = 0; i < 2; ++i) {
+        std::string alt = e->Send(Line("m"));
+        ASSERT_EQ(alt.rfind("COMP ", 0), 0u) << alt;
+        seen.insert(SystemMoveText(alt));
+    }
+    EXPECT_EQ(seen, (std::set<std::string>{"h2h3", "h2h4", "a1b2"}));
+    EXPECT_EQ(e->Send(Line("m")), "No more alt\n)");
+    EXPECT_EQ(e->Send(Line(">tempnew.tmp")), ")");
+    EXPECT_EQ(ReadFile(folder + "/tempnew.tmp"), "::\n");
+}
+
+TEST_F(EngineProtocol, TakeBackAnswersWithTheBoardAtOnce) {
+    auto e = ForcedQueen();
+    e->Send(Bare("e2e4"));
+    e->Send(Bare("e7e5"));
+    long long t0 = NowMs();
+    std::string dump = e->Send(Line("t"));
+    EXPECT_LT(NowMs() - t0, 100 * SLOW);
+    const std::string expected =
+        "TAKBAK HH\n"
+        "br bn bb bq bk bb bn br \n"
+        "bp bp bp bp bp bp bp bp \n"
+        "------------------------\n"
+        "------------------------\n"
+        "------------WP ---------\n"
+        "------------------------\n"
+        "WP WP WP WP ---WP WP WP \n"
+        "WR WN WB WQ WK WB WN WR \n"
+        ")";
+    EXPECT_EQ(dump, expected);
+    EXPECT_EQ(dump.size(), 10u + 200u + 1u);
+    e->Send(Line("t"));
+    // Nothing left to take back: the board is still sent.
+    EXPECT_EQ(e->Send(Line("t")).substr(0, 35), "TAKBAK HH\nbr bn bb bq bk bb bn br \n");
+}
+
+TEST_F(EngineProtocol, SetUpRereadsThePositionFileOnEveryBrace) {
+    auto e = ForcedQueen();
+    struct Case {
+        const char* name;
+        const char* position;
+        const char* answer;  // null: refused
+    };
+    const Case cases[] = {
+        {"ordinary position", "4k3/8/8/8/8/8/4P3/4K3 w", "VRAK SAYS\nPred\n)"},
+        {"king and knight against king", "4k3/8/8/8/8/8/8/3NK3 b", "VRAK SAYS\nINS MAT\n)"},
+        {"no white king", "4k3/8/8/8/8/8/4P3/8 w", nullptr},
+        {"pawn on the last rank", "3Pk3/8/8/8/8/8/8/4K3 w", nullptr},
+        {"side not to move in check", "4k3/8/8/8/8/8/8/4K2r b", nullptr},
+        {"unknown piece letter", "4k3/8/8/8/8/8/8/4Kz2 w", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WritePositionFile(c.position);
+        std::string got = e->Send(Line("{"));
+        if (c.answer) {
+            EXPECT_EQ(got, c.answer);
+        } else {
+            EXPECT_EQ(got.rfind("VRAK SAYS\n", 0), 0u) << got;
+            EXPECT_EQ(got.find("Pred"), std::string::npos) << got;
+            EXPECT_EQ(got.find("INS MAT"), std::string::npos) << got;
+        }
+        EXPECT_EQ(got.find("No more positions"), std::string::npos);
+    }
+    // The file always claims "kqKQ": only rights the placement allows are kept.
+    WritePositionFile("r3k2r/8/8/8/8/8/8/R3K3 w");
+    ASSERT_EQ(e->Send(Line("{")), "VRAK SAYS\nPred\n)");
+    EXPECT_EQ(e->Send(Bare("e1g1")), "Illegal\n)");
+    EXPECT_EQ(Lines(e->Send(Bare("e1c1")))[0], "HUM e1-c1");
+    EXPECT_EQ(Lines(e->Send(Bare("e8g8")))[0], "HUM e8-g8");
+}
+
+TEST_F(EngineProtocol, PgnGoesOutAndComesBackIn) {
+    auto e = ForcedQueen();
+    for (const char* m : {"e2e4", "e7e5", "g1f3", "b8c6", "f1b5", "a7a6", "b5c6", "d7c6", "e1g1"})
+        e->Send(Bare(m));
+    EXPECT_EQ(e->Send(Line(">tempold.tmp")), ")");
+    std::string pgn = ReadFile(folder + "/tempold.tmp");
+    EXPECT_NE(pgn.find("[Result \"*\"]"), std::string::npos) << pgn;
+    EXPECT_NE(pgn.find("1. e4 e5 2. Nf3 Nc6 3. Bb5 a6 4. Bxc6 dxc6 5. O-O *"), std::string::npos)
+        << pgn;
+
+    EXPECT_EQ(e->Send(Line("n")), ")");
+    EXPECT_EQ(e->Send(Line("<tempold.tmp")), ")");
+    EXPECT_EQ(e->Send(Line(">tempnew.tmp")), ")");
+    EXPECT_EQ(ReadFile(folder + "/tempnew.tmp"),
+              "e2e4 e7e5 g1f3 b8c6 f1b5 a7a6 b5c6 d7c6 e1g1 ::\n");
+
+    // Comments, variations, annotations and a promotion, read as the import would send them.
+    std::ofstream(folder + "/tempold.tmp")
+        << "[Event \"x\"]\n[FEN \"8/P6k/8/8/8/8/8/K7 w - - 0 1\"]\n\n"
+           "1. a8=Q {best} (1. Kb2 Kg6) Kg6 $1 2. Qb8 1-0\n";
+    e->Send(Line("<tempold.tmp"));
+    e->Send(Line(">tempnew.tmp"));
+    EXPECT_EQ(ReadFile(folder + "/tempnew.tmp"), "a7a8q h7g6 a8b8 ::\n");
+    // A name with a folder part is not a file of the current folder: refused.
+    EXPECT_EQ(e->Send(Line(">../escape.tmp")), ")");
+    EXPECT_FALSE(std::ifstream(folder + "/../escape.tmp"));
+}
+
+TEST_F(EngineProtocol, StatusLinesNameEveryEndOfGame) {
+    auto e = ForcedQueen();
+    struct Case {
+        const char* name;
+        const char* setup;  // a position for "{", "<" + PGN text, or null for the start position
+        std::vector<const char*> moves;
+        const char* moveLine;  // of the last move
+        const char* status;
+    };
+    const Case cases[] = {
+        {"check", nullptr, {"e2e4", "f7f6", "d1h5"}, "HUM d1-h5+", "CHECK"},
+        {"mate", nullptr, {"f2f3", "e7e5", "g2g4", "d8h4"}, "HUM d8-h4++", "MATE"},
+        {"stalemate", "7k/8/8/5Q2/8/8/8/K7 w", {"f5g6"}, "HUM f5-g6", "STALE"},
+        {"fifty moves",
+         "<[FEN \"7k/8/8/8/8/8/R7/K7 w - - 99 80\"]\n\n*\n",
+         {"a2b2"},
+         "HUM a2-b2",
+         "DRAW 50"},
+        {"insufficient material", "7k/8/8/8/8/8/n7/KB6 w", {"a1a2"}, "HUM a1-a2", "INS"},
+        {"threefold repetition",
+         nullptr,
+         {"g1f3", "g8f6", "f3g1", "f6g8", "g1f3", "g8f6", "f3g1", "f6g8"},
+         "HUM f6-g8",
+         "DRAW"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        e->Send(Line("n"));
+        if (c.setup && c.setup[0] == '<') {
+            std::ofstream(folder + "/game.pgn") << c.setup + 1;
+            e->Send(Line("<game.pgn"));
+        } else if (c.setup) {
+            WritePositionFile(c.setup);
+            ASSERT_EQ(e->Send(Line("{")), "VRAK SAYS\nPred\n)");
+        }
+        std::string last;
+        for (const char* m : c.moves)
+            last = e->Send(Bare(m));
+        std::vector<std::string> lines = Lines(last);
+        ASSERT_EQ(lines.size(), 3u) << last;
+        EXPECT_EQ(lines[0], c.moveLine);
+        EXPECT_EQ(lines[1], c.status);
+        EXPECT_EQ(lines[2], ")");
+    }
+    // No move is possible after mate or stalemate: "g" says so.
+    EXPECT_EQ(e->Send(Line("n")), ")");
+    for (const char* m : {"f2f3", "e7e5", "g2g4", "d8h4"})
+        e->Send(Bare(m));
+    EXPECT_EQ(e->Send(Line("g")), "No more alt\n)");
+}
+
+TEST_F(EngineProtocol, AutoPlayStopsWithPredAtOnce) {
+    Engine e(folder);
+    e.Prompt();
+    e.Send(Line("b"));
+    e.Send(Line("lu1"));
+    EXPECT_EQ(e.Send(Line("a")), ")");
+    std::string got;
+    ASSERT_EQ(e.p.ReadUntil("COMP", 5000 * SLOW, &got), ChildProcess::ReadResult::FOUND);
+    e.p.ReadFor(300);
+    long long t0 = NowMs();
+    e.p.Write(Line("r"));
+    ASSERT_EQ(e.p.ReadUntil("Pred", 1000 * SLOW, &got), ChildProcess::ReadResult::FOUND) << got;
+    EXPECT_LT(NowMs() - t0, 100 * SLOW);
+    // Both sides stopped: nothing more is played.
+    std::string rest = e.p.ReadFor(1500);
+    EXPECT_EQ(rest.find("COMP"), std::string::npos) << rest;
+}
+
+TEST_F(EngineProtocol, EndsPromptlyOnQuitOrEndOfInput) {
+    struct Case {
+        const char* name;
+        std::string before;  // sent first
+        bool closeInput;
+    };
+    const Case cases[] = {
+        {"quit while idle", "", false},
+        {"quit while searching", Line("lu30") + Line("g"), false},
+        {"end of input while searching", Line("lu30") + Line("g"), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine e(folder, "king.exe");
+        e.Prompt();
+        e.p.Write(c.before);
+        e.p.ReadFor(300);
+        long long t0 = NowMs();
+        if (c.closeInput)
+            e.p.CloseInput();
+        else
+            e.p.Write(Line("q"));
+        EXPECT_TRUE(e.p.WaitExit(2000 * SLOW));
+        EXPECT_LT(NowMs() - t0, 500 * SLOW);
+    }
+}
+
+TEST_F(EngineProtocol, BenchmarkAnswersAfterAQuietSpellAtTheRatedRate) {
+    Engine e(folder);
+    e.Prompt();
+    e.Send(Line("b"));
+    for (const char* c : {"r", "n", "e", "p1", "c", "c", "v0", "lu4"})
+        EXPECT_EQ(e.Send(Line(c)), ")");
+    e.p.Write(Line("g"));
+    // The system drains for as long as output keeps coming in 100 ms steps: stay quiet first.
+    std::string early = e.p.ReadFor(1000);
+    EXPECT_EQ(early.find("n/s"), std::string::npos) << early;
+    std::string got;
+    ASSERT_EQ(e.p.ReadUntil("n/s", 10000 * SLOW, &got), ChildProcess::ReadResult::FOUND);
+    std::string digits = DigitsBefore(got, "n/s");
+    ASSERT_FALSE(digits.empty()) << got;
+    int nps = std::stoi(digits);
+    EXPECT_GE(nps, 10000);
+    EXPECT_LE(nps, chess::RATED_NODE_RATE + 1000);
+    e.Prompt();
+    for (const char* c : {"p1", "n", "e", "c", "c", "lsl", "r"})
+        EXPECT_EQ(e.Send(Line(c)), ")");
+    // The benchmark is off again: "g" plays a move.
+    e.Send(Line("lu1"));
+    EXPECT_EQ(e.Send(Line("g")).rfind("COMP ", 0), 0u);
+}
+
+TEST_F(EngineProtocol, SettingsDuringASearchDoNotAbortIt) {
+    Engine e(folder);
+    e.Prompt();
+    e.Send(Line("b"));
+    e.Send(Line("lu2"));
+    long long t0 = NowMs();
+    e.p.Write(Line("g"));
+    e.p.ReadFor(200);
+    for (const char* c : {"j", "w 100 9000", "v0", "c", "p1"})
+        EXPECT_EQ(e.Send(Line(c), 200 * SLOW), ")");
+    std::string comp = e.Prompt();
+    EXPECT_EQ(comp.rfind("COMP ", 0), 0u) << comp;
+    EXPECT_GE(NowMs() - t0, 1000);  // it kept thinking for its level's time
+}
+
+TEST(EngineCommandLine, PerftAndARepeatableBenchSignature) {
+    auto run = [](const std::string& args) {
+        ChildProcess p;
+        std::istringstream in(args);
+        std::vector<std::string> v;
+        for (std::string a; in >> a;)
+            v.push_back(a);
+        EXPECT_TRUE(p.Start(Stage() + "queen", v));
+        return p.ReadFor(20000 * SLOW);
+    };
+    EXPECT_NE(run("perft 4").find("Nodes: 197281\n"), std::string::npos);
+    auto benchNodes = [](const std::string& out) {
+        size_t at = out.find("Nodes searched: ");
+        return at == std::string::npos ? std::string() : out.substr(at, out.find('\n', at) - at);
+    };
+    std::string a = benchNodes(run("bench 7")), b = benchNodes(run("bench 7"));
+    EXPECT_FALSE(a.empty());
+    EXPECT_EQ(a, b);
+}
+
+}  // namespace
