@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <memory>
 
 #include "content/clips.h"
 #include "content/font.h"
 #include "content/openings.h"
 #include "core/user_settings.h"
+#include "media/bag_archive.h"
 
 namespace fs = std::filesystem;
 
@@ -83,6 +85,45 @@ bool AddClipJobs(Generator& g, std::string* error) {
         };
         job.run = [catalogue, clip, path](const Paths& p, std::string* err) {
             return MakeClip(*catalogue, clip, p.work + "/" + path, Scratch(p, "clips"), err);
+        };
+        g.Add(std::move(job));
+    }
+    // Each sound archive packs its clips once they are made; the members are "<id>.wav".
+    std::map<std::string, std::vector<Clip>> archives;
+    for (const auto& clip : catalogue->clips)
+        archives[clip.archive].push_back(clip);
+    for (const auto& [archive, clips] : archives) {
+        Job job;
+        job.name = "archive/" + archive;
+        const std::string path = "disc1/" + archive + ".bag";
+        job.outputs = {{Root::kStage, path}};
+        for (const auto& c : clips)
+            job.deps.push_back("clip/" + c.id);
+        job.key = [clips](const Paths& p) {
+            std::vector<std::string> parts = {"bag 1"};
+            for (const auto& c : clips) {
+                parts.push_back(c.id);
+                parts.push_back(HashFile(p.work + "/clips/" + c.archive + "/" + c.id + ".wav"));
+            }
+            return HashParts(parts);
+        };
+        job.run = [clips, path](const Paths& p, std::string* err) {
+            BagPacker packer;
+            for (const auto& c : clips) {
+                std::string wave;
+                if (!ReadFile(p.work + "/clips/" + c.archive + "/" + c.id + ".wav", &wave) ||
+                    !packer.Add(c.id + ".wav", std::vector<BYTE>(wave.begin(), wave.end()))) {
+                    *err = "cannot pack clip " + c.id;
+                    return false;
+                }
+            }
+            const std::vector<BYTE> image = packer.Build();
+            if (image.empty() ||
+                !WriteFileAtomic(p.stage + "/" + path, std::string(image.begin(), image.end()))) {
+                *err = "cannot write " + path;
+                return false;
+            }
+            return true;
         };
         g.Add(std::move(job));
     }

@@ -13,6 +13,8 @@
 #include "core/game_tree_file.h"
 #include "core/install_paths.h"
 #include "core/user_settings.h"
+#include "media/media_host.h"
+#include "media/wave_data.h"
 #include "platform/win/paths.h"
 
 namespace fs = std::filesystem;
@@ -107,9 +109,20 @@ TEST_F(StageTest, TheProgramFindsItsFoldersDiscsAndSettings) {
         std::string why;
         EXPECT_TRUE(tree.OpenReadOnly((Stage() + f).c_str(), &why)) << f << ": " << why;
     }
-    // The preloaded clips; without one of them all sound stops.
-    for (const char* clip : {"9200", "9000", "9001", "9003"})
-        EXPECT_TRUE(fs::exists(*root_ / "work/clips/snd9" / (std::string(clip) + ".wav"))) << clip;
+    // Clips through the program's own sound archives and wave reader: the four preloaded ones
+    // (without any of them all sound stops), the board's check and game-end clips, speech.
+    media::SetDataFolder(Stage() + "/disc1/");
+    for (const char* clip :
+         {"9200", "9000", "9001", "9003", "8014", "8023", "8015", "5894", "2241", "3054"}) {
+        CWaveData wave;
+        ASSERT_TRUE(wave.LoadFromBag((std::string(clip) + ".wav").c_str())) << clip;
+        WAVEFORMATEX format{};
+        ASSERT_TRUE(wave.ReadFormat(&format)) << clip;
+        EXPECT_EQ(format.wFormatTag, 1) << clip;
+        EXPECT_EQ(format.nChannels, 1) << clip;
+        EXPECT_EQ(format.wBitsPerSample, 16) << clip;
+        EXPECT_GT(wave.GetDataSize(), 400u) << clip;
+    }
     unsetenv("KESTRIX_WINDOWS_DIR");
 }
 
