@@ -17,13 +17,15 @@ namespace {
 
 constexpr int LA_SECONDS[8] = {2, 2, 5, 10, 15, 30, 60, 120};
 constexpr int NO_CLOCK_SECONDS = 3;
-// "ln1".."ln8": nodes a move, centipawns of evaluation error and plies of captures followed
-// past the horizon. Even two plies with a full capture search beat stockfish's UCI_Elo 1400,
-// so these levels overlook captures and misjudge positions on purpose.
+// "ln1".."ln8": nodes a move, centipawns of evaluation error, plies of captures followed past
+// the horizon and centipawns of random bonus per root move. Measured against stockfish's
+// UCI_Elo ladder, even 256 nodes with a full capture search scored 75% against UCI_Elo 1700,
+// so these levels overlook captures, misjudge positions and pick among near-equal moves.
 constexpr struct {
-    int nodes, noise, quiescencePlies;
-} STRENGTH_LEVELS[8] = {{40, 200, 0},  {60, 170, 0}, {80, 150, 1}, {100, 130, 1},
-                        {150, 110, 1}, {200, 90, 2}, {300, 70, 2}, {500, 50, 3}};
+    int nodes, noise, quiescencePlies, rootNoise;
+} STRENGTH_LEVELS[8] = {{40, 200, 0, 300},  {60, 170, 0, 250},  {80, 150, 1, 200},
+                        {100, 130, 1, 170}, {150, 110, 1, 140}, {200, 90, 2, 110},
+                        {300, 70, 2, 90},   {500, 50, 3, 70}};
 const char* const POSITION_FILE = "zuzuza.epd";
 const char* const COORDINATE_FILE = "tempnew.tmp";
 
@@ -371,11 +373,11 @@ bool EngineProtocol::HandleSetting(const std::string& c) {
     std::string rest = c.size() > 2 ? c.substr(2) : "";
     if (c.rfind("la", 0) == 0) {
         int n = std::clamp(ParseInt(rest, 1), 1, 7);
-        level = {Level::TIME, LA_SECONDS[n], 0, 0, 0, MAX_PLY};
+        level = {Level::TIME, LA_SECONDS[n], 0, 0, 0, MAX_PLY, 0};
     } else if (c.rfind("lu", 0) == 0) {
-        level = {Level::TIME, std::max(ParseInt(rest, 1), 1), 0, 0, 0, MAX_PLY};
+        level = {Level::TIME, std::max(ParseInt(rest, 1), 1), 0, 0, 0, MAX_PLY, 0};
     } else if (c.rfind("ls", 0) == 0) {
-        level = {Level::CLOCK, 0, 0, 0, 0, MAX_PLY};
+        level = {Level::CLOCK, 0, 0, 0, 0, MAX_PLY, 0};
     } else if (c.rfind("ln", 0) == 0) {
         int n = std::clamp(ParseInt(rest, 1), 1, 8);
         level = {Level::NODES,
@@ -383,9 +385,10 @@ bool EngineProtocol::HandleSetting(const std::string& c) {
                  uint64_t(STRENGTH_LEVELS[n - 1].nodes),
                  0,
                  STRENGTH_LEVELS[n - 1].noise,
-                 STRENGTH_LEVELS[n - 1].quiescencePlies};
+                 STRENGTH_LEVELS[n - 1].quiescencePlies,
+                 STRENGTH_LEVELS[n - 1].rootNoise};
     } else if (c.rfind("ld", 0) == 0) {
-        level = {Level::DEPTH, 0, 0, std::clamp(ParseInt(rest, 1), 1, MAX_PLY - 8), 0, MAX_PLY};
+        level = {Level::DEPTH, 0, 0, std::clamp(ParseInt(rest, 1), 1, MAX_PLY - 8), 0, MAX_PLY, 0};
     } else if (c[0] == 'w' && c.size() > 1 && c[1] == ' ') {
         std::istringstream in(c.substr(1));
         int wt = 0, bt = 0;
@@ -533,7 +536,7 @@ SearchLimits EngineProtocol::MakeLimits(Job job) {
             break;
     }
     l.nodeRate = kind == EngineKind::KING ? RATED_NODE_RATE : 0;
-    l.rootNoise = variety * 4;
+    l.rootNoise = std::max(variety * 4, level.rootNoise);
     l.seed = rng();
     if (handicap.cutPermille > 0 && int(rng() % 1000) < handicap.cutPermille)
         l.depth = std::min(l.depth, std::max(1, 8 - handicap.cutDepth));

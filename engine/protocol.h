@@ -47,7 +47,8 @@
 //   luN      N seconds a move (at least 1)
 //   lsN      use the clock from "w" (N is not used); "lsl" is the same
 //   lnN      N = 1..8: a strength level for a rating of about 700 + 100 * N: a small node
-//            budget, an evaluation error and a short capture horizon, from STRENGTH_LEVELS
+//            budget, an evaluation error, a short capture horizon and random root
+//            choices, from STRENGTH_LEVELS
 //            (measured against stockfish's UCI_Elo ladder with bench/match.sh)
 //   ldN      search N plies deep
 //   w A B    remaining whole seconds of White and Black for the clock levels; 0 = no clock
@@ -111,6 +112,7 @@ struct Level {
     int depth = 0;
     int noise = 0;                  // centipawns of evaluation error (the strength levels)
     int quiescencePlies = MAX_PLY;  // how far captures are followed (the strength levels)
+    int rootNoise = 0;              // random bonus per root move (the strength levels)
 };
 
 struct Handicap {

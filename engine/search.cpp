@@ -128,6 +128,8 @@ void Searcher::Clear() {
 }
 
 bool Searcher::CheckLimits() {
+    // Every 256 nodes, or more often when the node budget itself is small.
+    nextCheck = nodes + (limits.nodes ? std::clamp<uint64_t>(limits.nodes / 8, 1, 256) : 256);
     if (stopped)
         return true;
     if (stopFlag->load(std::memory_order_relaxed))
@@ -169,6 +171,7 @@ SearchResult Searcher::Run(const Position& root, const SearchLimits& lim, const 
     stopFlag = &stop;
     stopped = false;
     nodes = 0;
+    nextCheck = 0;
     startUs = NowUs();
     tt.NewSearch();
     for (auto& a : history)
@@ -304,7 +307,7 @@ Value Searcher::Search(Value alpha, Value beta, int depth, int ply, bool pvNode,
     stack[ply].pvLength = 0;
     if (depth <= 0)
         return Quiescence(alpha, beta, ply, 0);
-    if ((++nodes & 255) == 0 && CheckLimits())
+    if (++nodes >= nextCheck && CheckLimits())
         return 0;
     if (stopped)
         return 0;
@@ -467,7 +470,7 @@ Value Searcher::Search(Value alpha, Value beta, int depth, int ply, bool pvNode,
 
 Value Searcher::Quiescence(Value alpha, Value beta, int ply, int qdepth) {
     stack[ply].pvLength = 0;
-    if ((++nodes & 255) == 0 && CheckLimits())
+    if (++nodes >= nextCheck && CheckLimits())
         return 0;
     if (stopped)
         return 0;

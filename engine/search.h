@@ -2,10 +2,10 @@
 // quiescence, null move, late-move reductions and check extensions. Moves are ordered by the
 // table's move, captures by MVV-LVA, killers and history.
 //
-// Limits are checked every 256 nodes: the stop flag (set by another thread), the hard time,
-// the node budget and the node rate. A node rate paces the search to at most that many nodes
-// per second of elapsed time (it sleeps in short slices and still sees the stop flag at once),
-// which is how the rated levels play with the strength of a slower machine.
+// Limits are checked every 256 nodes (more often under a small node budget): the stop flag (set by
+// another thread), the hard time, the node budget and the node rate. A node rate paces the search
+// to at most that many nodes per second of elapsed time (it sleeps in short slices and still sees
+// the stop flag at once), which is how the rated levels play with the strength of a slower machine.
 #pragma once
 
 #include <atomic>
@@ -71,7 +71,7 @@ class Searcher {
     EvalStyle style;
     const std::atomic<bool>* stopFlag = nullptr;
     bool stopped = false;
-    uint64_t nodes = 0;
+    uint64_t nodes = 0, nextCheck = 0;
     int64_t startUs = 0;
     int history[COLOR_NB][SQUARE_NB][SQUARE_NB] = {};
     Stack stack[MAX_PLY + 4] = {};

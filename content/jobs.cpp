@@ -1,0 +1,214 @@
+#include "content/jobs.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <memory>
+
+#include "content/clips.h"
+#include "content/font.h"
+#include "content/openings.h"
+#include "core/user_settings.h"
+#include "media/bag_archive.h"
+
+namespace fs = std::filesystem;
+
+namespace content {
+
+namespace {
+
+std::string Scratch(const Paths& p, const std::string& job) {
+    std::string name = job;
+    std::replace(name.begin(), name.end(), '/', '_');
+    return p.work + "/scratch/" + name;
+}
+
+void AddFixedFile(Generator& g, const std::string& name, const std::string& path,
+                  std::function<std::string(const Paths&)> text) {
+    Job job;
+    job.name = name;
+    job.outputs = {{Root::kStage, path}};
+    job.key = [text](const Paths& p) { return HashParts({"text 1", text(p)}); };
+    job.run = [text, path](const Paths& p, std::string* error) {
+        if (WriteFileAtomic(p.stage + "/" + path, text(p)))
+            return true;
+        *error = "cannot write " + path;
+        return false;
+    };
+    g.Add(std::move(job));
+}
+
+bool AddOpeningJobs(Generator& g, std::string* error) {
+    const std::string folder = g.GetPaths().source + "/openings";
+    std::vector<std::string> files;
+    for (const auto& e : fs::directory_iterator(folder))
+        if (e.is_regular_file() && e.path().extension() == ".txt")
+            files.push_back(e.path().filename().string());
+    std::sort(files.begin(), files.end());
+    for (const auto& file : files) {
+        std::string text;
+        auto source = std::make_shared<OpeningSource>();
+        if (!ReadFile(folder + "/" + file, &text) ||
+            !ParseOpenings(text, file, source.get(), error))
+            return false;
+        Job job;
+        job.name = "openings/" + file;
+        for (const auto& o : source->outputs)
+            job.outputs.push_back({Root::kStage, o});
+        job.key = [text](const Paths&) { return HashParts({"openings 1", text}); };
+        job.run = [source](const Paths& p, std::string* err) {
+            std::vector<std::string> outs;
+            for (const auto& o : source->outputs)
+                outs.push_back(p.stage + "/" + o);
+            return CompileOpenings(*source, Scratch(p, "trees") + "/" + source->name + ".pool",
+                                   outs, err);
+        };
+        g.Add(std::move(job));
+    }
+    return true;
+}
+
+bool AddClipJobs(Generator& g, std::string* error) {
+    auto catalogue = std::make_shared<ClipCatalogue>();
+    if (!LoadClipCatalogue(g.GetPaths().source + "/clips", catalogue.get(), error))
+        return false;
+    for (const auto& clip : catalogue->clips) {
+        Job job;
+        job.name = "clip/" + clip.id;
+        const std::string path = "clips/" + clip.archive + "/" + clip.id + ".wav";
+        job.outputs = {{Root::kWork, path}};
+        const std::string voice =
+            clip.voice == "synth" ? "synth" : HashParts(catalogue->voices.at(clip.voice));
+        job.key = [clip, voice](const Paths&) {
+            return HashParts({"clip 1", clip.id, voice, clip.words, ClipToolsVersion(),
+                              std::to_string(kClipRate)});
+        };
+        job.run = [catalogue, clip, path](const Paths& p, std::string* err) {
+            return MakeClip(*catalogue, clip, p.work + "/" + path, Scratch(p, "clips"), err);
+        };
+        g.Add(std::move(job));
+    }
+    // Each sound archive packs its clips once they are made; the members are "<id>.wav".
+    std::map<std::string, std::vector<Clip>> archives;
+    for (const auto& clip : catalogue->clips)
+        archives[clip.archive].push_back(clip);
+    for (const auto& [archive, clips] : archives) {
+        Job job;
+        job.name = "archive/" + archive;
+        const std::string path = "disc1/" + archive + ".bag";
+        job.outputs = {{Root::kStage, path}};
+        for (const auto& c : clips)
+            job.deps.push_back("clip/" + c.id);
+        job.key = [clips](const Paths& p) {
+            std::vector<std::string> parts = {"bag 1"};
+            for (const auto& c : clips) {
+                parts.push_back(c.id);
+                parts.push_back(HashFile(p.work + "/clips/" + c.archive + "/" + c.id + ".wav"));
+            }
+            return HashParts(parts);
+        };
+        job.run = [clips, path](const Paths& p, std::string* err) {
+            BagPacker packer;
+            for (const auto& c : clips) {
+                std::string wave;
+                if (!ReadFile(p.work + "/clips/" + c.archive + "/" + c.id + ".wav", &wave) ||
+                    !packer.Add(c.id + ".wav", std::vector<BYTE>(wave.begin(), wave.end()))) {
+                    *err = "cannot pack clip " + c.id;
+                    return false;
+                }
+            }
+            const std::vector<BYTE> image = packer.Build();
+            if (image.empty() ||
+                !WriteFileAtomic(p.stage + "/" + path, std::string(image.begin(), image.end()))) {
+                *err = "cannot write " + path;
+                return false;
+            }
+            return true;
+        };
+        g.Add(std::move(job));
+    }
+    return true;
+}
+
+}  // namespace
+
+constexpr int kShowNormal = 1;  // the show command of a window in its normal place
+
+core::UserSettings DefaultUserSettings() {
+    core::UserSettings s;
+    for (int i : {core::kSetSoundEffects, core::kSetMusic, core::kSetSpeech,
+                  core::kSetFlagFallSound, core::kSetClockRunning, core::kSetAnimateMoves,
+                  core::kSetCheckNotice, core::kSetExplanations, core::kSetTimeExpiredBox})
+        s[i] = 1;
+    // Fifteen minutes a side and ten seconds a move (the Fischer clock, mode 2).
+    s[core::kSetClockSource] = 0;
+    s[core::kSetClockMode] = 2;
+    s[core::kSetWhiteStartTime] = s[core::kSetBlackStartTime] = 900;
+    s[core::kSetPeriod1Time] = 900;
+    s[core::kSetIncrement] = 10;
+    // Our screens are never palette displays: the 256-colour warning would come every time.
+    s[core::kSetPaletteWarning] = 0;
+    auto place = [&s](int index, int l, int t, int r, int b) {
+        core::WindowRecord& w = s.windows[index];
+        w.left = l;
+        w.top = t;
+        w.right = r;
+        w.bottom = b;
+        w.showCmd = kShowNormal;
+    };
+    place(core::kRecordBoard, 0, 0, 560, 580);
+    place(core::kRecordMoveList, 570, 0, 850, 380);
+    place(core::kRecordVarList, 570, 390, 850, 580);
+    place(core::kRecordClock, 860, 0, 1120, 170);
+    place(core::kRecordCaptures, 860, 180, 1120, 380);
+    return s;
+}
+
+std::string StageIniText(const std::string& stage) {
+    return "[Kestrix]\r\nInstallPath=" + stage + "/kestrix\r\nCDPath=" + stage +
+           "/disc1\r\nCD2Path=" + stage + "/disc2\r\nInternetReady=1\r\n";
+}
+
+bool WriteStageIni(const std::string& stage, std::string* error) {
+    if (WriteFileAtomic(stage + "/windows/orvane.ini", StageIniText(stage)))
+        return true;
+    *error = "cannot write " + stage + "/windows/orvane.ini";
+    return false;
+}
+
+bool AddAllJobs(Generator& g, std::string* error) {
+    Generator staged(g.GetPaths());  // collects the jobs; handed over only when all are sound
+    AddFixedFile(staged, "ini", "windows/orvane.ini",
+                 [](const Paths& p) { return StageIniText(p.stage); });
+    const core::UserSettings settings = DefaultUserSettings();
+    const auto userBytes = settings.SettingsBytes();
+    const auto windowBytes = settings.WindowBytes();
+    const std::string user(userBytes.begin(), userBytes.end());
+    const std::string windows(windowBytes.begin(), windowBytes.end());
+    AddFixedFile(staged, "user.cfg", "kestrix/user.cfg", [user](const Paths&) { return user; });
+    AddFixedFile(staged, "winpos.cfg", "kestrix/winpos.cfg",
+                 [windows](const Paths&) { return windows; });
+    for (int d : {1, 2}) {
+        const std::string n = std::to_string(d);
+        AddFixedFile(staged, "disc" + n, "disc" + n + "/disc" + n + ".id",
+                     [n](const Paths&) { return "Kestrix data disc " + n + "\r\n"; });
+    }
+    {
+        Job job;
+        job.name = "font";
+        job.outputs = {{Root::kStage, std::string("kestrix/") + kFontFile},
+                       {Root::kStage, std::string("kestrix/") + kFontLicenceFile}};
+        job.key = [](const Paths& p) { return FontKey(DefaultFontInputs(p.source)); };
+        job.run = [](const Paths& p, std::string* err) {
+            return MakeFont(DefaultFontInputs(p.source), p.stage + "/kestrix", Scratch(p, "font"),
+                            err);
+        };
+        staged.Add(std::move(job));
+    }
+    if (!AddOpeningJobs(staged, error) || !AddClipJobs(staged, error))
+        return false;
+    g.TakeJobs(staged);
+    return true;
+}
+
+}  // namespace content

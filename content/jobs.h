@@ -1,0 +1,32 @@
+// The jobs that make the data tree, from the sources in content/.
+//
+// The stage (ARCHITECTURE.md): kestrix/ the install folder, disc1/ and disc2/ the data discs,
+// windows/ the Windows folder with "orvane.ini". The ini holds absolute paths to the stage it
+// was written for; a copy of the stage elsewhere gets its own ini from WriteStageIni (the
+// generator's --ini option), which touches nothing else.
+#pragma once
+
+#include <string>
+
+#include "content/generator.h"
+#include "core/user_settings.h"
+
+namespace content {
+
+// Adds every job. False with `*error` when a source is malformed (nothing is added then).
+bool AddAllJobs(Generator& generator, std::string* error);
+
+// The installed "user.cfg" and "winpos.cfg": sound, music and speech on, a Fischer clock of
+// fifteen minutes and ten seconds a move, the document windows side by side.
+core::UserSettings DefaultUserSettings();
+
+// "orvane.ini" for a stage at `stage` (absolute): section "Kestrix" with InstallPath, CDPath,
+// CD2Path (the stage's kestrix, disc1 and disc2 folders) and InternetReady 1.
+std::string StageIniText(const std::string& stage);
+bool WriteStageIni(const std::string& stage, std::string* error);
+
+// Contact sheets that a person can look at, written into `folder` (PNG files); they are not
+// part of the stage. Needs a QGuiApplication.
+bool MakeSheets(const Paths& paths, const std::string& folder, std::string* error);
+
+}  // namespace content

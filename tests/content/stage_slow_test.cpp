@@ -1,0 +1,142 @@
+// The generator run whole into a fresh stage, and the stage read as the program reads it: the
+// ini through the install paths, the discs by their markers, the settings records, the trees.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
+
+#include "content/generator.h"
+#include "content/jobs.h"
+#include "core/discs.h"
+#include "core/game_tree_file.h"
+#include "core/install_paths.h"
+#include "core/user_settings.h"
+#include "media/media_host.h"
+#include "media/wave_data.h"
+#include "platform/win/paths.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct GenRun {
+    int status = -1;
+    std::string out;
+};
+
+GenRun Generate(const std::string& args) {
+    const std::string exe = std::string(std::getenv("KESTRIX_BUILD")) + "/content/kestrix-data";
+    GenRun r;
+    FILE* p = ::popen((exe + " " + args + " 2>&1").c_str(), "r");
+    if (!p)
+        return r;
+    char buf[512];
+    while (std::fgets(buf, sizeof buf, p))
+        r.out += buf;
+    r.status = ::pclose(p);
+    return r;
+}
+
+std::string Field(const std::string& out, const char* pattern) {
+    std::smatch m;
+    return std::regex_search(out, m, std::regex(pattern)) ? m[1].str() : "";
+}
+
+class StageTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        root_ = new fs::path(fs::temp_directory_path() /
+                             ("kestrix-stage-" + std::to_string(::getpid())));
+        fs::remove_all(*root_);
+        first_ = new GenRun(Generate("--out " + Stage() + " --work " + (*root_ / "work").string()));
+    }
+    static void TearDownTestSuite() {
+        fs::remove_all(*root_);
+        delete root_;
+        delete first_;
+    }
+    static std::string Stage() { return (*root_ / "stage").string(); }
+    static fs::path* root_;
+    static GenRun* first_;
+};
+fs::path* StageTest::root_ = nullptr;
+GenRun* StageTest::first_ = nullptr;
+
+TEST_F(StageTest, ASecondRunMakesNothingAndAForcedOneTheSameBytes) {
+    ASSERT_EQ(first_->status, 0) << first_->out;
+    const std::string work = " --work " + (*root_ / "work").string();
+    const GenRun again = Generate("--out " + Stage() + work);
+    ASSERT_EQ(again.status, 0) << again.out;
+    EXPECT_EQ(Field(again.out, R"(\((\d+) made)"), "0") << again.out;
+    const std::string sum = Field(first_->out, "checksum ([0-9a-f]{64})");
+    ASSERT_FALSE(sum.empty()) << first_->out;
+    EXPECT_EQ(Field(again.out, "checksum ([0-9a-f]{64})"), sum);
+    const GenRun forced = Generate("--out " + Stage() + work + " --force --jobs 3");
+    ASSERT_EQ(forced.status, 0) << forced.out;
+    EXPECT_NE(Field(forced.out, R"(\((\d+) made)"), "0");
+    EXPECT_EQ(Field(forced.out, "checksum ([0-9a-f]{64})"), sum) << "the data is not deterministic";
+}
+
+TEST_F(StageTest, TheProgramFindsItsFoldersDiscsAndSettings) {
+    ASSERT_EQ(first_->status, 0) << first_->out;
+    setenv("KESTRIX_WINDOWS_DIR", (fs::path(Stage()) / "windows").c_str(), 1);
+    core::AppPaths paths;
+    core::ReadIniPaths(&paths);
+    EXPECT_EQ(win::MapPath(paths.installFolder), Stage() + "/kestrix/");
+    EXPECT_EQ(win::MapPath(paths.disc1Folder), Stage() + "/disc1/");
+    EXPECT_EQ(win::MapPath(paths.disc2Folder), Stage() + "/disc2/");
+    EXPECT_EQ(paths.internetReady, 1);
+    EXPECT_TRUE(core::LocateDisc(&paths, 1));
+    EXPECT_TRUE(core::LocateDisc(&paths, 2));
+    EXPECT_EQ(win::MapPath(paths.dataFolder), Stage() + "/disc2/");
+
+    core::UserSettings s;
+    s.Load(paths.installFolder);
+    EXPECT_EQ(s.SettingsBytes(), content::DefaultUserSettings().SettingsBytes());
+    EXPECT_EQ(s[core::kSetSoundEffects], 1);
+    EXPECT_EQ(s[core::kSetSpeech], 1);
+    EXPECT_EQ(s[core::kSetClockMode], 2);
+    EXPECT_GT(s[core::kSetWhiteStartTime], 0);
+    EXPECT_EQ(s.windows[core::kRecordBoard].showCmd, 1);
+    EXPECT_GT(s.windows[core::kRecordBoard].right, s.windows[core::kRecordBoard].left);
+
+    // Books and the default trees where the program opens them, through the tree checker.
+    for (const char* f : {"/kestrix/wopen.bk", "/kestrix/bopen.bk", "/disc1/redizuzu/acew.gam",
+                          "/disc1/redizuzu/aceb.gam", "/disc1/commoner/robotb.gam"}) {
+        GameTreeFile tree;
+        std::string why;
+        EXPECT_TRUE(tree.OpenReadOnly((Stage() + f).c_str(), &why)) << f << ": " << why;
+    }
+    // Clips through the program's own sound archives and wave reader: the four preloaded ones
+    // (without any of them all sound stops), the board's check and game-end clips, speech.
+    media::SetDataFolder(Stage() + "/disc1/");
+    for (const char* clip :
+         {"9200", "9000", "9001", "9003", "8014", "8023", "8015", "5894", "2241", "3054"}) {
+        CWaveData wave;
+        ASSERT_TRUE(wave.LoadFromBag((std::string(clip) + ".wav").c_str())) << clip;
+        WAVEFORMATEX format{};
+        ASSERT_TRUE(wave.ReadFormat(&format)) << clip;
+        EXPECT_EQ(format.wFormatTag, 1) << clip;
+        EXPECT_EQ(format.nChannels, 1) << clip;
+        EXPECT_EQ(format.wBitsPerSample, 16) << clip;
+        EXPECT_GT(wave.GetDataSize(), 400u) << clip;
+    }
+    unsetenv("KESTRIX_WINDOWS_DIR");
+}
+
+TEST_F(StageTest, ACopiedStageGetsItsOwnIni) {
+    ASSERT_EQ(first_->status, 0) << first_->out;
+    const fs::path copy = *root_ / "moved";
+    fs::copy(Stage(), copy, fs::copy_options::recursive);
+    const GenRun ini = Generate("--out " + copy.string() + " --ini");
+    ASSERT_EQ(ini.status, 0) << ini.out;
+    std::string text;
+    ASSERT_TRUE(content::ReadFile((copy / "windows/orvane.ini").string(), &text));
+    EXPECT_EQ(text, content::StageIniText(copy.string()));
+    // Nothing else was touched: the copy's manifest still lists the original's files.
+    EXPECT_TRUE(fs::exists(copy / "kestrix/wopen.bk"));
+}
+
+}  // namespace
