@@ -246,7 +246,7 @@ int CChessApp::ExitInstance() {
 
     DeletePlayersAndEngines();  // 4
     DeleteSound();
-    DeleteSpoolQueue();         // 5
+    DeleteSpoolQueue();  // 5
     if (m_clockLockMade)
         StopClockThread();  // 6
 

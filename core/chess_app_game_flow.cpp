@@ -39,6 +39,7 @@ void CChessApp::DeletePlayer(Player*& player) {
 }
 
 void CChessApp::DeleteEngine(Engine*& engine) {
+    delete engine;  // ends its process and its companion
     engine = nullptr;
 }
 

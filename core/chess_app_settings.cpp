@@ -11,8 +11,12 @@
 
 namespace {
 
-int SettingsBox(const char* text, unsigned type) { return AfxMessageBox(text, type); }
-void CoreMessage(const char* text) { AfxMessageBox(text, MB_OK); }
+int SettingsBox(const char* text, unsigned type) {
+    return AfxMessageBox(text, type);
+}
+void CoreMessage(const char* text) {
+    AfxMessageBox(text, MB_OK);
+}
 std::string CoreText(unsigned id) {
     std::string text;
     win::LoadResourceString(id, &text);
@@ -52,14 +56,23 @@ BOOL CChessApp::EnsureDisc(int disc) {
     return ok;
 }
 
-void CChessApp::CopyDefaultOpponents() { core::CopyDefaultOpponents(m_paths); }
+void CChessApp::CopyDefaultOpponents() {
+    core::CopyDefaultOpponents(m_paths);
+}
 
-void CChessApp::LoadSettings() { m_settings.Load(m_paths.installFolder); }
+void CChessApp::LoadSettings() {
+    m_settings.Load(m_paths.installFolder);
+}
 
-void CChessApp::SaveSettings() { m_settings.Save(m_paths.installFolder); }
+void CChessApp::SaveSettings() {
+    m_settings.Save(m_paths.installFolder);
+}
 
-void CChessApp::AddFont() { core::AddFont(m_paths); }
+void CChessApp::AddFont() {
+    core::AddFont(m_paths);
+}
 
 void CChessApp::RemoveFont() {
-    if (core::FontAdded()) core::RemoveFont();
+    if (core::FontAdded())
+        core::RemoveFont();
 }

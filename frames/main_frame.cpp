@@ -11,7 +11,8 @@ CMainFrame::CMainFrame() = default;
 CMainFrame::~CMainFrame() = default;
 
 int CMainFrame::OnCreate(CREATESTRUCT* cs) {
-    if (CMDIFrameWnd::OnCreate(cs) == -1) return -1;
+    if (CMDIFrameWnd::OnCreate(cs) == -1)
+        return -1;
     // The class name each engine companion is given (its window is titled after it).
     std::strncpy(TheApp().m_mainWndClassName, "KestrixMainFrame",
                  sizeof TheApp().m_mainWndClassName - 1);

@@ -3,11 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <thread>
-
-#include <signal.h>
-#include <unistd.h>
 
 #include "support/staged_program.h"
 
@@ -27,7 +25,8 @@ TEST(Startup, ShowsTheMainWindowAndEndsCleanlyWhenClosed) {
     auto code = program.WaitExit(pid, 30);
     ASSERT_TRUE(code) << "the program did not end after its window was closed";
     EXPECT_EQ(*code, 0) << program.ErrorOutput(pid);
-    EXPECT_TRUE(program.ProcessesFromInstall().empty()) << "a child process outlived the program";
+    EXPECT_TRUE(program.ProcessesFromInstall().empty())
+        << "a child process outlived the program: " << program.ErrorOutput(pid);
     namespace fs = std::filesystem;
     EXPECT_EQ(fs::file_size(program.InstallFolder() + "/user.cfg"), 92u);
     EXPECT_EQ(fs::file_size(program.InstallFolder() + "/winpos.cfg"), 160u);
@@ -50,21 +49,18 @@ TEST(Startup, StartNetWaitsUntilTheCompanionsAreGone) {
     e2e::StagedProgram program;
     pid_t first = program.Start();
     ASSERT_TRUE(program.WaitForMainWindow()) << program.ErrorOutput(first);
-    // An engine companion, as the first instance's engine would have beside it.
-    pid_t companion = program.StartCompanion("tavrel", {"KestrixMain", "e1"});
+    // The first instance's engine has its companion beside it: the lobby's restart waits.
     pid_t second = program.Start({"-startnet"}, "auto2");
     EXPECT_FALSE(program.WaitForMainWindow(3, "auto2")) << "it started while a companion lived";
-    ::kill(companion, SIGKILL);
-    program.WaitExit(companion, 10);
-    auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(program.Command("close"), "ok");
+    ASSERT_TRUE(program.WaitExit(first, 30)) << program.ErrorOutput(first);
+    auto gone = std::chrono::steady_clock::now();
     ASSERT_TRUE(program.WaitForMainWindow(30, "auto2")) << program.ErrorOutput(second);
-    EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(4500))
+    EXPECT_GE(std::chrono::steady_clock::now() - gone, std::chrono::milliseconds(4500))
         << "it did not wait its 5 seconds after the companion went";
-    EXPECT_FALSE(program.Boxes().size() > 0 && AnyBoxContains(program.Boxes(), "already running"));
-    program.Command("close", 20, "auto2");
-    program.Command("close");
+    EXPECT_FALSE(AnyBoxContains(program.Boxes(), "already running"));
+    EXPECT_EQ(program.Command("close", 20, "auto2"), "ok");
     EXPECT_TRUE(program.WaitExit(second, 30));
-    EXPECT_TRUE(program.WaitExit(first, 30));
 }
 
 TEST(Startup, WithoutTheResourceLibraryItEndsWithCodeOne) {

@@ -100,25 +100,6 @@ pid_t StagedProgram::Start(const std::vector<std::string>& args, const std::stri
     return pid;
 }
 
-pid_t StagedProgram::StartCompanion(const std::string& program,
-                                    const std::vector<std::string>& args) {
-    std::string exe = InstallFolder() + "/" + program;
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        ::setenv("KESTRIX_RUNTIME_DIR", (m_root + "/run").c_str(), 1);
-        if (::chdir(InstallFolder().c_str()) != 0)
-            ::_exit(126);
-        std::vector<char*> argv{const_cast<char*>(exe.c_str())};
-        for (const auto& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        ::execv(exe.c_str(), argv.data());
-        ::_exit(127);
-    }
-    m_started.push_back(pid);
-    return pid;
-}
-
 std::optional<int> StagedProgram::WaitExit(pid_t pid, double seconds) {
     auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
     while (Clock::now() < deadline) {

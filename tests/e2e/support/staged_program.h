@@ -23,8 +23,6 @@ class StagedProgram {
     // Starts the program with `args`; another instance may be started beside it. An instance
     // given its own automation folder (under Root()) answers commands there.
     pid_t Start(const std::vector<std::string>& args = {}, const std::string& automation = "auto");
-    // Starts a program of the installation (the engine companion, say) with `args`.
-    pid_t StartCompanion(const std::string& program, const std::vector<std::string>& args);
     // Waits up to `seconds` for `pid` to end; its exit code, or nothing on a time-out.
     std::optional<int> WaitExit(pid_t pid, double seconds);
     // One automation command; "" when it cannot be reached in time.
