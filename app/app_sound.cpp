@@ -19,3 +19,14 @@ void CChessApp::DeleteSound() {
     delete m_pSound;
     m_pSound = nullptr;
 }
+
+BOOL CChessApp::StartSound(HWND window) {
+    if (!m_pSound)
+        ResetSoundState();
+    return m_pSound->StartSound(window);
+}
+
+void CChessApp::StopSound() {
+    if (m_pSound)
+        m_pSound->StopSound();
+}

@@ -99,6 +99,17 @@ class CChessApp : public CWinApp {
     void SaveGameAs();
     void ClearShownPosition() {}
 
+    // ---- Sound of the application (defined with the sound channels) -------------------------
+    BOOL StartSound(HWND window);
+    void StopSound();
+
+    // ---- Game-flow operations the frames call ------------------------------------------------
+    void PauseGame();
+    void ResumeGame();
+    void ResumeGameThread();
+    void StartTwoPlayerGame();
+    BOOL HasAdaptiveOpponent() const;
+
     // ---- Operations of the settings, disc, tree, sound and game-flow code -----------------
     // (defined with the code they belong to)
     void ReadIniPaths();
@@ -149,7 +160,7 @@ class CChessApp : public CWinApp {
     int m_firstGame = 0;
     int m_paletteDisplay = 0;
 
-    core::AppPaths m_paths;     // the folders above, as the settings and disc code keep them
+    core::AppPaths m_paths;  // the folders above, as the settings and disc code keep them
     core::UserSettings m_settings;
     SoundSystem* m_pSound = nullptr;  // the sound channels, switched by the settings above
 
@@ -216,6 +227,7 @@ class CChessApp : public CWinApp {
     int m_positionJumped = 0;
     int m_gameReady = 0;
     int m_gameThreadSuspended = 0;
+    int m_userHasMoved = 0;  // a user move was accepted or a recorded position made current
     HINSTANCE m_networkLibrary = nullptr;
     int m_commentIndex = 0;
     char m_commentText[256] = {};
