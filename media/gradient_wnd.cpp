@@ -23,8 +23,8 @@ class SizeFilter : public QObject {
   protected:
     bool eventFilter(QObject* watched, QEvent* e) override {
         if (e->type() == QEvent::Resize) {
-            auto* area = qobject_cast<QMdiArea*>(watched);
-            QSize s = area ? area->viewport()->size() : static_cast<QResizeEvent*>(e)->size();
+            (void)watched;
+            QSize s = static_cast<QResizeEvent*>(e)->size();
             m_owner->WindowProc(WM_SIZE, SIZE_RESTORED,
                                 LPARAM(MAKELONG(WORD(s.width()), WORD(s.height()))));
         }
@@ -48,7 +48,7 @@ BOOL CGradientWnd::SubclassMdiClient(CMDIFrameWnd* frame) {
     if (!area || m_pWidget || !AttachWidget(area, 0))
         return FALSE;
     m_pFilter = new SizeFilter(this, nullptr);
-    area->installEventFilter(m_pFilter);
+    area->viewport()->installEventFilter(m_pFilter);  // the part the background fills
     OnEraseBkgnd();
     return TRUE;
 }
@@ -101,7 +101,7 @@ void CGradientWnd::OnRButtonDown(UINT flags, POINT point) {
 }
 
 void CGradientWnd::OnDestroy() {
-    if (m_pWidget && m_pFilter)
-        m_pWidget->removeEventFilter(m_pFilter);
+    if (auto* area = qobject_cast<QMdiArea*>(m_pWidget); area && m_pFilter)
+        area->viewport()->removeEventFilter(m_pFilter);
     CWnd::OnDestroy();
 }
