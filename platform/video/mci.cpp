@@ -81,6 +81,10 @@ MCIERROR Open(DWORD_PTR flags, MCI_DGV_OPEN_PARMS* p) {
     QString path = QString::fromLocal8Bit(p->lpstrElementName);
     if (!QFileInfo(path).isFile())
         return MCIERR_FILE_NOT_FOUND;
+    // The FFmpeg backend decodes AVI files itself; the GStreamer one depends on plugins that
+    // may be missing. Chosen before the first player exists, unless the user chose.
+    if (!qEnvironmentVariableIsSet("QT_MEDIA_BACKEND"))
+        qputenv("QT_MEDIA_BACKEND", "ffmpeg");
     auto device = std::make_unique<VideoDevice>();
     device->player = std::make_unique<QMediaPlayer>();
     if (!device->player->isAvailable())
