@@ -25,6 +25,7 @@ class Player;
 class Engine;
 class PlayerHistory;
 class SpoolQueue;
+class BagArchive;
 
 // The bits of the open-views word: each view sets its bit while it exists.
 enum ViewBit : WORD {
@@ -137,6 +138,15 @@ class CChessApp : public CWinApp {
     CMultiDocTemplate* m_pClockTemplate = nullptr;
     CMultiDocTemplate* m_pVarListTemplate = nullptr;
     CMultiDocTemplate* m_pCapturesTemplate = nullptr;
+
+    // ---- Archives: pictures of screens and dialogs, and wave data (made by the program) ----
+    BagArchive* m_pPictureArchive = nullptr;
+    BagArchive* m_pWaveArchive = nullptr;
+
+    // Told each time the folders change (after the ini and the disc search), so the media
+    // engine above the core reads from them. Registered by the program before start-up.
+    using FoldersHook = void (*)(CChessApp& app);
+    static void SetFoldersHook(FoldersHook hook);
 
     // ---- Folders and settings ---------------------------------------------------------------
     int m_settingsLoaded = 0;
