@@ -12,6 +12,7 @@
 #include <string>
 
 #include "core/board.h"
+#include "core/chess_clock.h"
 #include "core/game_trees.h"
 #include "core/install_paths.h"
 #include "core/user_settings.h"
@@ -149,7 +150,7 @@ class CChessApp : public CWinApp {
     int m_firstGame = 0;
     int m_paletteDisplay = 0;
 
-    core::AppPaths m_paths;     // the folders above, as the settings and disc code keep them
+    core::AppPaths m_paths;  // the folders above, as the settings and disc code keep them
     core::UserSettings m_settings;
     SoundSystem* m_pSound = nullptr;  // the sound channels, switched by the settings above
 
@@ -171,6 +172,8 @@ class CChessApp : public CWinApp {
     HANDLE m_clockThread = nullptr;
     CRITICAL_SECTION m_clockLock{};
     bool m_clockLockMade = false;
+    ClockChannel m_clockChannel;  // the clock command block, under m_clockLock
+    ClockThreadContext m_clockContext;
 
     HANDLE m_ackEvent = nullptr;
     HANDLE m_ack2Event = nullptr;
