@@ -15,6 +15,7 @@
 #include "core/chess_clock.h"
 #include "core/game_trees.h"
 #include "core/install_paths.h"
+#include "core/sound_service.h"
 #include "core/user_settings.h"
 #include "platform/afx/document.h"
 #include "platform/afx/win_app.h"
@@ -25,7 +26,6 @@ class Player;
 class Engine;
 class PlayerHistory;
 class SpoolQueue;
-class SoundSystem;
 
 // The bits of the open-views word: each view sets its bit while it exists.
 enum ViewBit : WORD {
@@ -152,7 +152,25 @@ class CChessApp : public CWinApp {
 
     core::AppPaths m_paths;  // the folders above, as the settings and disc code keep them
     core::UserSettings m_settings;
-    SoundSystem* m_pSound = nullptr;  // the sound channels, switched by the settings above
+    SoundService* m_pSound = nullptr;  // the sound channels, switched by the settings above
+    // The maker of the sound channels, registered by the program before start-up.
+    static void SetSoundMaker(SoundServiceMaker maker);
+
+    // ---- Sound (forwarded to the channels; nothing happens without them) -------------------
+    BOOL StartSound(HWND window);
+    void StopSound();
+    BOOL LoadClip(int channel, const char* id);
+    BOOL PreloadClips();
+    BOOL RestoreChannels();
+    void ReleaseChannel(int channel);
+    void PlayClip(int channel, const char* id, LONG volume, DWORD flags);
+    void PlayChannel(int channel, LONG volume, DWORD flags, BOOL gated);
+    void ReplayChannel(int channel);
+    void StopChannel(int channel);
+    void PauseChannel(int channel);
+    void FadeChannel(int channel, LONG step);
+    bool IsChannelPlaying(int channel) const;
+    bool IsSoundChannelEnabled(int channel) const;
 
     // ---- Command channel --------------------------------------------------------------------
     HANDLE m_fanMailEvent = nullptr;
