@@ -6,7 +6,7 @@
 
 #include "core/game_trees.h"
 #include "core/opponent_record.h"
-#include "support/temp_tree.h"
+#include "common/temp_tree.h"
 
 using testing_support::Backslashed;
 using testing_support::TempTree;
