@@ -12,6 +12,7 @@
 #include <string>
 
 #include "core/board.h"
+#include "core/chess_clock.h"
 #include "core/game_trees.h"
 #include "core/install_paths.h"
 #include "core/sound_service.h"
@@ -206,6 +207,8 @@ class CChessApp : public CWinApp {
     HANDLE m_clockThread = nullptr;
     CRITICAL_SECTION m_clockLock{};
     bool m_clockLockMade = false;
+    ClockChannel m_clockChannel;  // the clock command block, under m_clockLock
+    ClockThreadContext m_clockContext;
 
     HANDLE m_ackEvent = nullptr;
     HANDLE m_ack2Event = nullptr;

@@ -51,17 +51,28 @@ void CChessApp::StartClockThread() {
     InitializeCriticalSection(&m_clockLock);
     m_clockLockMade = true;
     m_clockEvent = CreateEvent(nullptr, FALSE, FALSE, "ClockEvent");
+    m_clockChannel.Attach(&m_clockLock, m_clockEvent);
+    ChessClock& clock = TheClock();
+    clock.AttachSettings(&m_settings);
+    clock.AttachChannel(&m_clockChannel);
+    ClockGameQuery query;
+    query.firstGameFlag = [this] { return m_firstGame != 0; };
+    query.twoUsersOrNetwork = [this] { return m_networkGame != 0; };
+    clock.SetGameQuery(std::move(query));
+    m_clockContext = ClockThreadContext{&clock, &m_clockChannel};
+    m_clockThread = CreateThread(nullptr, 0, ClockThread, &m_clockContext, 0, nullptr);
 }
 
 void CChessApp::StopClockThread() {
     // Ask the thread to end, wait until it has, and only then free what it uses: closing the
     // event and the lock under a thread that is still running would pull them from under it.
     if (m_clockThread) {
-        SetEvent(m_clockEvent);
+        m_clockChannel.Write(kClockCmdQuit);
         WaitForSingleObject(m_clockThread, 5000);
         CloseHandle(m_clockThread);
         m_clockThread = nullptr;
     }
+    m_clockChannel.Attach(nullptr, nullptr);  // later pauses and resumes write nowhere
     if (m_clockEvent)
         CloseHandle(m_clockEvent);
     m_clockEvent = nullptr;

@@ -1,0 +1,3 @@
+#include "core/window_handles.h"
+
+std::atomic<HWND> g_hClockView{nullptr};
