@@ -385,8 +385,7 @@ bool WritePositionFile(const Board& board, int side) {
     text += side ? " b " : " w ";
     text += castling;
     text += " - ; id mv 1;";
-    const std::string path =
-        win::MapPath(Engine::Settings().installFolder) + "/zuzuza.epd";
+    const std::string path = win::MapPath(Engine::Settings().installFolder) + "/zuzuza.epd";
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f)
         return false;

@@ -443,10 +443,10 @@ void StartCommentary() {
 // ---- The roster ---------------------------------------------------------------------------------
 
 const char* CharacterStem(int code) {
-    static const char* const stems[] = {"abbot",  "ace",     "alien",   "banker", "betty",
-                                        "boxer",  "sally",   "patrick", "ape",    "jazman",
-                                        "girl",   "bobby",   "monster", "mzbizby", "pirate",
-                                        "robot",  "sam",     "scient",  "seacap", "street"};
+    static const char* const stems[] = {"abbot", "ace",   "alien",   "banker",  "betty",
+                                        "boxer", "sally", "patrick", "ape",     "jazman",
+                                        "girl",  "bobby", "monster", "mzbizby", "pirate",
+                                        "robot", "sam",   "scient",  "seacap",  "street"};
     return code >= kFirstCharacter && code <= kLastCharacter ? stems[code - kFirstCharacter]
                                                              : nullptr;
 }

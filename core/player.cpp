@@ -20,8 +20,8 @@ int g_hintFlag = 1;
 
 namespace {
 
-constexpr std::uint16_t kEndsGame = kFlagMate | 0x0100 | kFlagDraw | kFlagFiftyMoves |
-                                    kFlagInsufficient | kFlagStalemate;
+constexpr std::uint16_t kEndsGame =
+    kFlagMate | 0x0100 | kFlagDraw | kFlagFiftyMoves | kFlagInsufficient | kFlagStalemate;
 
 Engine* MainEngine() {
     return TheApp().m_pEngine;
@@ -143,8 +143,8 @@ MoveRecord* Player::ApplyEngineMove(const char* move) {
     std::memcpy(text, move, 4);
     MoveRecord* node = current->FindChild(text);
     if (!node)
-        node = AddReplyNode(*current, text, ReplyLine(reply.c_str(), 0),
-                            ReplyLine(reply.c_str(), 1));
+        node =
+            AddReplyNode(*current, text, ReplyLine(reply.c_str(), 0), ReplyLine(reply.c_str(), 1));
     if (node)
         TheApp().m_trees.PushLineNode(node);
     return node;
@@ -161,7 +161,7 @@ void Player::SetLevelForClock() {
     const int g = m_side == 0 ? clock.whiteMovesLeft : clock.blackMovesLeft;
     bool flag = false;
     auto bands = [](long p) {
-        return p > 120 ? "la7"
+        return p > 120  ? "la7"
                : p > 60 ? "la6"
                : p > 30 ? "la5"
                : p > 15 ? "la4"

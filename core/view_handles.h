@@ -44,8 +44,7 @@ constexpr UINT UM_CHAT_LINE = 0x425;
 // Sends (SendToView) or posts (PostToView) when the handle is set; 0 otherwise.
 LRESULT SendToView(const std::atomic<HWND>& view, UINT message, WPARAM wParam = 0,
                    LPARAM lParam = 0);
-BOOL PostToView(const std::atomic<HWND>& view, UINT message, WPARAM wParam = 0,
-                LPARAM lParam = 0);
+BOOL PostToView(const std::atomic<HWND>& view, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
 
 // The piece taken by a replayed move, filled before each UM_PUSH_CAPTURED (the board view
 // copies it onto its captured-piece stack).
