@@ -68,6 +68,13 @@ class CChessDoc : public CDocument {
 
   public:
     BOOL OnNewDocument() override;
+
+    // A user move ("e2e4" and a promotion letter or 0) to the game thread; returns after the
+    // answer, whose status stays in the MoveReply.
+    static void SendMove(const char* text);
+    // The set-up position (`setup`, or the shared board as it stands when null) with the side
+    // to move (0 White) to the game thread.
+    static void SendPosition(int side, const Board* setup = nullptr);
 };
 
 class CChessApp : public CWinApp {

@@ -1,8 +1,11 @@
 // The application's side of the game flow: players, engines, the game-loop and clock threads.
+#include <cstdio>
 #include <cstdlib>
 
 #include "core/chess_app.h"
 #include "core/engine.h"
+#include "core/game_flow.h"
+#include "core/player.h"
 #include "platform/win/paths.h"
 
 void CChessApp::CreateStartPlayers() {
@@ -14,7 +17,8 @@ void CChessApp::CreateStartPlayers() {
     settings.physicalMemory = m_physicalMemory;
     settings.strengthOption = m_settings.engineOptions[0];
     Engine::SetSettings(settings);
-    // The players (Black a local user, White an engine opponent) come with the game flow.
+    m_pBlack = new LocalPlayer(1);
+    m_pWhite = new EngineOpponent(0);
     m_pEngine = new QueenEngine(4);
     if (!m_pEngine->IsStarted()) {
         // The engine could not be set up: its start has said why; the program cannot play.
@@ -24,17 +28,30 @@ void CChessApp::CreateStartPlayers() {
     }
 }
 
-void CChessApp::StartGameLoopThread() {}
+void CChessApp::StartGameLoopThread() {
+    m_gameThread = CreateThread(nullptr, 0, &GameLoopThread, nullptr, 0, nullptr);
+}
 
-void CChessApp::StartDefaultGame() {}
+void CChessApp::StartDefaultGame() {
+    ::StartDefaultGame();
+}
 
-void CChessApp::OpenGameFileInLoop(LPCSTR) {}
+void CChessApp::OpenGameFileInLoop(LPCSTR path) {
+    EnterCriticalSection(&m_commandLock);
+    m_commandBlock[0] = kCmdOpenGame;
+    std::snprintf(reinterpret_cast<char*>(m_commandBlock + 1), sizeof m_commandBlock - 1, "%s",
+                  path ? path : "");
+    LeaveCriticalSection(&m_commandLock);
+    SetEvent(m_fanMailEvent);
+    WaitForGameReply(kCmdOpenGame);
+}
 
 BOOL CChessApp::HasRatedOpponent() const {
-    return FALSE;
+    return HasType2Player() || HasType3Player();
 }
 
 void CChessApp::DeletePlayer(Player*& player) {
+    delete player;  // the last player takes the main engine with it
     player = nullptr;
 }
 
@@ -81,4 +98,10 @@ void CChessApp::StopClockThread() {
     m_clockLockMade = false;
 }
 
-void CChessApp::NewGame() {}
+void CChessApp::NewGame() {
+    EnterCriticalSection(&m_commandLock);
+    m_commandBlock[0] = kCmdNewGame;
+    LeaveCriticalSection(&m_commandLock);
+    SetEvent(m_fanMailEvent);
+    WaitForGameReply(kCmdNewGame);
+}

@@ -1,0 +1,214 @@
+// The game flow end to end without a window system: the real engine process, the real
+// game-loop thread, and a driver window on the test thread standing where the board view stands.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/chess_app.h"
+#include "core/engine.h"
+#include "core/game_flow.h"
+#include "core/move_record.h"
+#include "core/player.h"
+#include "core/ui_hooks.h"
+#include "core/view_handles.h"
+#include "platform/win/window.h"
+#include "support/engine_support.h"
+
+// The sound forwarding lives above the core, in the program's own folder.
+void CChessApp::ResetSoundState() {}
+void CChessApp::DeleteSound() {}
+
+namespace {
+
+constexpr long long kWaitMs = 15000;
+
+long long NowMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// Records what the game flow sends or posts to the board view.
+class BoardDriver : public win::WindowObject {
+  public:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        messages.push_back(message);
+        if (message == UM_OPPONENT_MOVE)
+            opponentMoves.push_back(std::string(reinterpret_cast<const char*>(lParam), 4));
+        if (message == UM_GAME_OVER)
+            gameOverFlags = int(wParam);
+        if (message == UM_ASK_PROMOTION)
+            return 'q';
+        return 0;
+    }
+    int Count(UINT message) const {
+        int n = 0;
+        for (UINT m : messages)
+            n += m == message;
+        return n;
+    }
+    std::vector<UINT> messages;
+    std::vector<std::string> opponentMoves;
+    int gameOverFlags = -1;
+};
+
+class GameFlow : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ::setenv("KESTRIX_RUNTIME_DIR", (run.Path() + "/run").c_str(), 1);
+        LinkStagedPrograms(install.Path());
+        EngineSettings s;
+        s.installFolder = install.Path();
+        s.mainWindowClass = "KestrixFlowTest";
+        s.physicalMemory = 0x40000000;
+        Engine::SetSettings(s);
+
+        InitializeCriticalSection(&app.m_commandLock);
+        InitializeCriticalSection(&app.m_sideToMoveLock);
+        app.m_sharedBoard.SetLock(&app.m_commandLock);
+        app.m_fanMailEvent = CreateEvent(nullptr, FALSE, FALSE, nullptr);
+        app.m_junkMailEvent = CreateEvent(nullptr, FALSE, FALSE, nullptr);
+        app.m_ackEvent = CreateEvent(nullptr, FALSE, FALSE, nullptr);
+        app.m_ack2Event = CreateEvent(nullptr, FALSE, FALSE, nullptr);
+        app.m_trees.SetInstallFolder(install.Path() + "/");
+        app.m_trees.Activate();
+        app.m_trees.CreateWorkingTree("unnamed.tre");
+        g_hBoardView = win::AttachWindow(&board);
+
+        app.m_pBlack = new LocalPlayer(1);
+        app.m_pWhite = new EngineOpponent(0);
+        app.m_pEngine = new QueenEngine(4);
+        ASSERT_TRUE(app.m_pEngine->IsStarted());
+        app.StartGameLoopThread();
+    }
+    void TearDown() override {
+        EnterCriticalSection(&app.m_commandLock);
+        app.m_commandBlock[0] = kCmdClose;
+        LeaveCriticalSection(&app.m_commandLock);
+        SetEvent(app.m_fanMailEvent);
+        // The thread may be sending the board a move: keep pumping until it has ended.
+        const long long until = NowMs() + kWaitMs;
+        while (WaitForSingleObject(app.m_gameThread, 10) == WAIT_TIMEOUT && NowMs() < until)
+            Pump();
+        CloseHandle(app.m_gameThread);
+        app.m_gameThread = nullptr;
+        app.DeleteEngine(app.m_pEngine);
+        g_hBoardView = nullptr;
+        win::DetachWindow(board.Handle());
+        app.m_trees.CloseTree();
+        EXPECT_TRUE(NoChildLeft(3000)) << "left running: " << ChildProcesses();
+        ::unsetenv("KESTRIX_RUNTIME_DIR");
+    }
+    static void Pump() {
+        MSG msg;
+        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessage(&msg);
+    }
+    template <class Cond>
+    bool PumpUntil(Cond cond) {
+        const long long until = NowMs() + kWaitMs;
+        while (!cond()) {
+            if (NowMs() > until)
+                return false;
+            Pump();
+            Sleep(10);
+        }
+        return true;
+    }
+    static WORD Status() { return TheApp().m_moveReply[0]; }
+    int LineCount() { return app.m_trees.Line().line.Count(); }
+
+    TempFolder install, run;
+    CChessApp app;
+    BoardDriver board;
+};
+
+TEST_F(GameFlow, TwoUsersPlayFoolsMateThroughTheCommandBlock) {
+    StartTwoPlayerGame();
+    ASSERT_TRUE(IsTwoHumanGame());
+    EXPECT_EQ(app.m_pEngine->GetMode(), 2);
+
+    CChessDoc::SendMove("e2e5");
+    EXPECT_EQ(Status(), kMoveRefused);
+    EXPECT_EQ(LineCount(), 1);
+
+    const char* moves[] = {"f2f3", "e7e5", "g2g4", "d8h4"};
+    for (int i = 0; i < 4; ++i) {
+        CChessDoc::SendMove(moves[i]);
+        ASSERT_EQ(Status(), kMovePlayed) << moves[i];
+        EXPECT_EQ(TheApp().m_moveReply[1], i + 1);
+    }
+    MoveRecord* mate = GetCurrentNode();
+    ASSERT_NE(mate, nullptr);
+    EXPECT_STREQ(mate->GetMoveText(), "d8h4");
+    EXPECT_TRUE(mate->GetFlags() & kFlagMate) << mate->GetFlags();
+    EXPECT_EQ(GetGameOverFlags() & kFlagMate, kFlagMate);
+    EXPECT_EQ(GetUserResult(), 0);  // the last mover, a local user, mated
+}
+
+TEST_F(GameFlow, PromotionNeedsThePieceAndCompletes) {
+    StartTwoPlayerGame();
+    const char* moves[] = {"a2a4", "b7b5", "a4b5", "a7a6", "b5a6", "c8b7", "a6b7", "h7h6"};
+    for (const char* m : moves) {
+        CChessDoc::SendMove(m);
+        ASSERT_EQ(Status(), kMovePlayed) << m;
+    }
+    char promote[6] = "b7a8";  // no letter: the board view is asked
+    CChessDoc::SendMove(promote);
+    EXPECT_EQ(Status(), kMovePlayed);
+    EXPECT_EQ(board.Count(UM_ASK_PROMOTION), 1);
+    MoveRecord* node = GetCurrentNode();
+    EXPECT_TRUE(node->GetFlags() & kFlagPromotion);
+    EXPECT_EQ(node->board[SquareIndex('a', '8')], kWhiteQueen);
+}
+
+TEST_F(GameFlow, TheEngineAnswersAndTakeBackReturnsToTheUsersMove) {
+    StartDefaultGame();  // White the engine, Black the user
+    ASSERT_TRUE(PumpUntil([&] { return board.opponentMoves.size() == 1; }));
+    EXPECT_EQ(LineCount(), 2);
+    CChessDoc::SendMove("e7e6");
+    ASSERT_EQ(Status(), kMovePlayed);
+    ASSERT_TRUE(PumpUntil([&] { return board.opponentMoves.size() == 2; }));
+    EXPECT_EQ(LineCount(), 4);
+    EXPECT_STREQ(GetCurrentNode()->GetMoveText(), board.opponentMoves[1].c_str());
+
+    PostGameCommand(kCmdTakeBack);
+    EXPECT_EQ(LineCount(), 2);
+    EXPECT_EQ(GetSideToMove(), 1);
+    // The engine's game follows: the same move is accepted again.
+    CChessDoc::SendMove("e7e6");
+    EXPECT_EQ(Status(), kMovePlayed);
+    ASSERT_TRUE(PumpUntil([&] { return board.opponentMoves.size() == 3; }));
+}
+
+TEST_F(GameFlow, ResignAndHaltGo) {
+    StartTwoPlayerGame();
+    CChessDoc::SendMove("e2e4");
+    PostGameCommand(kCmdHalt);
+    CChessDoc::SendMove("e7e5");  // no game runs while halted
+    EXPECT_EQ(Status(), kMoveRefused);
+    PostGameCommand(kCmdGo);
+    CChessDoc::SendMove("e7e5");
+    EXPECT_EQ(Status(), kMovePlayed);
+    PostGameCommand(kCmdResign);  // White, a local user, resigns
+    EXPECT_STREQ(GetCurrentNode()->GetMoveText(), "rrrr");
+    EXPECT_TRUE(PumpUntil([&] { return board.gameOverFlags >= 0; }));
+    EXPECT_TRUE(board.gameOverFlags & kFlagResignation);
+}
+
+TEST_F(GameFlow, AUserMoveWithTheEngineGoneIsRefused) {
+    StartTwoPlayerGame();
+    std::string shown;
+    static std::string* sink = &shown;
+    core::SetMessageHandler([](const char* t) { *sink += t; });
+    ::kill(pid_t(app.m_pEngine->GetProcessId()), SIGKILL);
+    CChessDoc::SendMove("e2e4");
+    EXPECT_EQ(Status(), kMoveRefused);
+    EXPECT_FALSE(shown.empty());
+    core::SetMessageHandler(nullptr);
+}
+
+}  // namespace
