@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "core/chess_app.h"
+#include "core/chess_clock.h"
 #include "core/engine.h"
 #include "core/game_flow.h"
 #include "core/player.h"
@@ -64,6 +65,36 @@ void CChessApp::DeleteSpoolQueue() {
     m_pSpoolQueue = nullptr;
 }
 
+namespace {
+
+ClockReading ReadClock() {
+    const ChessClock& c = TheClock();
+    ClockReading r;
+    r.mode = c.GetMode();
+    r.whiteSeconds = long(c.GetWhiteTime().GetTotalSeconds());
+    r.blackSeconds = long(c.GetBlackTime().GetTotalSeconds());
+    r.increment = long(c.GetIncrement().GetTotalSeconds());
+    r.whiteMovesLeft = c.MovesLeftInPeriod(0);
+    r.blackMovesLeft = c.MovesLeftInPeriod(1);
+    r.whiteStart = long(c.GetWhiteStart().GetTotalSeconds());
+    r.blackStart = long(c.GetBlackStart().GetTotalSeconds());
+    return r;
+}
+
+// The game flow reaches the clock through its hooks; commands go through the clock's block so
+// the clock thread applies them in order.
+void InstallClockHooks() {
+    GameFlowHooks& hooks = FlowHooks();
+    hooks.readClock = ReadClock;
+    hooks.clockSetUpForGame = [] { TheApp().m_clockChannel.Write(kClockCmdSetUpForGame); };
+    hooks.clockSetUpNone = [] { TheClock().SetUpNone(); };
+    hooks.pauseClock = [] { TheApp().m_clockChannel.Write(kClockCmdPause); };
+    hooks.resumeClock = [] { TheApp().m_clockChannel.Write(kClockCmdResume); };
+    hooks.clockCommand = [](int code) { TheApp().m_clockChannel.Write(uint8_t(code)); };
+}
+
+}  // namespace
+
 void CChessApp::StartClockThread() {
     InitializeCriticalSection(&m_clockLock);
     m_clockLockMade = true;
@@ -74,8 +105,12 @@ void CChessApp::StartClockThread() {
     clock.AttachChannel(&m_clockChannel);
     ClockGameQuery query;
     query.firstGameFlag = [this] { return m_firstGame != 0; };
-    query.twoUsersOrNetwork = [this] { return m_networkGame != 0; };
+    query.twoUsersOrNetwork = [this] { return m_networkGame != 0 || IsTwoHumanGame(); };
+    query.adaptiveType1 = [] { return ::HasAdaptiveOpponent(); };
+    query.whiteIsLocalUser = [] { return IsWhiteHuman(); };
+    query.sideToMove = [] { return GetSideToMove(); };
     clock.SetGameQuery(std::move(query));
+    InstallClockHooks();
     m_clockContext = ClockThreadContext{&clock, &m_clockChannel};
     m_clockThread = CreateThread(nullptr, 0, ClockThread, &m_clockContext, 0, nullptr);
 }
