@@ -255,7 +255,7 @@ Picture DrawPiece2D(int size, int style, int board, int piece, bool black, bool 
         // Body: grey levels map onto the ramp, light at the top of the ramp.
         QBrush body;
         if (look.simple) {
-            body = QColor(black ? 150 : 215, black ? 150 : 215, black ? 150 : 215);
+            body = QColor(black ? 235 : 215, black ? 235 : 215, black ? 235 : 215);
         } else if (look.radial) {
             QRadialGradient g(QPointF(38, 30), 70);
             g.setColorAt(0, QColor(255, 255, 255));

@@ -469,33 +469,38 @@ Picture DrawDialogBackground() {
     Picture pic;
     pic.width = 640;
     pic.height = 480;
-    // A blue-to-violet night backdrop, a warm stage light and a row of piano keys.
-    for (int i = 0; i < 256; ++i) {
-        const double t = i / 255.0;
-        if (i < 192)
-            pic.palette[i] = Pack({int(10 + 90 * t), int(8 + 30 * t), int(40 + 160 * t)});
-        else
-            pic.palette[i] = Pack({int(255 * t), int(220 * t), int(150 * t)});
-    }
+    // A blue-to-violet night backdrop under a soft warm stage light, a row of piano keys. The
+    // palette is 15 backdrop shades x 16 light strengths (index 16 * light + shade + 1), then
+    // black and white for the keys.
+    auto mix = [](double a, double b, double t) { return int(std::lround(a + (b - a) * t)); };
+    for (int light = 0; light < 16; ++light)
+        for (int shade = 0; shade < 15; ++shade) {
+            const double t = shade / 14.0, l = light / 15.0;
+            const double r = 10 + 90 * t, g = 8 + 30 * t, b = 40 + 160 * t;
+            pic.palette[16 * light + shade + 1] =
+                Pack({mix(r, 250, l * 0.85), mix(g, 214, l * 0.85), mix(b, 150, l * 0.85)});
+        }
     pic.palette[0] = 0x000000;
-    pic.palette[255] = 0xFFFFFF;
+    pic.palette[16] = 0xFFFFFF;
     pic.pixels.assign(std::size_t(pic.width) * pic.height, 0);
     for (int y = 0; y < pic.height; ++y)
         for (int x = 0; x < pic.width; ++x) {
-            const double dx = (x - 470) / 170.0, dy = (y - 170) / 150.0;
-            const double spot = std::max(0.0, 1 - std::sqrt(dx * dx + dy * dy));
-            double t = 0.25 + 0.35 * (1 - double(y) / pic.height) +
-                       0.08 * (Fbm(x / 60.0, y / 60.0, 77) - 0.5);
-            int index = std::clamp(int(t * 190), 1, 190);
-            if (spot > 0.05)
-                index = std::clamp(192 + int(spot * 62), 192, 254);
+            BYTE index;
             if (y >= 400) {
                 const int key = x % 32;
-                index = key < 2 ? 0 : 255;
+                index = key < 2 ? 0 : 16;
                 if (y < 448 && (x / 32) % 7 != 2 && (x / 32) % 7 != 6 && key >= 24)
                     index = 0;  // the black keys
+            } else {
+                const double dx = (x - 470) / 190.0, dy = (y - 170) / 170.0;
+                const double spot = std::clamp(1.15 - std::sqrt(dx * dx + dy * dy), 0.0, 1.0);
+                const double t =
+                    0.25 + 0.5 * (1 - double(y) / 400) + 0.15 * (Fbm(x / 60.0, y / 60.0, 77) - 0.5);
+                const int shade = std::clamp(int(t * 15), 0, 14);
+                const int light = std::clamp(int(std::pow(spot, 1.5) * 15.99), 0, 15);
+                index = BYTE(16 * light + shade + 1);
             }
-            pic.At(x, y) = BYTE(index);
+            pic.At(x, y) = index;
         }
     return pic;
 }
