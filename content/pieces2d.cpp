@@ -179,6 +179,20 @@ QPainterPath Outline(int piece, bool simple) {
     return path.simplified();
 }
 
+// The sculpted style's pieces: the classic ones a little broader, on a round turned plinth.
+QPainterPath SculptedOutline(int piece) {
+    QTransform broader;
+    broader.translate(50, 0);
+    broader.scale(1.1, 1);
+    broader.translate(-50, 0);
+    QPainterPath path = broader.map(Outline(piece, false));
+    QPainterPath plinth;
+    plinth.addEllipse(QPointF(50, 88), 32, 6);
+    QPainterPath cut;
+    cut.addRect(QRectF(0, 92, 100, 8));
+    return path.united(plinth).subtracted(cut).simplified();
+}
+
 // Lines cut into the body: the knight's eye and mane, the bishop's mitre slit, collars.
 QPainterPath Details(int piece, bool simple) {
     QPainterPath d;
@@ -251,7 +265,8 @@ Picture DrawPiece2D(int size, int style, int board, int piece, bool black, bool 
         p.setRenderHint(QPainter::Antialiasing, true);
         p.translate((pic.width - box) / 2.0, pic.height - margin - box);
         p.scale(box / 100.0, box / 100.0);
-        const QPainterPath outline = Outline(piece, look.simple);
+        const QPainterPath outline =
+            style == 4 ? SculptedOutline(piece) : Outline(piece, look.simple);
         // Body: grey levels map onto the ramp, light at the top of the ramp.
         QBrush body;
         if (look.simple) {
