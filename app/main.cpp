@@ -1,8 +1,28 @@
-// The program's entry point: the one application object and the framework's main.
+// The program's entry point: the one application object, the media engine's share of it (the
+// two archive readers, the sound channels, the folders), and the framework's main.
 #include "core/chess_app.h"
+#include "media/bag_archive.h"
+#include "media/media_host.h"
+#include "media/sound_archive.h"
+#include "media/sound_system.h"
 
 static CChessApp theApp;
 
+static void TellMediaTheFolders(CChessApp& app) {
+    media::SetInstallFolder(app.m_paths.installFolder);
+    media::SetDataFolder(app.m_paths.dataFolder);
+}
+
 int main(int argc, char** argv) {
-    return win::RunApplication(theApp, argc, argv);
+    BagArchive pictures, waves;
+    theApp.m_pPictureArchive = &pictures;
+    theApp.m_pWaveArchive = &waves;
+    media::SetPictureArchive(&pictures);
+    media::SetSoundArchive(&waves);
+    CChessApp::SetSoundMaker(MakeSoundSystem);
+    CChessApp::SetFoldersHook(TellMediaTheFolders);
+    int code = win::RunApplication(theApp, argc, argv);
+    media::SetPictureArchive(nullptr);
+    media::SetSoundArchive(nullptr);
+    return code;
 }

@@ -1,3 +1,5 @@
 #include "board/board_view.h"
 
 IMPLEMENT_DYNCREATE(CChessBdView, CView)
+
+HWND g_hBoardWnd = nullptr;

@@ -171,7 +171,7 @@ BOOL CChessApp::InitInstance() {
     StartClockThread();     // 23
     StartGameLoopThread();  // 24
 
-    frame->ShowWindow(m_nCmdShow);  // 25
+    frame->ActivateFrame(m_nCmdShow);  // 25
     frame->UpdateWindow();
 
     m_profileGame = 0;  // 26

@@ -14,6 +14,7 @@
 #include "core/board.h"
 #include "core/game_trees.h"
 #include "core/install_paths.h"
+#include "core/sound_service.h"
 #include "core/user_settings.h"
 #include "platform/afx/document.h"
 #include "platform/afx/win_app.h"
@@ -24,7 +25,7 @@ class Player;
 class Engine;
 class PlayerHistory;
 class SpoolQueue;
-class SoundSystem;
+class BagArchive;
 
 // The bits of the open-views word: each view sets its bit while it exists.
 enum ViewBit : WORD {
@@ -99,6 +100,13 @@ class CChessApp : public CWinApp {
     void SaveGameAs();
     void ClearShownPosition() {}
 
+    // ---- Game-flow operations the frames call ------------------------------------------------
+    void PauseGame();
+    void ResumeGame();
+    void ResumeGameThread();
+    void StartTwoPlayerGame();
+    BOOL HasAdaptiveOpponent() const;
+
     // ---- Operations of the settings, disc, tree, sound and game-flow code -----------------
     // (defined with the code they belong to)
     void ReadIniPaths();
@@ -138,6 +146,15 @@ class CChessApp : public CWinApp {
     CMultiDocTemplate* m_pVarListTemplate = nullptr;
     CMultiDocTemplate* m_pCapturesTemplate = nullptr;
 
+    // ---- Archives: pictures of screens and dialogs, and wave data (made by the program) ----
+    BagArchive* m_pPictureArchive = nullptr;
+    BagArchive* m_pWaveArchive = nullptr;
+
+    // Told each time the folders change (after the ini and the disc search), so the media
+    // engine above the core reads from them. Registered by the program before start-up.
+    using FoldersHook = void (*)(CChessApp& app);
+    static void SetFoldersHook(FoldersHook hook);
+
     // ---- Folders and settings ---------------------------------------------------------------
     int m_settingsLoaded = 0;
     char* m_installFolder = nullptr;  // ends with a backslash
@@ -149,9 +166,27 @@ class CChessApp : public CWinApp {
     int m_firstGame = 0;
     int m_paletteDisplay = 0;
 
-    core::AppPaths m_paths;     // the folders above, as the settings and disc code keep them
+    core::AppPaths m_paths;  // the folders above, as the settings and disc code keep them
     core::UserSettings m_settings;
-    SoundSystem* m_pSound = nullptr;  // the sound channels, switched by the settings above
+    SoundService* m_pSound = nullptr;  // the sound channels, switched by the settings above
+    // The maker of the sound channels, registered by the program before start-up.
+    static void SetSoundMaker(SoundServiceMaker maker);
+
+    // ---- Sound (forwarded to the channels; nothing happens without them) -------------------
+    BOOL StartSound(HWND window);
+    void StopSound();
+    BOOL LoadClip(int channel, const char* id);
+    BOOL PreloadClips();
+    BOOL RestoreChannels();
+    void ReleaseChannel(int channel);
+    void PlayClip(int channel, const char* id, LONG volume, DWORD flags);
+    void PlayChannel(int channel, LONG volume, DWORD flags, BOOL gated);
+    void ReplayChannel(int channel);
+    void StopChannel(int channel);
+    void PauseChannel(int channel);
+    void FadeChannel(int channel, LONG step);
+    bool IsChannelPlaying(int channel) const;
+    bool IsSoundChannelEnabled(int channel) const;
 
     // ---- Command channel --------------------------------------------------------------------
     HANDLE m_fanMailEvent = nullptr;
@@ -216,6 +251,7 @@ class CChessApp : public CWinApp {
     int m_positionJumped = 0;
     int m_gameReady = 0;
     int m_gameThreadSuspended = 0;
+    int m_userHasMoved = 0;  // a user move was accepted or a recorded position made current
     HINSTANCE m_networkLibrary = nullptr;
     int m_commentIndex = 0;
     char m_commentText[256] = {};

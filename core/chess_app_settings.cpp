@@ -36,6 +36,14 @@ void CChessApp::InstallCoreHooks() {
     core::SetTextSource(CoreText);
 }
 
+namespace {
+CChessApp::FoldersHook foldersHook = nullptr;
+}
+
+void CChessApp::SetFoldersHook(FoldersHook hook) {
+    foldersHook = hook;
+}
+
 void CChessApp::SyncPathFields() {
     std::free(m_installFolder);
     m_installFolder = strdup(m_paths.installFolder.c_str());
@@ -43,6 +51,8 @@ void CChessApp::SyncPathFields() {
     CopyField(m_disc1Folder, m_paths.disc1Folder);
     CopyField(m_disc2Folder, m_paths.disc2Folder);
     m_internetReady = m_paths.internetReady;
+    if (foldersHook)
+        foldersHook(*this);
 }
 
 void CChessApp::ReadIniPaths() {

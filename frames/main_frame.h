@@ -1,16 +1,120 @@
 // CMainFrame: the program's main window, an MDI frame holding the board frame and the game
-// views' frames.
+// views' frames, over a gradient client area, with the main toolbar and a status bar. Its
+// base CMDIRememberFrame restores the window's placement from the profile on the first
+// activation and saves it when the window goes.
 #pragma once
 
+#include <string>
+
+#include "media/gradient_wnd.h"
+#include "platform/afx/control_bar.h"
+#include "platform/afx/controls.h"
 #include "platform/afx/frame_wnd.h"
 
-class CMainFrame : public CMDIFrameWnd {
+class CDocTemplate;
+class CView;
+struct CRuntimeClass;
+
+constexpr UINT IDR_COMBOBAR = 132;
+constexpr UINT ID_INDICATOR_CAPS = 59137;
+constexpr UINT ID_INDICATOR_NUM = 59138;
+constexpr UINT ID_INDICATOR_SCRL = 59139;
+constexpr UINT IDS_NO_DATA_DISC = 61548;
+constexpr UINT IDS_PAUSED_GAME_ENDS = 61594;
+constexpr UINT IDS_COMBOBAR_CAPTION = 61547;
+constexpr UINT ID_PRESENTATION_SPEED = 61460;
+constexpr UINT ID_PRESENTATION_DETAIL = 61461;
+
+// The profile section of the bars' state.
+constexpr const char* kBarSettingsSection = "KestrixBarSettings";
+
+// Presentation speed and detail (0..2, initially 1), written by the combo bar and the replay
+// dialog, read by the presentation player.
+extern int PresentationSpeed;
+extern int PresentationDetail;
+
+class CMDIRememberFrame : public CMDIFrameWnd {
+    DECLARE_DYNCREATE(CMDIRememberFrame)
+
+  public:
+    CMDIRememberFrame();
+    // The first activation restores the stored placement; later ones are the default.
+    void ActivateFrame(int command = -1) override;
+
+    // "Rect" as stored: left, top, right and bottom, each four digits wide. Coordinates are
+    // kept within -999..9999 so the text keeps its fixed layout.
+    static std::string FormatRect(const RECT& rect);
+    // Reads four whitespace-separated numbers; FALSE when the text is not such a rectangle.
+    static bool ParseRect(const std::string& text, RECT* rect);
+
+  protected:
+    void OnDestroy() override;
+    void OnClose() override;
+
+    std::string m_section = "Window size";
+    std::string m_rectEntry = "Rect";
+    std::string m_iconizedEntry = "iconized";
+    std::string m_maximizedEntry = "maximized";
+    std::string m_unused1;
+    std::string m_unused2;
+    int m_firstActivation = 1;
+};
+
+// A toolbar with the presentation speed and detail combos. Nothing creates it.
+class CComboToolBar : public CToolBar {
+  public:
+    CComboBox m_speedCombo;
+    CComboBox m_detailCombo;
+
+  protected:
+    int OnCreate(CREATESTRUCT* cs) override;
+    BOOL OnCommandTable(UINT id, int code, CCmdUI* cmdUI) override;
+    void OnSpeedChosen();
+    void OnDetailChosen();
+    BOOL AddCombo(CComboBox& combo, UINT id, int button, const char* const items[3]);
+};
+
+class CMainFrame : public CMDIRememberFrame {
     DECLARE_DYNCREATE(CMainFrame)
 
-public:
+  public:
     CMainFrame();
     ~CMainFrame() override;
 
-protected:
+    int CreateMainToolBar();
+    // Opens `viewClass`'s view of the active document, or shows its frame when it exists.
+    void ShowViewOfClass(CDocTemplate* frameTemplate, const CRuntimeClass* viewClass);
+    // The active document's board view, its frame hidden; null when there is none.
+    CView* FindBoardView();
+
+    BOOL OnPaletteChanged(HWND focusWindow);
+    BOOL OnQueryNewPalette();
+
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void OnUpdateFrameTitle(BOOL addToTitle) override;
+
+    CStatusBar& StatusBar() { return m_wndStatusBar; }
+    CToolBar& ToolBar() { return m_wndToolBar; }
+    CGradientWnd& ClientArea() { return m_wndClient; }
+
+    int m_helpOpened = 0;  // a help call succeeded: closing tells help to quit
+    int m_busy = 0;        // the new-game wizard's first screen is up
+
+    // How long closing waits for the game thread before its engine is ended.
+    static constexpr DWORD kGameThreadStopMs = 10000;
+
+  protected:
     int OnCreate(CREATESTRUCT* cs) override;
+    void OnClose() override;
+    // Sends the game thread the quit command and waits for it to end (see main_frame.cpp).
+    void StopGameThread();
+
+    CGradientWnd m_wndClient;
+    CStatusBar m_wndStatusBar;
+    CToolBar m_wndToolBar;
+    CComboToolBar m_wndComboBar;
+    CToolBar m_wndSpareBar;
+
+  private:
+    int Unused() { return 0; }
 };

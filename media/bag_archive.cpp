@@ -212,7 +212,8 @@ int BagArchive::Read(BagStream* stream, void* buffer, int n) {
         return 0;
     if (std::uint64_t(stream->position) + std::uint64_t(n) > EndOf(stream))
         return 0;
-    std::memcpy(buffer, m_pBase + stream->position, std::size_t(n));
+    if (n > 0)  // memcpy must not see a null buffer, even for no bytes
+        std::memcpy(buffer, m_pBase + stream->position, std::size_t(n));
     stream->position += DWORD(n);
     return 1;
 }

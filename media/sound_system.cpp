@@ -206,3 +206,12 @@ void SoundSystem::PauseChannel(int channel) {
         return;
     m_channels[channel]->Stop();
 }
+
+SoundService* MakeSoundSystem(const std::int32_t* effects, const std::int32_t* music,
+                              const std::int32_t* speech) {
+    SoundSwitches switches;
+    switches.effects = effects;
+    switches.music = music;
+    switches.speech = speech;
+    return new SoundSystem(switches);
+}

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 
+#include "core/sound_service.h"
 #include "platform/sound/direct_sound.h"
 #include "platform/win/types.h"
 
@@ -24,7 +25,7 @@ struct SoundSwitches {
     const std::int32_t* speech = nullptr;
 };
 
-class SoundSystem {
+class SoundSystem : public SoundService {
   public:
     static constexpr int FIRST_CHANNEL = 1;
     static constexpr int LAST_CHANNEL = 9;
@@ -33,56 +34,56 @@ class SoundSystem {
     static constexpr DWORD PLAY_LOOPING = DSBPLAY_LOOPING;
 
     explicit SoundSystem(SoundSwitches switches);
-    ~SoundSystem();
+    ~SoundSystem() override;
     SoundSystem(const SoundSystem&) = delete;
     SoundSystem& operator=(const SoundSystem&) = delete;
 
     // ---- Starting and stopping -------------------------------------------------------------
     // Sound down: not started, no device, every channel empty (anything still held is
     // released). The category switches are left as they are: the saved settings stand.
-    void ResetSoundState();
+    void ResetSoundState() override;
     // Opens the default sound device for `window` and preloads the four effects; 1 when sound
     // is up (at once when it already is), else 0 with sound down.
-    BOOL StartSound(HWND window);
+    BOOL StartSound(HWND window) override;
     // Releases every channel and the device.
-    void StopSound();
+    void StopSound() override;
 
     // ---- Clips and channels ----------------------------------------------------------------
     // Loads clip `id` ("9000": member "9000.wav") into a fresh buffer of `channel`, replacing
     // what it held. 0 when sound is down or the clip is missing or unplayable (the channel is
     // then empty).
-    BOOL LoadClip(int channel, const char* id);
+    BOOL LoadClip(int channel, const char* id) override;
     // Loads "9200", "9000", "9001" and "9003" into channels 1 to 4. A missing one stops all
     // sound (0).
-    BOOL PreloadClips();
+    BOOL PreloadClips() override;
     // Restores every lost buffer, then preloads the four effects again (the other channels
     // keep their emptied buffers until their next load). 0 on the first failure.
-    BOOL RestoreChannels();
-    void ReleaseChannel(int channel);
+    BOOL RestoreChannels() override;
+    void ReleaseChannel(int channel) override;
 
     // ---- Playing ---------------------------------------------------------------------------
     // The common way to play a sound: nothing when sound is down, the channel's category is
     // off or the clip cannot be loaded; else the clip is loaded into the channel (replacing a
     // clip still playing there) and played at `volume` (hundredths of a dB) with `flags`.
-    void PlayClip(int channel, const char* id, LONG volume, DWORD flags);
+    void PlayClip(int channel, const char* id, LONG volume, DWORD flags) override;
     // Plays what `channel` holds, centred at `volume`; a channel still playing is left alone.
     // When `gated`, only with sound up and the channel's category on. A lost buffer is
     // restored first.
-    void PlayChannel(int channel, LONG volume, DWORD flags, BOOL gated);
+    void PlayChannel(int channel, LONG volume, DWORD flags, BOOL gated) override;
     // PlayChannel(channel, 0, once, gated) when sound is up.
-    void ReplayChannel(int channel);
+    void ReplayChannel(int channel) override;
     // Whether `channel` is playing. Always false with sound down or an empty channel; an
     // effects channel also reads false while sound effects are off. Speech and music report
     // what they do whatever the effects switch says, so waits for speech still wait.
-    bool IsChannelPlaying(int channel) const;
+    bool IsChannelPlaying(int channel) const override;
     // Stop and rewind to the start.
-    void StopChannel(int channel);
+    void StopChannel(int channel) override;
     // Stop where it is.
-    void PauseChannel(int channel);
+    void PauseChannel(int channel) override;
     // Lowers a playing channel's volume by `step` hundredths of a dB (not below silence).
-    void FadeChannel(int channel, LONG step);
+    void FadeChannel(int channel, LONG step) override;
     // The category switch of `channel`.
-    bool IsSoundChannelEnabled(int channel) const;
+    bool IsSoundChannelEnabled(int channel) const override;
 
     // ---- State ----------------------------------------------------------------------------
     bool IsStarted() const { return m_soundStarted != 0; }
@@ -103,3 +104,7 @@ class SoundSystem {
     LPDIRECTSOUNDBUFFER m_channels[LAST_CHANNEL + 1] = {};  // index 0 is never used
     int m_soundStarted = 0;
 };
+
+// The maker the program registers with the application (SoundServiceMaker).
+SoundService* MakeSoundSystem(const std::int32_t* effects, const std::int32_t* music,
+                              const std::int32_t* speech);

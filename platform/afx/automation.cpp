@@ -113,6 +113,27 @@ std::string Handle(const std::string& line) {
         main->PostMessage(WM_COMMAND, WPARAM(std::strtoul(arg.c_str(), nullptr, 10)), 0);
         return "ok";
     }
+    if (verb == "move") {
+        QWidget* w = MainWidget();
+        int x, y, width, height;
+        if (!w || std::sscanf(arg.c_str(), "%d %d %d %d", &x, &y, &width, &height) != 4)
+            return "error";
+        w->showNormal();
+        w->setGeometry(x, y, width, height);
+        return "ok";
+    }
+    if (verb == "bar") {
+        // "bar <id>": whether the main window's bar <id> is shown ("1"/"0").
+        QWidget* w = MainWidget();
+        if (!w)
+            return "error";
+        for (QWidget* child : w->findChildren<QWidget*>())
+            if (CWnd* c = CWnd::FromWidget(child);
+                c && c->GetDlgCtrlID() == std::strtoul(arg.c_str(), nullptr, 10) &&
+                c->GetParent() == AfxGetMainWnd())
+                return child->isVisible() ? "1" : "0";
+        return "none";
+    }
     if (verb == "close") {
         CWnd* main = AfxGetMainWnd();
         if (!main)

@@ -121,6 +121,7 @@ void CFrameWnd::InitialUpdateFrame(CDocument* doc, BOOL makeVisible) {
         m_pViewActive->OnInitialUpdate();
     if (doc && GetWindowText().IsEmpty())
         SetWindowText(doc->GetTitle());
+    OnUpdateFrameTitle(TRUE);
     if (makeVisible)
         ActivateFrame();
 }
@@ -132,6 +133,8 @@ void CFrameWnd::ActivateFrame(int command) {
     m_pWidget->raise();
     m_pWidget->activateWindow();
 }
+
+void CFrameWnd::OnUpdateFrameTitle(BOOL) {}
 
 void CFrameWnd::OnSetFocus(CWnd*) {
     if (m_pViewActive)

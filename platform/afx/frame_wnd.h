@@ -45,7 +45,9 @@ class CFrameWnd : public CWnd {
     virtual CFrameWnd* GetActiveFrame() { return this; }
     void InitialUpdateFrame(CDocument* doc, BOOL makeVisible);
     virtual void RecalcLayout() {}
-    void ActivateFrame(int command = -1);
+    virtual void ActivateFrame(int command = -1);
+    // The title update of FWS_ADDTOTITLE frames (the main frame's is its own caption).
+    virtual void OnUpdateFrameTitle(BOOL addToTitle);
 
     // The menu bar built from the menu resource, and the action of a command id there.
     QMenuBar* MenuBar() const;

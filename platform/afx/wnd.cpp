@@ -340,6 +340,34 @@ BOOL CWnd::GetWindowPlacement(WINDOWPLACEMENT* placement) const {
     return TRUE;
 }
 
+BOOL CWnd::SetWindowPlacement(const WINDOWPLACEMENT* placement) {
+    if (!placement || !m_pWidget)
+        return FALSE;
+    const RECT& r = placement->rcNormalPosition;
+    if (r.right > r.left && r.bottom > r.top) {
+        if (m_pWidget->isMaximized() || m_pWidget->isMinimized())
+            m_pWidget->showNormal();
+        m_pWidget->setGeometry(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    }
+    switch (placement->showCmd) {
+        case SW_SHOWMINIMIZED:
+        case SW_MINIMIZE:
+        case SW_SHOWMINNOACTIVE:
+            m_pWidget->showMinimized();
+            break;
+        case SW_SHOWMAXIMIZED:
+            m_pWidget->showMaximized();
+            break;
+        case SW_HIDE:
+            m_pWidget->hide();
+            break;
+        default:
+            m_pWidget->showNormal();
+            break;
+    }
+    return TRUE;
+}
+
 void CWnd::ClientToScreen(POINT* p) const {
     if (!p || !m_pWidget)
         return;

@@ -48,7 +48,10 @@ constexpr int SW_SHOWMAXIMIZED = 3;
 constexpr int SW_SHOWNOACTIVATE = 4;
 constexpr int SW_SHOW = 5;
 constexpr int SW_MINIMIZE = 6;
+constexpr int SW_SHOWMINNOACTIVE = 7;
 constexpr int SW_RESTORE = 9;
+
+constexpr UINT WPF_RESTORETOMAXIMIZED = 0x0002;
 
 // A window's placement: its normal (restored) rectangle, in the parent's client coordinates for
 // a child window and screen coordinates for a top-level one, and how it is shown.
@@ -152,6 +155,8 @@ class CWnd : public CCmdTarget, public win::WindowObject {
     void GetClientRect(RECT* rect) const;
     void GetWindowRect(RECT* rect) const;  // screen coordinates
     BOOL GetWindowPlacement(WINDOWPLACEMENT* placement) const;
+    // Sets the normal rectangle, then shows the window as `showCmd` says.
+    BOOL SetWindowPlacement(const WINDOWPLACEMENT* placement);
     void ClientToScreen(POINT* point) const;
     void ScreenToClient(POINT* point) const;
     // A top-level window's caption; a control's text (a label's, an edit's, a button's).

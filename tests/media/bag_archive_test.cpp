@@ -107,6 +107,7 @@ TEST_F(BagTest, ReadsAreAllOrNothingAndSeeksStayInsideTheMember) {
     EXPECT_EQ(bag.Read(s, buf, 5), 1);
     EXPECT_EQ(std::string(buf, 5), "-DATA");
     EXPECT_EQ(bag.Read(s, buf, 0), 1);
+    EXPECT_EQ(bag.Read(s, nullptr, 0), 1) << "reading nothing into nothing is no fault";
 
     struct Case {
         LONG offset;

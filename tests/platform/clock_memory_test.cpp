@@ -8,7 +8,7 @@
 #include "platform/win/kernel.h"
 #include "platform/win/memory.h"
 #include "platform/win/time.h"
-#include "support/temp_tree.h"
+#include "common/temp_tree.h"
 
 namespace {
 

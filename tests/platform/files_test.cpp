@@ -10,7 +10,7 @@
 
 #include "platform/win/file_find.h"
 #include "platform/win/files.h"
-#include "support/temp_tree.h"
+#include "common/temp_tree.h"
 
 namespace {
 

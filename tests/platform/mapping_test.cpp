@@ -16,7 +16,7 @@
 #include "platform/win/file_mapping.h"
 #include "platform/win/files.h"
 #include "platform/win/mapping.h"
-#include "support/temp_tree.h"
+#include "common/temp_tree.h"
 
 namespace {
 

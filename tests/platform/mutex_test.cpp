@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "platform/win/mutex.h"
-#include "support/temp_tree.h"
+#include "common/temp_tree.h"
 
 namespace {
 

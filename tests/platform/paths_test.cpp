@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/win/paths.h"
-#include "support/temp_tree.h"
+#include "common/temp_tree.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/win/profile.h"
-#include "support/temp_tree.h"
+#include "common/temp_tree.h"
 
 namespace {
 

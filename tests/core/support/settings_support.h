@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/install_paths.h"
-#include "support/temp_tree.h"
+#include "common/temp_tree.h"
 
 namespace testing_support {
 

@@ -1,4 +1,4 @@
-#include "support/temp_tree.h"
+#include "common/temp_tree.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

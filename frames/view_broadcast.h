@@ -1,0 +1,24 @@
+// Showing and hiding the game views together: each function sends UM_HIDE_VIEW or
+// UM_SHOW_VIEW to every named view whose window exists, in a fixed order, so each view has
+// shown or hidden its frame when the function returns. GUI thread.
+#pragma once
+
+#include "platform/win/types.h"
+
+constexpr UINT UM_SHOW_VIEW = 0x42e;
+constexpr UINT UM_HIDE_VIEW = 0x42f;
+
+// The view windows' handles, each set by its view while its window exists (0 otherwise).
+extern HWND g_hMoveListWnd;
+extern HWND g_hVarListWnd;
+extern HWND g_hClockWnd;
+extern HWND g_hCapturesWnd;
+
+void HideListViews();
+void ShowListViews();
+void HideGameViews();
+// The variation list is shown only when no adaptive opponent takes part.
+void ShowGameViews();
+// Hides the board, then suspends the clock and the game.
+void HideBoardAndPause();
+void ShowBoardAndResume();
