@@ -8,6 +8,7 @@
 #include "content/clips.h"
 #include "content/font.h"
 #include "content/openings.h"
+#include "content/sets2d.h"
 #include "core/user_settings.h"
 #include "media/bag_archive.h"
 
@@ -207,6 +208,7 @@ bool AddAllJobs(Generator& g, std::string* error) {
     }
     if (!AddOpeningJobs(staged, error) || !AddClipJobs(staged, error))
         return false;
+    AddSet2DJobs(staged);
     g.TakeJobs(staged);
     return true;
 }

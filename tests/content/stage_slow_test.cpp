@@ -4,15 +4,19 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <regex>
 
 #include "content/generator.h"
 #include "content/jobs.h"
+#include "content/sets2d.h"
 #include "core/discs.h"
 #include "core/game_tree_file.h"
 #include "core/install_paths.h"
 #include "core/user_settings.h"
+#include "media/bag_archive.h"
+#include "media/dib.h"
 #include "media/media_host.h"
 #include "media/wave_data.h"
 #include "platform/win/paths.h"
@@ -137,6 +141,64 @@ TEST_F(StageTest, ACopiedStageGetsItsOwnIni) {
     EXPECT_EQ(text, content::StageIniText(copy.string()));
     // Nothing else was touched: the copy's manifest still lists the original's files.
     EXPECT_TRUE(fs::exists(copy / "kestrix/wopen.bk"));
+}
+
+// Every 2-D set the properties sheet offers, read where the board view reads it (data folder
+// + the record's set folder, archive and names, through the program's path mapping), its
+// pieces on the board's palette with the transparent top-left pixel; and the shared archives.
+TEST_F(StageTest, EveryTwoDimensionalSetLoadsWhereTheBoardViewLooks) {
+    ASSERT_EQ(first_->status, 0) << first_->out;
+    const std::string data = Stage() + "/disc1/";
+    auto cell = [](const std::array<BYTE, content::kBoardConfigSize>& r, std::size_t at) {
+        return std::string(reinterpret_cast<const char*>(&r[at]));
+    };
+    for (const char* f : {"/kestrix/quick2d.cfg", "/disc2/quick2d.cfg"}) {
+        std::string bytes;
+        ASSERT_TRUE(content::ReadFile(Stage() + f, &bytes)) << f;
+        const auto want = content::DefaultBoardConfig2D();
+        EXPECT_EQ(bytes, std::string(want.begin(), want.end())) << f;
+    }
+    int sets = 0;
+    for (int size = 0; size < 4; ++size)
+        for (int style : content::OfferedStyles2D(size))
+            for (int board = 0; board < 14; ++board) {
+                ++sets;
+                const auto r = content::BoardConfig2D(size, style, board, true);
+                const std::string folder = data + cell(r, 28), archive = cell(r, 288);
+                SCOPED_TRACE(folder + archive);
+                BagArchive bag;
+                ASSERT_TRUE(bag.OpenInFolder(folder.c_str(), archive.c_str(), 2, 1));
+                EXPECT_EQ(bag.GetEntryCount(), 28);
+                bag.Close();
+                std::string boardName = cell(r, 316);
+                CDIB boardDib;
+                ASSERT_TRUE(boardDib.Load(folder.c_str(), archive.c_str(), boardName.c_str()));
+                boardName[7] = '2';
+                CDIB flipped;
+                ASSERT_TRUE(flipped.Load(folder.c_str(), archive.c_str(), boardName.c_str()));
+                for (int i = 0; i < 24; ++i) {
+                    const std::string name = cell(r, 358 + i * 14);
+                    CDIB piece;
+                    ASSERT_TRUE(piece.Load(folder.c_str(), archive.c_str(), name.c_str())) << name;
+                    EXPECT_EQ(std::memcmp(piece.GetColorTable(), boardDib.GetColorTable(),
+                                          256 * sizeof(RGBQUAD)),
+                              0)
+                        << name;
+                    EXPECT_EQ(*piece.GetPixelAddress(0, 0), content::kIndexKey) << name;
+                }
+            }
+    EXPECT_EQ(sets, 182);
+    for (const auto& [archive, member] :
+         std::vector<std::pair<std::string, std::string>>{{"tiles.bag", "tile21.bmp"},
+                                                          {"tiles.bag", "tile29.bmp"},
+                                                          {"tiles.bag", "tile37.bmp"},
+                                                          {"tiles.bag", "tile49.bmp"},
+                                                          {"gfx.bag", "null.bmp"},
+                                                          {"gfx.bag", "jazzman.bmp"},
+                                                          {"browse\\2dstatmi.bag", "OW29c1.bmp"}}) {
+        CDIB dib;
+        EXPECT_TRUE(dib.Load(data.c_str(), archive.c_str(), member.c_str())) << member;
+    }
 }
 
 }  // namespace
