@@ -4,12 +4,14 @@
 
 #include "core/chess_app.h"
 #include "core/chess_clock.h"
+#include "core/computer_player.h"
 #include "core/engine.h"
 #include "core/game_flow.h"
 #include "core/player.h"
 #include "platform/win/paths.h"
 
 void CChessApp::CreateStartPlayers() {
+    InstallComputerOpponents();
     EngineSettings settings;
     // The driver starts processes in real folders, not in the program's Windows paths.
     settings.installFolder = win::MapPath(m_paths.installFolder);

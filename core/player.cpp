@@ -150,15 +150,7 @@ MoveRecord* Player::ApplyEngineMove(const char* move) {
     return node;
 }
 
-void Player::SetLevelForClock() {
-    Engine* engine = MainEngine();
-    if (!engine)
-        return;
-    ClockReading clock;
-    if (FlowHooks().readClock)
-        clock = FlowHooks().readClock();
-    long t = m_side == 0 ? clock.whiteSeconds : clock.blackSeconds;
-    const int g = m_side == 0 ? clock.whiteMovesLeft : clock.blackMovesLeft;
+ClockLevel LevelForClock(int mode, long t, int g, long increment) {
     bool flag = false;
     auto bands = [](long p) {
         return p > 120  ? "la7"
@@ -170,7 +162,7 @@ void Player::SetLevelForClock() {
                         : "la1";
     };
     const char* level = "ls1";
-    switch (clock.mode) {
+    switch (mode) {
         case 1:
             if (t < 120) {
                 level = "la1";
@@ -186,11 +178,11 @@ void Player::SetLevelForClock() {
                 flag = true;
             else if (t < 30)
                 level = "lu1";
-            else if (clock.increment > 20)
+            else if (increment > 20)
                 flag = true;
-            else if (clock.increment > 10)
+            else if (increment > 10)
                 level = "la3";
-            else if (clock.increment >= 3)
+            else if (increment >= 3)
                 level = "la2";
             else
                 level = "la1";
@@ -207,12 +199,25 @@ void Player::SetLevelForClock() {
             flag = true;
             break;
     }
-    engine->SendCommand(level);
-    if (flag) {
+    return {level, flag, t};
+}
+
+void Player::SetLevelForClock() {
+    Engine* engine = MainEngine();
+    if (!engine)
+        return;
+    ClockReading clock;
+    if (FlowHooks().readClock)
+        clock = FlowHooks().readClock();
+    const long t = m_side == 0 ? clock.whiteSeconds : clock.blackSeconds;
+    const int g = m_side == 0 ? clock.whiteMovesLeft : clock.blackMovesLeft;
+    const ClockLevel level = LevelForClock(clock.mode, t, g, clock.increment);
+    engine->SendCommand(level.line);
+    if (level.clockLine) {
         if (m_side == 0)
-            engine->SendClockLine(t, 9000);
+            engine->SendClockLine(level.seconds, 9000);
         else
-            engine->SendClockLine(9000, t);
+            engine->SendClockLine(9000, level.seconds);
     }
 }
 

@@ -84,6 +84,15 @@ class EngineOpponent4 : public EnginePlayer {
     explicit EngineOpponent4(int side) : EnginePlayer(side, kTypeEngine4) {}
 };
 
+// The engine's level line for a side with `t` seconds left and `movesLeft` moves to make in
+// its clock period; with clockLine set, the clock line "w" with `seconds` for that side follows.
+struct ClockLevel {
+    const char* line;
+    bool clockLine;
+    long seconds;
+};
+ClockLevel LevelForClock(int mode, long t, int movesLeft, long increment);
+
 // Answers a pending user move as refused (MoveReply status 0).
 void RejectUserMove();
 
