@@ -3,8 +3,10 @@
 // engine.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -365,6 +367,111 @@ TEST_F(Opponents, PersonalitySettingsFromItsRecord) {
         EXPECT_EQ(SentLines(state.written), c.lines) << c.style << " " << c.tempo;
         EXPECT_EQ(player.BookMoves(), 11);
     }
+}
+
+// Records the opponent's moves shown on the board.
+class BoardDriver : public win::WindowObject {
+  public:
+    LRESULT WindowProc(UINT message, WPARAM, LPARAM lParam) override {
+        if (message == UM_OPPONENT_MOVE)
+            moves.push_back(std::string(reinterpret_cast<const char*>(lParam), 4));
+        return 0;
+    }
+    std::vector<std::string> moves;
+};
+
+// The real engine and game-loop thread: the adaptive opponent (Black) answers from its book,
+// then leaves it when the user's move is not there and lets the engine play.
+class OpponentGame : public Opponents {
+  protected:
+    void SetUp() override {
+        ::setenv("KESTRIX_RUNTIME_DIR", (run.Path() + "/run").c_str(), 1);
+        LinkStagedPrograms(folder.Path());
+        EngineSettings settings;
+        settings.installFolder = folder.Path();
+        settings.mainWindowClass = "KestrixOpponentTest";
+        settings.physicalMemory = 0x40000000;
+        Engine::SetSettings(settings);
+        Opponents::SetUp();
+        app.m_ackEvent = CreateEvent(nullptr, FALSE, FALSE, nullptr);
+        app.m_ack2Event = CreateEvent(nullptr, FALSE, FALSE, nullptr);
+        InstallComputerOpponents();
+        app.DeleteEngine(app.m_pEngine);
+        g_hBoardView = win::AttachWindow(&board);
+    }
+    void TearDown() override {
+        if (app.m_gameThread) {
+            EnterCriticalSection(&app.m_commandLock);
+            app.m_commandBlock[0] = kCmdClose;
+            LeaveCriticalSection(&app.m_commandLock);
+            SetEvent(app.m_fanMailEvent);
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+            while (WaitForSingleObject(app.m_gameThread, 10) == WAIT_TIMEOUT &&
+                   std::chrono::steady_clock::now() < until)
+                Pump();
+            CloseHandle(app.m_gameThread);
+            app.m_gameThread = nullptr;
+        }
+        g_hBoardView = nullptr;
+        win::DetachWindow(board.Handle());
+        Opponents::TearDown();
+        EXPECT_TRUE(NoChildLeft(3000)) << "left running: " << ChildProcesses();
+        ::unsetenv("KESTRIX_RUNTIME_DIR");
+    }
+    static void Pump() {
+        MSG msg;
+        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessage(&msg);
+    }
+    bool PumpUntil(const std::function<bool()>& done) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > until)
+                return false;
+            Pump();
+            Sleep(10);
+        }
+        return true;
+    }
+    int LineCount() { return app.m_trees.Line().line.Count(); }
+
+    TempFolder run;
+    BoardDriver board;
+};
+
+TEST_F(OpponentGame, BookMovesThenTheEngine) {
+    MakeBook({{"", "e2e4"},
+              {"e2e4", "c7c5", 'W', 1, 5},
+              {"e2e4", "e7e5"},
+              {"e7e5", "g1f3"},
+              {"g1f3", "b8c6"}});
+    app.m_pEngine = new KingEngine(1);
+    ASSERT_TRUE(app.m_pEngine->IsStarted());
+    app.m_pWhite = new LocalPlayer(0);
+    app.m_pBlack = new AdaptivePlayer(1);
+    // The constructor starts a new book line; the roster opens the book after it.
+    ASSERT_TRUE(app.m_trees.OpenBookIn((folder.Path() + "/").c_str(), "test.bk"));
+    app.StartGameLoopThread();
+
+    CChessDoc::SendMove("e2e4");
+    ASSERT_EQ(app.m_moveReply[0], kMovePlayed);
+    ASSERT_TRUE(PumpUntil([&] { return board.moves.size() == 1; }));
+    EXPECT_STREQ(GetLineNode(2)->GetMoveText(), "e7e5");  // the condition of c7c5 fails
+    CChessDoc::SendMove("g1f3");
+    ASSERT_EQ(app.m_moveReply[0], kMovePlayed);
+    ASSERT_TRUE(PumpUntil([&] { return board.moves.size() == 2; }));
+    EXPECT_STREQ(GetLineNode(4)->GetMoveText(), "b8c6");
+    EXPECT_EQ(app.m_pEngine->GetMode(), 1);  // the engine has not been asked to play yet
+
+    // Out of the book: the engine is set playing and answers by itself.
+    CChessDoc::SendMove("d2d4");
+    ASSERT_EQ(app.m_moveReply[0], kMovePlayed);
+    ASSERT_TRUE(PumpUntil([&] { return board.moves.size() == 3; }));
+    EXPECT_EQ(app.m_pEngine->GetMode(), 3);
+    EXPECT_EQ(LineCount(), 7);
+    EXPECT_EQ(board.moves[0], "e7e5");
+    EXPECT_EQ(board.moves[1], "b8c6");
+    EXPECT_EQ(board.moves[2], GetLineNode(6)->GetMoveText());
 }
 
 }  // namespace
