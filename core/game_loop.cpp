@@ -435,7 +435,14 @@ void LoadGameFromCommand() {
     ResyncEngineToLine();
     MoveRecord* first = GetLineNode(1);
     const int firstSide = first && !IsWhitePieceCode(*first) ? 1 : 0;
-    SetSideToMove((firstSide + Line().Count() - 1) % 2);
+    const int side = (firstSide + Line().Count() - 1) % 2;
+    SetSideToMove(side);
+    // As after a set-up: an engine that plays the side to move is told to move.
+    Engine* e = MainEngine();
+    const bool userWaits =
+        side == 0 ? TypeOf(App().m_pBlack) == kTypeLocal : TypeOf(App().m_pWhite) == kTypeLocal;
+    if (e && !IsTwoHumanGame() && userWaits && (e->GetMode() == 4 || e->GetMode() == 3))
+        e->WriteRaw("g\r\n");
 }
 
 void StartCommentary() {

@@ -297,6 +297,25 @@ TEST_F(GameFlow, OpeningAGameFileBringsTreeAndEngineToItsLine) {
     EXPECT_TRUE(EngineMatchesTreeBeforeLastMove());
 }
 
+TEST_F(GameFlow, AnEngineToMoveInAnOpenedGamePlaysOnFromItsLine) {
+    StartTwoPlayerGame();
+    Play({"e2e4", "e7e5", "g1f3"});
+    PostGameCommand(kCmdHalt);
+    const std::string path = install.Path() + "/three.gam";
+    ASSERT_TRUE(app.WriteTreeFile(path.c_str()));
+    PostGameCommand(kCmdGo);
+    StartGameVsEngine();  // White the user, Black the engine
+    ASSERT_TRUE(IsBlackEngine());
+
+    PostCommandWith(kCmdOpenGame, path.c_str());
+    ASSERT_TRUE(PumpUntil([&] { return board.opponentMoves.size() == 1; }));
+    ASSERT_EQ(LineCount(), 5);
+    EXPECT_STREQ(GetLineNode(3)->GetMoveText(), "g1f3");
+    EXPECT_STREQ(GetCurrentNode()->GetMoveText(), board.opponentMoves[0].c_str());
+    EXPECT_TRUE(PumpUntil([&] { return GetSideToMove() == 0; }));
+    EXPECT_TRUE(EngineMatchesTreeBeforeLastMove());
+}
+
 TEST_F(GameFlow, BookBuildingWritesTheMovesIntoTheBook) {
     StartDefaultGame();
     ASSERT_TRUE(PumpUntil([&] { return board.opponentMoves.size() == 1; }));
