@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "support/staged_program.h"
 
@@ -26,6 +30,32 @@ bool FindWindow(const std::string& windows, const std::string& title, Geometry* 
         return bool(nums >> g->x >> c >> g->y >> c >> g->w >> c >> g->h);
     }
     return false;
+}
+
+// The CPU time (user + system, in clock ticks) of the running process from the installation
+// whose program is `name`; -1 when there is none.
+long CpuTicks(const e2e::StagedProgram& program, const std::string& name) {
+    for (pid_t p : program.ProcessesFromInstall()) {
+        std::string proc = "/proc/" + std::to_string(p);
+        std::error_code ec;
+        if (std::filesystem::read_symlink(proc + "/exe", ec).filename() != name)
+            continue;
+        std::ifstream in(proc + "/stat");
+        std::string stat;
+        std::getline(in, stat);
+        auto end = stat.rfind(')');
+        if (end == std::string::npos)
+            return -1;
+        // After the name: state, then fields 4..13, then utime and stime.
+        std::istringstream fields(stat.substr(end + 2));
+        std::string skip;
+        for (int i = 0; i < 11; ++i)
+            fields >> skip;
+        long user = 0, system = 0;
+        fields >> user >> system;
+        return user + system;
+    }
+    return -1;
 }
 
 TEST(MainFrame, PlacementAndBarsComeBackOnTheNextStart) {
@@ -79,6 +109,34 @@ TEST(MainFrame, AnsweringNoToTheQuitQuestionKeepsItOpen) {
     EXPECT_EQ(program.Command("ping"), "pong");
     program.Command("close");
     EXPECT_TRUE(program.WaitExit(pid, 30));
+}
+
+TEST(MainFrame, ClosingWhileTheEngineThinksEndsEveryProcessPromptly) {
+    using Clock = std::chrono::steady_clock;
+    e2e::StagedProgram program;
+    pid_t pid = program.Start();
+    ASSERT_TRUE(program.WaitForMainWindow()) << program.ErrorOutput(pid);
+    // The default game gives White to the engine: close as soon as its CPU time grows.
+    long before = -1;
+    bool thinking = false;
+    for (auto until = Clock::now() + std::chrono::seconds(20); !thinking && Clock::now() < until;) {
+        long now = CpuTicks(program, "queen");
+        thinking = before >= 0 && now > before;
+        before = now;
+        if (!thinking)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_TRUE(thinking) << "the engine never started thinking: " << program.ErrorOutput(pid);
+    ASSERT_EQ(program.Command("close"), "ok");
+    auto closed = Clock::now();
+    auto code = program.WaitExit(pid, 30);
+    ASSERT_TRUE(code) << "closing hung: " << program.ErrorOutput(pid);
+    EXPECT_LT(Clock::now() - closed, std::chrono::seconds(5));
+    EXPECT_EQ(*code, 0) << program.ErrorOutput(pid);
+    EXPECT_TRUE(program.ProcessesFromInstall().empty()) << "an engine or companion outlived it";
+    std::string log = program.ErrorOutput(pid);
+    EXPECT_EQ(log.find("COMP"), std::string::npos) << "the engine had moved before the close";
+    EXPECT_EQ(log.find("did not stop"), std::string::npos) << log;
 }
 
 }  // namespace
