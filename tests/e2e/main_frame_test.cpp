@@ -69,7 +69,9 @@ TEST(MainFrame, PlacementAndBarsComeBackOnTheNextStart) {
     ASSERT_EQ(program.Command("command 59393"), "ok");  // show the status bar
     EXPECT_EQ(program.Command("bar 59392"), "0");
     EXPECT_EQ(program.Command("close"), "ok");
-    ASSERT_TRUE(program.WaitExit(first, 30)) << program.ErrorOutput(first);
+    auto code = program.WaitExit(first, 30);
+    ASSERT_TRUE(code) << program.ErrorOutput(first);
+    EXPECT_EQ(*code, 0) << program.ErrorOutput(first);
     EXPECT_TRUE(program.ProcessesFromInstall().empty()) << "a process outlived the program";
 
     pid_t second = program.Start();
@@ -95,7 +97,9 @@ TEST(MainFrame, PlacementAndBarsComeBackOnTheNextStart) {
     EXPECT_GT(high.blue(), low.blue());
 
     EXPECT_EQ(program.Command("close"), "ok");
-    ASSERT_TRUE(program.WaitExit(second, 30)) << program.ErrorOutput(second);
+    code = program.WaitExit(second, 30);
+    ASSERT_TRUE(code) << program.ErrorOutput(second);
+    EXPECT_EQ(*code, 0) << program.ErrorOutput(second);
     EXPECT_TRUE(program.ProcessesFromInstall().empty());
 }
 
