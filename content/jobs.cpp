@@ -4,10 +4,12 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
 
 #include "content/clips.h"
 #include "content/font.h"
 #include "content/openings.h"
+#include "content/opponents.h"
 #include "content/sets2d.h"
 #include "core/user_settings.h"
 #include "media/bag_archive.h"
@@ -39,7 +41,8 @@ void AddFixedFile(Generator& g, const std::string& name, const std::string& path
     g.Add(std::move(job));
 }
 
-bool AddOpeningJobs(Generator& g, std::string* error) {
+// Adds a job per opening source; `trees` gets every stage path they write.
+bool AddOpeningJobs(Generator& g, std::set<std::string>* trees, std::string* error) {
     const std::string folder = g.GetPaths().source + "/openings";
     std::vector<std::string> files;
     for (const auto& e : fs::directory_iterator(folder))
@@ -54,8 +57,10 @@ bool AddOpeningJobs(Generator& g, std::string* error) {
             return false;
         Job job;
         job.name = "openings/" + file;
-        for (const auto& o : source->outputs)
+        for (const auto& o : source->outputs) {
             job.outputs.push_back({Root::kStage, o});
+            trees->insert(o);
+        }
         job.key = [text](const Paths&) { return HashParts({"openings 1", text}); };
         job.run = [source](const Paths& p, std::string* err) {
             std::vector<std::string> outs;
@@ -66,6 +71,46 @@ bool AddOpeningJobs(Generator& g, std::string* error) {
         };
         g.Add(std::move(job));
     }
+    return true;
+}
+
+// The characters' opponent files, one job for all of them. Every tree a record names must be
+// one that an opening source makes.
+bool AddOpponentJobs(Generator& g, const std::set<std::string>& trees, std::string* error) {
+    const std::string file = "characters.txt";
+    std::string text;
+    auto characters = std::make_shared<std::vector<Character>>();
+    if (!ReadFile(g.GetPaths().source + "/opponents/" + file, &text)) {
+        *error = "cannot read opponents/" + file;
+        return false;
+    }
+    if (!ParseCharacters(text, file, characters.get(), error))
+        return false;
+    Job job;
+    job.name = "opponents";
+    for (const auto& c : *characters) {
+        for (int side : {0, 1})
+            if (!trees.count(CharacterTreePath(c.stem, side))) {
+                *error = file + ": no opening source makes " + CharacterTreePath(c.stem, side);
+                return false;
+            }
+        job.outputs.push_back({Root::kStage, OpponentFilePath(c.stem)});
+    }
+    job.key = [text](const Paths&) { return HashParts({"opponents 1", text}); };
+    job.run = [characters](const Paths& p, std::string* err) {
+        for (const auto& c : *characters) {
+            uint8_t bytes[OpponentRecord::kBytes];
+            c.record.Write(bytes);
+            const std::string path = OpponentFilePath(c.stem);
+            if (!WriteFileAtomic(p.stage + "/" + path,
+                                 std::string(reinterpret_cast<const char*>(bytes), sizeof bytes))) {
+                *err = "cannot write " + path;
+                return false;
+            }
+        }
+        return true;
+    };
+    g.Add(std::move(job));
     return true;
 }
 
@@ -206,7 +251,9 @@ bool AddAllJobs(Generator& g, std::string* error) {
         };
         staged.Add(std::move(job));
     }
-    if (!AddOpeningJobs(staged, error) || !AddClipJobs(staged, error))
+    std::set<std::string> trees;
+    if (!AddOpeningJobs(staged, &trees, error) || !AddOpponentJobs(staged, trees, error) ||
+        !AddClipJobs(staged, error))
         return false;
     AddSet2DJobs(staged);
     g.TakeJobs(staged);

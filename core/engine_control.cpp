@@ -379,7 +379,7 @@ bool WritePositionFile(const Board& board, int side) {
     if (at("e8") == kBlackKing && at("a8") == kBlackRook)
         castling += 'q';
     if (castling.empty())
-        castling = "-";
+        castling.push_back('-');  // push_back: GCC 12 warns (falsely) on assigning here
     std::string text = "d8 v2 ";
     text += placement;
     text += side ? " b " : " w ";

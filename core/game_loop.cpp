@@ -412,6 +412,8 @@ void StartBookBuilding(int colour) {
     app.m_bookBuilding = 1;
     app.m_bookColour = colour == 0 ? 1 : 0;
     app.m_trees.CreateBook(colour == 0 ? "wopen.bk" : "bopen.bk");
+    // The book starts from its fresh root: so must the engine that checks its moves.
+    ResetEngine();
 }
 
 void EndBookBuilding() {
@@ -424,8 +426,23 @@ void EndBookBuilding() {
 
 void LoadGameFromCommand() {
     ResetEngine();
-    App().m_trees.LoadGameTree(reinterpret_cast<const char*>(g_commandCopy + 1));
     g_setupSide = -1;
+    if (!App().m_trees.LoadGameTree(reinterpret_cast<const char*>(g_commandCopy + 1)) ||
+        Line().Count() <= 1)
+        return;
+    // The line is now the loaded game's main line: the engine and the side to move follow it,
+    // or the next move would be checked against the starting position.
+    ResyncEngineToLine();
+    MoveRecord* first = GetLineNode(1);
+    const int firstSide = first && !IsWhitePieceCode(*first) ? 1 : 0;
+    const int side = (firstSide + Line().Count() - 1) % 2;
+    SetSideToMove(side);
+    // As after a set-up: an engine that plays the side to move is told to move.
+    Engine* e = MainEngine();
+    const bool userWaits =
+        side == 0 ? TypeOf(App().m_pBlack) == kTypeLocal : TypeOf(App().m_pWhite) == kTypeLocal;
+    if (e && !IsTwoHumanGame() && userWaits && (e->GetMode() == 4 || e->GetMode() == 3))
+        e->WriteRaw("g\r\n");
 }
 
 void StartCommentary() {

@@ -6,6 +6,7 @@
 #include <QMdiSubWindow>
 #include <QToolBar>
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -51,10 +52,6 @@ bool BoardVisible() {
     return board && board->IsWindowVisible();
 }
 
-int ClampCoordinate(LONG v) {
-    return int(std::clamp<LONG>(v, -999, 9999));
-}
-
 }  // namespace
 
 // ---- CMDIRememberFrame -------------------------------------------------------------------------
@@ -62,17 +59,18 @@ int ClampCoordinate(LONG v) {
 CMDIRememberFrame::CMDIRememberFrame() = default;
 
 std::string CMDIRememberFrame::FormatRect(const RECT& r) {
-    char text[24];
-    std::snprintf(text, sizeof text, "%04d %04d %04d %04d", ClampCoordinate(r.left),
-                  ClampCoordinate(r.top), ClampCoordinate(r.right), ClampCoordinate(r.bottom));
+    // Room for four full 32-bit numbers: a coordinate of any size is written whole.
+    char text[48];
+    std::snprintf(text, sizeof text, "%04d %04d %04d %04d", int(r.left), int(r.top), int(r.right),
+                  int(r.bottom));
     return text;
 }
 
 bool CMDIRememberFrame::ParseRect(const std::string& text, RECT* rect) {
     std::istringstream in(text);
-    long v[4];
-    for (long& x : v)
-        if (!(in >> x))
+    long long v[4];
+    for (long long& x : v)
+        if (!(in >> x) || x < INT32_MIN || x > INT32_MAX)
             return false;
     std::string rest;
     if (in >> rest)

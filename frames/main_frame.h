@@ -41,10 +41,11 @@ class CMDIRememberFrame : public CMDIFrameWnd {
     // The first activation restores the stored placement; later ones are the default.
     void ActivateFrame(int command = -1) override;
 
-    // "Rect" as stored: left, top, right and bottom, each four digits wide. Coordinates are
-    // kept within -999..9999 so the text keeps its fixed layout.
+    // "Rect" as stored: left, top, right and bottom, each at least four digits wide; a
+    // coordinate outside -999..9999 is written with the digits it needs.
     static std::string FormatRect(const RECT& rect);
-    // Reads four whitespace-separated numbers; FALSE when the text is not such a rectangle.
+    // Reads four whitespace-separated numbers; false when the text is not such a rectangle or
+    // a number does not fit a coordinate.
     static bool ParseRect(const std::string& text, RECT* rect);
 
   protected:

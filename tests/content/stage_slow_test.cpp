@@ -6,14 +6,18 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <regex>
 
 #include "content/generator.h"
 #include "content/jobs.h"
+#include "content/opponents.h"
 #include "content/sets2d.h"
 #include "core/discs.h"
+#include "core/game_flow.h"
 #include "core/game_tree_file.h"
 #include "core/install_paths.h"
+#include "core/opponent_record.h"
 #include "core/user_settings.h"
 #include "media/bag_archive.h"
 #include "media/dib.h"
@@ -141,6 +145,51 @@ TEST_F(StageTest, ACopiedStageGetsItsOwnIni) {
     EXPECT_EQ(text, content::StageIniText(copy.string()));
     // Nothing else was touched: the copy's manifest still lists the original's files.
     EXPECT_TRUE(fs::exists(copy / "kestrix/wopen.bk"));
+}
+
+// Every character of the roster, looked up as the personality opponent looks it up: its own
+// opponent file, holding the table's levels, and its own trees, which open as trees. A name
+// with no file of its own gets the default "ace.opp".
+TEST_F(StageTest, EveryCharacterFindsItsOpponentFileAndTrees) {
+    ASSERT_EQ(first_->status, 0) << first_->out;
+    setenv("KESTRIX_WINDOWS_DIR", (fs::path(Stage()) / "windows").c_str(), 1);
+    core::AppPaths paths;
+    core::ReadIniPaths(&paths);
+    unsetenv("KESTRIX_WINDOWS_DIR");
+    std::string text, error;
+    ASSERT_TRUE(content::ReadFile(std::string(KESTRIX_CONTENT_SOURCE) + "/opponents/characters.txt",
+                                  &text));
+    std::vector<content::Character> table;
+    ASSERT_TRUE(content::ParseCharacters(text, "characters.txt", &table, &error)) << error;
+    std::map<std::string, OpponentRecord> want;
+    for (const auto& c : table)
+        want[c.stem] = c.record;
+    for (int code = kFirstCharacter; code <= kLastCharacter; ++code) {
+        const std::string stem = CharacterStem(code);
+        SCOPED_TRACE(stem);
+        const std::string file = FindOpponentFile(paths, stem);
+        EXPECT_EQ(win::MapPath(file), Stage() + "/disc1/redizuzu/" + stem + ".opp");
+        OpponentRecord record;
+        ASSERT_TRUE(ReadOpponentFile(file, &record));
+        uint8_t got[OpponentRecord::kBytes], expected[OpponentRecord::kBytes];
+        record.Write(got);
+        want.at(stem).Write(expected);
+        EXPECT_EQ(std::memcmp(got, expected, sizeof got), 0);
+        for (int32_t level : {record.vLevel, record.style, record.tempo, record.iLevel,
+                              record.bookDepth, record.zLevel}) {
+            EXPECT_GE(level, 1);
+            EXPECT_LE(level, 9);
+        }
+        EXPECT_GT(OpponentBookMoves(record.bookDepth), 0);
+        for (int side : {0, 1}) {
+            const std::string tree = FindOpeningTree(paths, stem, record, side);
+            EXPECT_EQ(win::MapPath(tree), Stage() + "/" + content::CharacterTreePath(stem, side));
+            GameTreeFile opened;
+            std::string why;
+            EXPECT_TRUE(opened.OpenReadOnly(win::MapPath(tree).c_str(), &why)) << why;
+        }
+    }
+    EXPECT_EQ(win::MapPath(FindOpponentFile(paths, "nobody")), Stage() + "/disc1/redizuzu/ace.opp");
 }
 
 // Every 2-D set the properties sheet offers, read where the board view reads it (data folder

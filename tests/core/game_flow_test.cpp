@@ -4,19 +4,23 @@
 #include <signal.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "core/chess_app.h"
 #include "core/engine.h"
 #include "core/game_flow.h"
+#include "core/game_trees.h"
 #include "core/move_record.h"
 #include "core/player.h"
 #include "core/ui_hooks.h"
 #include "core/view_handles.h"
 #include "platform/win/window.h"
 #include "support/engine_support.h"
+#include "support/positions.h"
 
 // The sound forwarding lives above the core, in the program's own folder.
 void CChessApp::ResetSoundState() {}
@@ -120,6 +124,28 @@ class GameFlow : public ::testing::Test {
     }
     static WORD Status() { return TheApp().m_moveReply[0]; }
     int LineCount() { return app.m_trees.Line().line.Count(); }
+    void Play(std::initializer_list<const char*> moves) {
+        for (const char* m : moves) {
+            CChessDoc::SendMove(m);
+            ASSERT_EQ(Status(), kMovePlayed) << m;
+        }
+    }
+    // A command with its byte 1, as the frames send it.
+    void PostCommandWith(int code, const char* text) {
+        EnterCriticalSection(&app.m_commandLock);
+        app.m_commandBlock[0] = BYTE(code);
+        std::snprintf(reinterpret_cast<char*>(app.m_commandBlock + 1),
+                      sizeof app.m_commandBlock - 1, "%s", text);
+        LeaveCriticalSection(&app.m_commandLock);
+        SetEvent(app.m_fanMailEvent);
+        WaitForGameReply(code);
+    }
+    // Halts the loop (so the game thread leaves the engine alone) and asks the engine to take
+    // back its last move: its board dump must equal the tree's position before that move.
+    bool EngineMatchesTreeBeforeLastMove() {
+        PostGameCommand(kCmdHalt);
+        return LineCount() > 1 && EngineTakeBack(LineCount() - 2);
+    }
 
     TempFolder install, run;
     CChessApp app;
@@ -209,6 +235,120 @@ TEST_F(GameFlow, AUserMoveWithTheEngineGoneIsRefused) {
     EXPECT_EQ(Status(), kMoveRefused);
     EXPECT_FALSE(shown.empty());
     core::SetMessageHandler(nullptr);
+}
+
+TEST_F(GameFlow, NewGameResetsTheTreeAndTheEngine) {
+    StartTwoPlayerGame();
+    Play({"e2e4", "e7e5"});
+    PostGameCommand(kCmdNewGame);
+    EXPECT_EQ(LineCount(), 1);
+    EXPECT_EQ(GetSideToMove(), 0);
+    Play({"d2d4"});
+    EXPECT_TRUE(EngineMatchesTreeBeforeLastMove());
+    EXPECT_EQ(GetLineNode(0)->board, StartingBoard());
+}
+
+TEST_F(GameFlow, SwapGivesTheEngineTheSideToMove) {
+    StartDefaultGame();  // White the engine, Black the user
+    ASSERT_TRUE(PumpUntil([&] { return board.opponentMoves.size() == 1; }));
+    PostGameCommand(kCmdSwap);
+    EXPECT_TRUE(IsWhiteHuman());
+    EXPECT_TRUE(IsBlackEngine());
+    // The engine now plays Black, the side to move, and answers at once.
+    ASSERT_TRUE(PumpUntil([&] { return board.opponentMoves.size() == 2; }));
+    EXPECT_EQ(LineCount(), 3);
+    EXPECT_TRUE(PumpUntil([&] { return GetSideToMove() == 0; }));
+    Play({"g1f3"});
+    ASSERT_TRUE(PumpUntil([&] { return board.opponentMoves.size() == 3; }));
+    EXPECT_TRUE(EngineMatchesTreeBeforeLastMove());
+}
+
+TEST_F(GameFlow, SetUpPositionBecomesTheRootOfTreeAndEngine) {
+    StartTwoPlayerGame();
+    Play({"e2e4"});
+    const Board setup = BoardOf("Ke1 Ra1 ke8 pd5");
+    ASSERT_TRUE(WritePositionFile(setup, 1));
+    CChessDoc::SendPosition(1, &setup);
+    EXPECT_EQ(LineCount(), 1);
+    EXPECT_EQ(GetLineNode(0)->board, setup);
+    EXPECT_EQ(GetSideToMove(), 1);
+    CChessDoc::SendMove("a1a8");  // White is not to move
+    EXPECT_EQ(Status(), kMoveRefused);
+    Play({"d5d4", "a1a8"});
+    EXPECT_TRUE(GetCurrentNode()->GetFlags() & kFlagCheck);
+    EXPECT_TRUE(EngineMatchesTreeBeforeLastMove());
+}
+
+TEST_F(GameFlow, OpeningAGameFileBringsTreeAndEngineToItsLine) {
+    StartTwoPlayerGame();
+    Play({"e2e4", "e7e5", "g1f3"});
+    PostGameCommand(kCmdHalt);
+    const std::string path = install.Path() + "/three.gam";
+    ASSERT_TRUE(app.WriteTreeFile(path.c_str()));
+    PostGameCommand(kCmdGo);
+    PostGameCommand(kCmdNewGame);
+    ASSERT_EQ(LineCount(), 1);
+
+    PostCommandWith(kCmdOpenGame, path.c_str());
+    ASSERT_EQ(LineCount(), 4);
+    EXPECT_STREQ(GetCurrentNode()->GetMoveText(), "g1f3");
+    EXPECT_EQ(GetSideToMove(), 1);
+    Play({"b8c6"});  // the engine checks it in the loaded game's position
+    EXPECT_TRUE(EngineMatchesTreeBeforeLastMove());
+}
+
+TEST_F(GameFlow, AnEngineToMoveInAnOpenedGamePlaysOnFromItsLine) {
+    StartTwoPlayerGame();
+    Play({"e2e4", "e7e5", "g1f3"});
+    PostGameCommand(kCmdHalt);
+    const std::string path = install.Path() + "/three.gam";
+    ASSERT_TRUE(app.WriteTreeFile(path.c_str()));
+    PostGameCommand(kCmdGo);
+    StartGameVsEngine();  // White the user, Black the engine
+    ASSERT_TRUE(IsBlackEngine());
+
+    PostCommandWith(kCmdOpenGame, path.c_str());
+    ASSERT_TRUE(PumpUntil([&] { return board.opponentMoves.size() == 1; }));
+    ASSERT_EQ(LineCount(), 5);
+    EXPECT_STREQ(GetLineNode(3)->GetMoveText(), "g1f3");
+    EXPECT_STREQ(GetCurrentNode()->GetMoveText(), board.opponentMoves[0].c_str());
+    EXPECT_TRUE(PumpUntil([&] { return GetSideToMove() == 0; }));
+    EXPECT_TRUE(EngineMatchesTreeBeforeLastMove());
+}
+
+TEST_F(GameFlow, BookBuildingWritesTheMovesIntoTheBook) {
+    StartDefaultGame();
+    ASSERT_TRUE(PumpUntil([&] { return board.opponentMoves.size() == 1; }));
+    PostCommandWith(kCmdBookStart, "");  // byte 1 zero: the white book
+    EXPECT_TRUE(IsTwoHumanGame());
+    EXPECT_EQ(app.m_bookBuilding, 1);
+    EXPECT_EQ(LineCount(), 1);
+    Play({"d2d4", "d7d5"});
+    PostGameCommand(kCmdBookEnd);
+    EXPECT_EQ(app.m_bookBuilding, 0);
+    EXPECT_EQ(LineCount(), 1);
+
+    GameTrees books;
+    ASSERT_TRUE(books.OpenBookIn((install.Path() + "/").c_str(), "wopen.bk"));
+    MoveRecord* root = books.GetBookLineNode(0);
+    ASSERT_NE(root, nullptr);
+    EXPECT_GT(root->GetFirstChildIndex(), 0u);  // the moves went into the book
+    books.CloseBook();
+    Play({"e2e4"});
+    EXPECT_TRUE(EngineMatchesTreeBeforeLastMove());
+}
+
+TEST_F(GameFlow, LossOnTimeEndsTheGameWithItsNode) {
+    StartTwoPlayerGame();
+    Play({"e2e4"});
+    PostGameCommand(kCmdTimeLoss);  // Black, to move, has run out of time
+    MoveRecord* node = GetCurrentNode();
+    EXPECT_STREQ(node->GetMoveText(), "time");
+    EXPECT_TRUE(node->GetFlags() & kFlagTimeLoss);
+    EXPECT_TRUE(PumpUntil([&] { return board.gameOverFlags >= 0; }));
+    EXPECT_TRUE(board.gameOverFlags & kFlagTimeLoss);
+    CChessDoc::SendMove("e7e5");  // the game has ended
+    EXPECT_EQ(Status(), kMoveRefused);
 }
 
 }  // namespace

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "support/staged_program.h"
 
@@ -28,6 +32,32 @@ bool FindWindow(const std::string& windows, const std::string& title, Geometry* 
     return false;
 }
 
+// The CPU time (user + system, in clock ticks) of the running process from the installation
+// whose program is `name`; -1 when there is none.
+long CpuTicks(const e2e::StagedProgram& program, const std::string& name) {
+    for (pid_t p : program.ProcessesFromInstall()) {
+        std::string proc = "/proc/" + std::to_string(p);
+        std::error_code ec;
+        if (std::filesystem::read_symlink(proc + "/exe", ec).filename() != name)
+            continue;
+        std::ifstream in(proc + "/stat");
+        std::string stat;
+        std::getline(in, stat);
+        auto end = stat.rfind(')');
+        if (end == std::string::npos)
+            return -1;
+        // After the name: state, then fields 4..13, then utime and stime.
+        std::istringstream fields(stat.substr(end + 2));
+        std::string skip;
+        for (int i = 0; i < 11; ++i)
+            fields >> skip;
+        long user = 0, system = 0;
+        fields >> user >> system;
+        return user + system;
+    }
+    return -1;
+}
+
 TEST(MainFrame, PlacementAndBarsComeBackOnTheNextStart) {
     e2e::StagedProgram program;
     pid_t first = program.Start();
@@ -39,7 +69,9 @@ TEST(MainFrame, PlacementAndBarsComeBackOnTheNextStart) {
     ASSERT_EQ(program.Command("command 59393"), "ok");  // show the status bar
     EXPECT_EQ(program.Command("bar 59392"), "0");
     EXPECT_EQ(program.Command("close"), "ok");
-    ASSERT_TRUE(program.WaitExit(first, 30)) << program.ErrorOutput(first);
+    auto code = program.WaitExit(first, 30);
+    ASSERT_TRUE(code) << program.ErrorOutput(first);
+    EXPECT_EQ(*code, 0) << program.ErrorOutput(first);
     EXPECT_TRUE(program.ProcessesFromInstall().empty()) << "a process outlived the program";
 
     pid_t second = program.Start();
@@ -65,7 +97,9 @@ TEST(MainFrame, PlacementAndBarsComeBackOnTheNextStart) {
     EXPECT_GT(high.blue(), low.blue());
 
     EXPECT_EQ(program.Command("close"), "ok");
-    ASSERT_TRUE(program.WaitExit(second, 30)) << program.ErrorOutput(second);
+    code = program.WaitExit(second, 30);
+    ASSERT_TRUE(code) << program.ErrorOutput(second);
+    EXPECT_EQ(*code, 0) << program.ErrorOutput(second);
     EXPECT_TRUE(program.ProcessesFromInstall().empty());
 }
 
@@ -79,6 +113,34 @@ TEST(MainFrame, AnsweringNoToTheQuitQuestionKeepsItOpen) {
     EXPECT_EQ(program.Command("ping"), "pong");
     program.Command("close");
     EXPECT_TRUE(program.WaitExit(pid, 30));
+}
+
+TEST(MainFrame, ClosingWhileTheEngineThinksEndsEveryProcessPromptly) {
+    using Clock = std::chrono::steady_clock;
+    e2e::StagedProgram program;
+    pid_t pid = program.Start();
+    ASSERT_TRUE(program.WaitForMainWindow()) << program.ErrorOutput(pid);
+    // The default game gives White to the engine: close as soon as its CPU time grows.
+    long before = -1;
+    bool thinking = false;
+    for (auto until = Clock::now() + std::chrono::seconds(20); !thinking && Clock::now() < until;) {
+        long now = CpuTicks(program, "queen");
+        thinking = before >= 0 && now > before;
+        before = now;
+        if (!thinking)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_TRUE(thinking) << "the engine never started thinking: " << program.ErrorOutput(pid);
+    ASSERT_EQ(program.Command("close"), "ok");
+    auto closed = Clock::now();
+    auto code = program.WaitExit(pid, 30);
+    ASSERT_TRUE(code) << "closing hung: " << program.ErrorOutput(pid);
+    EXPECT_LT(Clock::now() - closed, std::chrono::seconds(5));
+    EXPECT_EQ(*code, 0) << program.ErrorOutput(pid);
+    EXPECT_TRUE(program.ProcessesFromInstall().empty()) << "an engine or companion outlived it";
+    std::string log = program.ErrorOutput(pid);
+    EXPECT_EQ(log.find("COMP"), std::string::npos) << "the engine had moved before the close";
+    EXPECT_EQ(log.find("did not stop"), std::string::npos) << log;
 }
 
 }  // namespace
