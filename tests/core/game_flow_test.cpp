@@ -1,7 +1,9 @@
 // The game flow end to end without a window system: the real engine process, the real
 // game-loop thread, and a driver window on the test thread standing where the board view stands.
 #include <gtest/gtest.h>
+
 #include <signal.h>
+#include <atomic>
 
 #include <chrono>
 #include <cstdio>
@@ -227,13 +229,19 @@ TEST_F(GameFlow, ResignAndHaltGo) {
 
 TEST_F(GameFlow, AUserMoveWithTheEngineGoneIsRefused) {
     StartTwoPlayerGame();
-    std::string shown;
-    static std::string* sink = &shown;
-    core::SetMessageHandler([](const char* t) { *sink += t; });
+    // The game thread answers first and shows its message after: wait for the message.
+    static std::atomic<bool> shown{false};
+    shown = false;
+    core::SetMessageHandler([](const char* t) {
+        if (t && *t)
+            shown = true;
+    });
     ::kill(pid_t(app.m_pEngine->GetProcessId()), SIGKILL);
     CChessDoc::SendMove("e2e4");
     EXPECT_EQ(Status(), kMoveRefused);
-    EXPECT_FALSE(shown.empty());
+    for (int i = 0; i < 500 && !shown; ++i)
+        Sleep(10);
+    EXPECT_TRUE(shown) << "no message said the engine had stopped";
     core::SetMessageHandler(nullptr);
 }
 
