@@ -334,6 +334,16 @@ int AdaptivePlayer::GetMove(Player* opponent) {
     return r;
 }
 
+std::uint32_t ComputerPlayer::FollowOpponentInBook() {
+    MoveRecord* current = GetCurrentNode();
+    const std::uint32_t top = App().m_trees.IsBookOpen() ? BookLine().Top() : 0;
+    const std::uint32_t found =
+        current ? FindBookSibling(FirstBookChild(top), current->GetMoveText()) : 0;
+    if (found)
+        App().m_trees.PushBookNode(found);
+    return found;
+}
+
 int AdaptivePlayer::OpenAsWhite(Player* opponent) {
     Sleep(DWORD(OpeningPauseTimes().whiteStartMs));
     const std::uint32_t root = App().m_trees.IsBookOpen() ? BookLine().Entry(0) : 0;
@@ -348,13 +358,9 @@ int AdaptivePlayer::OpenAsWhite(Player* opponent) {
 }
 
 int AdaptivePlayer::FollowBook(Player* opponent) {
-    MoveRecord* current = GetCurrentNode();
-    const std::uint32_t top = App().m_trees.IsBookOpen() ? BookLine().Top() : 0;
-    const std::uint32_t found =
-        current ? FindBookSibling(FirstBookChild(top), current->GetMoveText()) : 0;
+    const std::uint32_t found = FollowOpponentInBook();
     if (!found)
         return LeaveBook(opponent);
-    App().m_trees.PushBookNode(found);
     if (CurrentEndsGame())
         return 1;
     if (!FirstBookChild(found))
@@ -522,13 +528,9 @@ int PersonalityPlayer::OpenAsWhite(Player* opponent) {
 }
 
 int PersonalityPlayer::FollowBook(Player* opponent) {
-    MoveRecord* current = GetCurrentNode();
-    const std::uint32_t top = App().m_trees.IsBookOpen() ? BookLine().Top() : 0;
-    const std::uint32_t found =
-        current ? FindBookSibling(FirstBookChild(top), current->GetMoveText()) : 0;
+    const std::uint32_t found = FollowOpponentInBook();
     if (!found)
         return LeaveBook(opponent);
-    App().m_trees.PushBookNode(found);
     if (PlyCount() > 2 * m_bookMoves)
         return LeaveBook(opponent);
     if (CurrentEndsGame())

@@ -41,6 +41,10 @@ class ComputerPlayer : public EnginePlayer {
     int GetThinkTime() const { return m_thinkTime; }
 
   protected:
+    // Finds the opponent's last move among the book's children of the book line's top and
+    // pushes it on the book line; the book index, or 0 when the move is not in the book.
+    std::uint32_t FollowOpponentInBook();
+
     template <class T>
     void SetStrategy(int (T::*op)(Player*)) {
         m_strategy = static_cast<Strategy>(op);

@@ -77,6 +77,8 @@ void ReplayRaw(Engine* e, const char* text, char promotion) {
     }
 }
 
+}  // namespace
+
 // "{" until the engine has read the position file; the answer 300 ms after "VRAK SAYS".
 std::string LoadPositionFile(Engine* e) {
     e->WriteRaw("{\r\n");
@@ -96,8 +98,6 @@ std::string LoadPositionFile(Engine* e) {
     e->Drain();
     return answer;
 }
-
-}  // namespace
 
 // ---- Modes --------------------------------------------------------------------------------------
 

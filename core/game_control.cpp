@@ -317,19 +317,7 @@ void ReplayLineToEngine(MoveRecord* node) {
             side = first && !IsWhitePieceCode(*first) ? 1 : 0;
         }
         WritePositionFile(root->board, side);
-        e->WriteRaw("{\r\n");
-        while (e->Peek() == 0 && !e->HasEnded())
-            Sleep(100);
-        while (!std::strstr(e->GetReply(), "VRAK SAYS") && !e->HasEnded()) {
-            if (std::strstr(e->GetReply(), "No more positions")) {
-                e->Drain();
-                e->WriteRaw("{\r\n");
-            }
-            Sleep(100);
-            e->Peek();
-        }
-        Sleep(300);
-        e->Drain();
+        LoadPositionFile(e);
     }
     NodeLine& line = app.m_trees.Line().line;
     line.SetCount(1);

@@ -10,10 +10,12 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "core/board.h"
 #include "platform/win/types.h"
 
+class Engine;
 class Player;
 struct MoveRecord;
 
@@ -189,6 +191,10 @@ bool BoardsEqual(const Board& a, const Board& b);
 void ResyncEngineToLine();
 // Writes `board` with `side` (0 White) to move as the engine's position file.
 bool WritePositionFile(const Board& board, int side);
+// Sends "{" until the engine has read the position file (re-sent while it says "No more
+// positions") and returns its answer, read 300 ms after "VRAK SAYS". Gives up when the engine
+// has ended.
+std::string LoadPositionFile(Engine* e);
 
 // ---- Game control (GUI side) --------------------------------------------------------------------
 

@@ -1,28 +1,9 @@
 // Blits between device contexts and of caller-held DIBs.
 #include "platform/gdi/dc_paint.h"
 #include "platform/gdi/palette.h"
+#include "platform/gdi/raster_ops.h"
 
 namespace {
-
-bool IsSourceRop(DWORD rop) {
-    return rop == SRCCOPY || rop == SRCPAINT || rop == SRCAND || rop == SRCINVERT ||
-           rop == NOTSRCCOPY;
-}
-
-QPainter::CompositionMode ModeFor(DWORD rop) {
-    switch (rop) {
-        case SRCPAINT:
-            return QPainter::RasterOp_SourceOrDestination;
-        case SRCAND:
-            return QPainter::RasterOp_SourceAndDestination;
-        case SRCINVERT:
-            return QPainter::RasterOp_SourceXorDestination;
-        case NOTSRCCOPY:
-            return QPainter::RasterOp_NotSource;
-        default:
-            return QPainter::CompositionMode_Source;
-    }
-}
 
 // The palette whose realisation decides how 8-bit bytes show on `dc`: none for the default one.
 const CPalette* ShowingPalette(const CDC& dc) {
@@ -44,7 +25,7 @@ BOOL CDC::StretchBlt(int x, int y, int width, int height, CDC* source, int sx, i
                      int sh, DWORD rop) {
     if (!HasTarget())
         return FALSE;
-    if (!IsSourceRop(rop))
+    if (!gdi::IsSourceRop(rop))
         return (width == sw && height == sh) ? PatBlt(x, y, width, height, rop) : FALSE;
     if (!source || !source->HasTarget() || width <= 0 || height <= 0 || sw <= 0 || sh <= 0)
         return FALSE;
@@ -65,7 +46,7 @@ BOOL CDC::StretchBlt(int x, int y, int width, int height, CDC* source, int sx, i
     const QRect from(sx, sy, sw, sh);
     return Draw(target,
                 [&](QPainter& p, bool) {
-                    p.setCompositionMode(ModeFor(rop));
+                    p.setCompositionMode(gdi::CompositionFor(rop));
                     p.drawImage(target, *image, from);
                 })
                ? TRUE
@@ -114,7 +95,7 @@ BOOL StretchBlt(HDC destination, int x, int y, int width, int height, HDC source
 int StretchDIBits(HDC hdc, int x, int y, int width, int height, int sx, int sy, int sw, int sh,
                   const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop) {
     CDC* dc = CDC::FromHandle(hdc);
-    if (!dc || usage != DIB_RGB_COLORS || !IsSourceRop(rop))
+    if (!dc || usage != DIB_RGB_COLORS || !gdi::IsSourceRop(rop))
         return 0;
     auto view = gdi::DibSurface::View(info, bits);
     if (!view || width <= 0 || height <= 0 || sw <= 0 || sh <= 0)

@@ -1,4 +1,5 @@
 #include "platform/gdi/dib_surface.h"
+#include "platform/gdi/raster_ops.h"
 
 #include <QImage>
 #include <QPainter>
@@ -54,33 +55,9 @@ bool ApplyRop(BYTE* dst, const BYTE* src, int n, DWORD rop) {
     }
 }
 
-bool IsSourceRop(DWORD rop) {
-    return rop == SRCCOPY || rop == SRCPAINT || rop == SRCAND || rop == SRCINVERT ||
-           rop == NOTSRCCOPY;
-}
-
 // Source coordinate sampled by destination offset i of a block of `dn` scaled from `sn`.
 int Sample(int start, int i, int sn, int dn) {
     return start + int((2 * std::int64_t(i) + 1) * sn / (2 * std::int64_t(dn)));
-}
-
-QPainter::CompositionMode CompositionFor(DWORD rop, bool* ok) {
-    *ok = true;
-    switch (rop) {
-        case SRCCOPY:
-            return QPainter::CompositionMode_Source;
-        case SRCPAINT:
-            return QPainter::RasterOp_SourceOrDestination;
-        case SRCAND:
-            return QPainter::RasterOp_SourceAndDestination;
-        case SRCINVERT:
-            return QPainter::RasterOp_SourceXorDestination;
-        case NOTSRCCOPY:
-            return QPainter::RasterOp_NotSource;
-        default:
-            *ok = false;
-            return QPainter::CompositionMode_Source;
-    }
 }
 
 }  // namespace
@@ -320,9 +297,8 @@ void PaintBack(DibSurface& dst, const QImage& scratch, const QPoint& at) {
 
 bool DrawToPainter(QPainter& painter, int dx, int dy, int dw, int dh, const DibSurface& src, int sx,
                    int sy, int sw, int sh, const CPalette* palette, DWORD rop) {
-    bool ropOk = false;
-    const QPainter::CompositionMode mode = CompositionFor(rop, &ropOk);
-    if (!ropOk || dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0 || !painter.isActive())
+    const QPainter::CompositionMode mode = CompositionFor(rop);
+    if (!IsSourceRop(rop) || dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0 || !painter.isActive())
         return false;
     const auto colors = src.DisplayColors(palette);
     const QList<QRgb> table(colors.begin(), colors.end());
