@@ -1,11 +1,254 @@
-// CChessBdView: the board view.
+// CChessBdView: the view of the board window. It shows the current position as 32 piece sprites
+// over the board bitmap of a board geometry, composed in the off-screen buffer of its sprite
+// view; it is the window through which the game thread, the players, the main frame and the
+// other views act on the board (the UM_ messages below), and it carries the user's move input,
+// the playback of moves and take-back.
+//
+// The class is defined over several files:
+//   board_view.cpp           life cycle, drawing, timers, rebuilds, frame sizing, file commands
+//   board_view_messages.cpp  the message table (WindowProc) and the short handlers
+//   board_view_pieces.cpp    the 32 piece sprites: building them and showing a position
+//   board_view_moves.cpp     playing moves, captures, the captured-piece stack, game end
+//   board_view_input.cpp     the mouse and the keys, user moves, promotion
+//   board_view_takeback.cpp  take-back and re-showing a move, script moves
 #pragma once
 
-#include "platform/afx/view.h"
+#include <cstdint>
+#include <cstdio>
 
-// The board view's window while it exists, else 0: every message to the board goes here.
-extern HWND g_hBoardWnd;
+#include "core/board.h"
+#include "media/osb_view.h"
+#include "media/sprite.h"
 
-class CChessBdView : public CView {
-    DECLARE_DYNCREATE(CChessBdView)
+class BoardGeometry;
+class CChessDoc;
+class CChessPiece;
+class CCheckNoticeDlg;
+class CProgressDlg;
+struct MoveRecord;
+
+// ---- Messages the board window handles (the others it shares with the core are in
+// core/view_handles.h) ------------------------------------------------------------------------
+constexpr UINT UM_BOARD_NOOP = 0x402;
+constexpr UINT UM_MOVE_REJECTED = 0x404;  // reason 134: a refused drop
+constexpr UINT UM_BOARD_NOTICE = 0x408;
+constexpr UINT UM_RESHOW_MOVE = 0x40c;  // returns 1 when a move was played
+constexpr UINT UM_OPEN_ANNOTATIONS = 0x410;
+constexpr UINT UM_ENTER_MOVE = 0x413;  // lParam the move text
+constexpr UINT UM_SETUP_SNAPSHOT = 0x41b;
+constexpr UINT UM_SETUP_SQUARE_CLICK = 0x41c;
+constexpr UINT UM_SETUP_DONE = 0x41d;
+constexpr UINT UM_OPEN_PRESENTATION = 0x421;
+constexpr UINT UM_REVIEW_READY = 0x423;
+constexpr UINT UM_SHOW_LAST_MOVE = 0x427;
+constexpr UINT UM_CLEAR_BROWSE = 0x428;
+constexpr UINT UM_ARM_MOVE_DELAY = 0x429;
+constexpr UINT UM_IMPORT_BEGIN = 0x42b;
+constexpr UINT UM_IMPORT_MOVE = 0x42c;  // returns -1 when the move was refused
+constexpr UINT UM_IMPORT_END = 0x42d;
+constexpr UINT UM_FLIP_BOARD = 0x432;
+constexpr UINT UM_SET_3D = 0x433;
+constexpr UINT UM_SET_2D = 0x434;
+constexpr UINT UM_OPEN_GREAT_GAME = 0x435;
+constexpr UINT UM_OPEN_REVIEW = 0x436;
+constexpr UINT UM_ASK_YESNO_A = 0x438;
+constexpr UINT UM_TAKE_BACK_RELEASE = 0x43a;
+constexpr UINT UM_ASK_YESNO_B = 0x43b;
+
+// Messages the board sends to the other views.
+constexpr UINT UM_MOVELIST_ADD_PLY = 0x405;
+constexpr UINT UM_CAPTURES_TAKE_BACK = 0x407;  // wParam piece code or 0
+constexpr UINT UM_CAPTURES_ADD = 0x41a;        // wParam piece code
+
+// Commands of the board view.
+constexpr UINT ID_BOARD_FLIP = 32815;
+constexpr UINT ID_BOARD_PROPERTIES = 32816;
+
+// Timers.
+constexpr UINT_PTR kMoveDelayTimer = 3;
+constexpr UINT_PTR kStepTimer = 4;
+
+// One entry of the captured-piece stack.
+struct CapturedPiece {
+    WORD colour;  // 0 White, 1 Black
+    int kind;     // PieceKind
+    char rank;
+    char file;
 };
+constexpr int kCapturedStackSize = 32;
+
+// The board view's window while it exists, else 0 (g_hBoardView of core/view_handles.h).
+
+// The presentation-running and set-up-mode flags, read beyond the board view.
+extern int g_presentationRunning;
+extern int g_setupMode;
+// The one modeless check notice while it is open, else null.
+extern CCheckNoticeDlg* g_pCheckNotice;
+// The position being set up, the position a presentation shows and the last browsed position.
+extern Board g_setupBoard;
+// Refusals in a row of the user's moves.
+extern int g_refusedMoves;
+// Set by the variation tree when the user picks a node; set by the main frame's swap command.
+extern int g_browseQuestion;
+extern int g_coloursSwapped;
+
+class CChessBdView : public CSpriteView {
+    DECLARE_DYNCREATE(CChessBdView)
+
+  public:
+    CChessBdView();
+    ~CChessBdView() override;
+
+    // ---- Life cycle, drawing and rebuilding (board_view.cpp) --------------------------------
+    void OnInitialUpdate() override;
+    void OnDraw(CDC* dc) override;
+    void RenderRect(const RECT* rect) override;
+    // Maps the sprite to the view palette, renders everything and blits it.
+    void RefreshSprite(CSprite* sprite);
+    int UseViewPalette(CDIB* dib);
+    void FitFrameToBoard();
+    CChessPiece* FindPieceOn(char rank, char file);
+    CChessPiece* FindSparePiece();
+    void StartStepTimer();
+    void StopStepTimer();
+    void StartMoveDelayTimer();
+    void StopMoveDelayTimer();
+    void RecreateBoard(BOOL showProgress, BOOL flipped);
+    void OnBoardProperties();
+    void OnFlipBoard();
+    void CopySetFiles(const char* setFolder, const char* dataFile, const char* bagFile,
+                      const char* offsetFile);
+
+    BoardGeometry* GetGeometry() const { return m_pGeometry; }
+    CSpriteList& GetPieceList() { return m_pieceList; }
+    CSpriteList& GetOverlayList() { return m_overlayList; }
+    CChessPiece* GetPieceSlot(int i) const { return m_pieces[i]; }
+    CChessDoc* GetChessDoc() const { return m_pDoc; }
+
+    // ---- The message table (board_view_messages.cpp) ----------------------------------------
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void OnBoardReset();
+    void OnShowRecordPosition(BOOL force, MoveRecord* node);
+    void OnShowHint(WPARAM show);
+    void OnShowLastMove();
+    void OnClearBrowse();
+    void OnArmMoveDelay();
+    void OnGameStarted(BOOL whiteAtBottom);
+    void OnOpenGreatGame();
+    void OnReviewGames();
+    void OnMoveRejected(WPARAM reason);
+
+    // ---- The piece sprites (board_view_pieces.cpp) ------------------------------------------
+    void BuildPieceSprites(BOOL showProgress, const char* name);
+    void CreatePieceSprites(const Board& board);
+    void SyncPieces(const Board& board);
+    void PlacePieceSprite(WORD colour, WORD kind, char rank, char file);
+
+    // ---- Playing moves (board_view_moves.cpp) -----------------------------------------------
+    LRESULT OnEngineMoveDone(WORD flags, const char* text);
+    void PlayMoveOnBoard(WORD flags, const char* text);
+    void MoveSecondPiece(const char* text);
+    void AfterMove(WORD flags, BOOL byUser);
+    void OnGameOver(WORD flags);
+    void RestoreProfileFiles();
+    void ClearCapturedStack() { m_capturedCount = 0; }
+    void PushCapturedRecord(WORD colour, int kind, char rank, char file);
+    void PushCapturedPiece(CChessPiece* piece);
+    CChessPiece* PopCapturedPiece();
+    void CapturePiece(CChessPiece* piece);
+    int GetCapturedCount() const { return m_capturedCount; }
+    const CapturedPiece& GetCaptured(int i) const { return m_captured[i]; }
+
+    // ---- Input and user moves (board_view_input.cpp) ----------------------------------------
+    bool CheckGameState();
+    bool CanPickUp(CChessPiece* piece);
+    bool IsPieceOfSideToMove(CChessPiece* piece);
+    void BeginDrag(POINT point, CChessPiece* piece);
+    void AppendMoveSquare(char rank, char file);
+    int SubmitUserMove();
+    void CancelDrop();
+    LRESULT OnAskPromotion();
+    void PraiseHintMove();
+    BOOL IsDragging() const { return m_dragging; }
+    const char* GetMoveBuffer() const { return m_moveBuffer; }
+
+    // ---- Take-back, re-shown moves and script moves (board_view_takeback.cpp) --------------
+    LRESULT OnTakeBack(int lineCount);
+    void UndoNormalMove(int lineCount);
+    void UndoEnPassant(int lineCount);
+    void UndoCastling(int lineCount);
+    void UndoPromotion(int lineCount);
+    LRESULT OnReshowMove();
+    // Plays a move of a script or a re-shown move: the capture, the slide and the submission.
+    int PlayScriptMove(const char* text);
+
+  protected:
+    int OnCreate(CREATESTRUCT* cs) override;
+    void OnDestroy() override;
+    void OnSize(UINT type, int cx, int cy) override;
+    BOOL OnEraseBkgnd() override { return TRUE; }
+    void OnTimer(UINT_PTR id) override;
+    void OnGetMinMaxInfo(MINMAXINFO* info) override;
+    BOOL OnCommandTable(UINT id, int code, CCmdUI* cmdUI) override;
+
+    void OnLButtonDown(UINT flags, POINT point) override;
+    void OnMouseMove(UINT flags, POINT point) override;
+    void OnLButtonUp(UINT flags, POINT point) override;
+    void OnRButtonDown(UINT flags, POINT point) override;
+    void OnKeyDown(UINT key, UINT repeat, UINT flags) override;
+
+  public:
+    // ---- State (in the order the view keeps it) ---------------------------------------------
+    int m_scriptLineCount = 0;
+    std::FILE* m_exportFile = nullptr;
+    CapturedPiece m_captured[kCapturedStackSize] = {};
+    int m_capturedCount = 0;
+    BOOL m_captureFlag = FALSE;
+    int m_grabX = 0, m_grabY = 0;
+    BOOL m_dragging = FALSE;
+    CChessPiece* m_pDragged = nullptr;
+    char m_moveBuffer[10] = {};
+    int m_moveCount = 0;
+    int m_lastSubmitResult = 1;
+    WORD m_promotionKind = 0;
+    BoardGeometry* m_pGeometry = nullptr;
+    CChessPiece* m_pieces[32] = {};
+    BOOL m_importRunning = FALSE;
+    BOOL m_pgnBusy = FALSE;
+    UINT_PTR m_stepTimer = 0;
+    CSpriteList m_pieceList;
+    CSpriteList m_overlayList;
+    // Presentation-player state used here.
+    DWORD m_waitStart = 0;
+    WORD m_waitLength = 0;
+    int m_presentationKind = 0;  // 1 review, 2 great game
+    int m_greatGame = 0;
+    BOOL m_paused = FALSE;
+    BOOL m_speechWasPlaying = FALSE;
+    BOOL m_takeBackPending = FALSE;
+    BOOL m_presentationPlaying = FALSE;
+    BOOL m_browse = FALSE;
+    MoveRecord* m_pBrowseNode = nullptr;
+    MoveRecord* m_pShownNode = nullptr;
+    CChessPiece* m_pSetupSelected = nullptr;
+    int m_lastPointX = 0, m_lastPointY = 0;
+    CChessPiece* m_pLastResurrected = nullptr;
+    CProgressDlg* m_pProgress = nullptr;
+    CChessDoc* m_pDoc = nullptr;
+    BOOL m_sceneFinished = FALSE;
+    BOOL m_reviewDeferred = FALSE;
+    BOOL m_hintActive = FALSE;
+    char m_hintMove[10] = {};
+    WORD m_hintKind = 0;
+    char m_lastMove[12] = {};
+    BOOL m_lastMoveValid = FALSE;
+    char m_heldMove[10] = {};
+    short m_heldFlags = 0;
+    UINT_PTR m_moveDelayTimer = 0;
+    DWORD m_delayStart = 0;
+    DWORD m_delayLength = 0;
+    BOOL m_firstSize = TRUE;
+};
+
+// The board view behind g_hBoardView, or null.
+CChessBdView* TheBoardView();

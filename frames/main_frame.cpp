@@ -15,6 +15,7 @@
 #include "board/board_view.h"
 #include "core/chess_app.h"
 #include "core/engine.h"
+#include "core/view_handles.h"
 #include "frames/child_frames.h"
 #include "media/video_player.h"
 #include "platform/afx/client_dc.h"
@@ -48,7 +49,8 @@ const char kSoundWarning[] =
     "DxSetup.exe from the DIRECTX folder on the INSTALL disc).";
 
 bool BoardVisible() {
-    CWnd* board = g_hBoardWnd ? CWnd::FromHandle(g_hBoardWnd) : nullptr;
+    HWND handle = g_hBoardView;
+    CWnd* board = handle ? CWnd::FromHandle(handle) : nullptr;
     return board && board->IsWindowVisible();
 }
 
@@ -263,7 +265,7 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 
 BOOL CMainFrame::OnPaletteChanged(HWND focusWindow) {
     if (BoardVisible())
-        return BOOL(::SendMessage(g_hBoardWnd, WM_PALETTECHANGED, WPARAM(focusWindow), 0));
+        return BOOL(::SendMessage(g_hBoardView.load(), WM_PALETTECHANGED, WPARAM(focusWindow), 0));
     if (CView* v = GetActiveView())
         return BOOL(v->SendMessage(WM_PALETTECHANGED, WPARAM(focusWindow), 0));
     return FALSE;
@@ -271,7 +273,7 @@ BOOL CMainFrame::OnPaletteChanged(HWND focusWindow) {
 
 BOOL CMainFrame::OnQueryNewPalette() {
     if (BoardVisible())
-        return BOOL(::SendMessage(g_hBoardWnd, WM_QUERYNEWPALETTE, 0, 0));
+        return BOOL(::SendMessage(g_hBoardView.load(), WM_QUERYNEWPALETTE, 0, 0));
     if (CView* v = GetActiveView())
         return BOOL(v->SendMessage(WM_QUERYNEWPALETTE, 0, 0));
     return FALSE;

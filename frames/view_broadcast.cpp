@@ -4,45 +4,42 @@
 
 #include "board/board_view.h"
 #include "core/chess_app.h"
+#include "core/view_handles.h"
+#include "core/window_handles.h"
 #include "platform/win/window.h"
 
-HWND g_hMoveListWnd = nullptr;
-HWND g_hVarListWnd = nullptr;
-HWND g_hClockWnd = nullptr;
-HWND g_hCapturesWnd = nullptr;
-
 namespace {
-void Broadcast(UINT message, std::initializer_list<HWND*> views) {
-    for (HWND* h : views)
-        if (*h)
-            SendMessage(*h, message, 0, 0);
+void Broadcast(UINT message, std::initializer_list<const std::atomic<HWND>*> views) {
+    for (const std::atomic<HWND>* h : views)
+        if (HWND window = h->load())
+            SendMessage(window, message, 0, 0);
 }
 }  // namespace
 
 void HideListViews() {
-    Broadcast(UM_HIDE_VIEW, {&g_hMoveListWnd, &g_hVarListWnd});
+    Broadcast(UM_HIDE_VIEW, {&g_hMoveListView, &g_hVarListView});
 }
 
 void ShowListViews() {
-    Broadcast(UM_SHOW_VIEW, {&g_hMoveListWnd, &g_hVarListWnd});
+    Broadcast(UM_SHOW_VIEW, {&g_hMoveListView, &g_hVarListView});
 }
 
 void HideGameViews() {
-    Broadcast(UM_HIDE_VIEW, {&g_hMoveListWnd, &g_hVarListWnd, &g_hClockWnd, &g_hCapturesWnd});
+    Broadcast(UM_HIDE_VIEW, {&g_hMoveListView, &g_hVarListView, &g_hClockView, &g_hCapturesView});
 }
 
 void ShowGameViews() {
-    Broadcast(UM_SHOW_VIEW, {&g_hMoveListWnd, &g_hClockWnd, &g_hCapturesWnd});
+    Broadcast(UM_SHOW_VIEW, {&g_hMoveListView, &g_hClockView, &g_hCapturesView});
     if (!TheApp().HasAdaptiveOpponent())
-        Broadcast(UM_SHOW_VIEW, {&g_hVarListWnd});
+        Broadcast(UM_SHOW_VIEW, {&g_hVarListView});
 }
 
 void HideBoardAndPause() {
-    Broadcast(UM_HIDE_VIEW, {&g_hBoardWnd});
+    Broadcast(UM_HIDE_VIEW, {&g_hBoardView});
     TheApp().PauseGame();
 }
 
 void ShowBoardAndResume() {
-    Broadcast(UM_SHOW_VIEW, {&g_hBoardWnd});
+    Broadcast(UM_SHOW_VIEW, {&g_hBoardView});
     TheApp().ResumeGame();
 }

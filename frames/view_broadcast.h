@@ -8,11 +8,7 @@
 constexpr UINT UM_SHOW_VIEW = 0x42e;
 constexpr UINT UM_HIDE_VIEW = 0x42f;
 
-// The view windows' handles, each set by its view while its window exists (0 otherwise).
-extern HWND g_hMoveListWnd;
-extern HWND g_hVarListWnd;
-extern HWND g_hClockWnd;
-extern HWND g_hCapturesWnd;
+// The views' handles are those of core/view_handles.h and core/window_handles.h.
 
 void HideListViews();
 void ShowListViews();
