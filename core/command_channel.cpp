@@ -2,6 +2,7 @@
 // thread's answers.
 #include <cstring>
 
+#include "core/capture_log.h"
 #include "core/chess_app.h"
 #include "core/game_flow.h"
 #include "core/game_trees.h"
@@ -213,6 +214,7 @@ void NotifyFullRefresh() {
     SendToView(g_hVarListView, UM_VARLIST_REBUILD);
     if (FlowHooks().capturesNewGame)
         FlowHooks().capturesNewGame();
+    ResetCaptureLog();
     SendToView(g_hCapturesView, UM_CAPTURES_REBUILD);
 }
 

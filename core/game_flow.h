@@ -105,7 +105,7 @@ struct GameFlowHooks {
     void (*postSpoolStop)() = nullptr;
     void (*recordGame)() = nullptr;
     int (*recordedGames)() = nullptr;
-    // The captured-piece log of the captures view at a new game.
+    // The captures view's step at a new game, before the capture log is emptied.
     void (*capturesNewGame)() = nullptr;
     // The user interface: wait cursor, main window repaint, status bar.
     void (*beginWaitCursor)() = nullptr;
