@@ -13,6 +13,7 @@
 
 #include "platform/afx/common_controls.h"
 #include "platform/afx/controls.h"
+#include "platform/afx/cursor.h"
 #include "platform/afx/qt_bridge.h"
 
 IMPLEMENT_DYNAMIC(CWnd, CCmdTarget)
@@ -419,6 +420,7 @@ void CWnd::ReleaseCapture() {
     if (captureWindow && captureWindow->m_pWidget)
         captureWindow->m_pWidget->releaseMouse();
     captureWindow = nullptr;
+    ::SetCursor(nullptr);  // the pointer under the mouse is the window's own again
 }
 
 CWnd* CWnd::GetParent() const {
