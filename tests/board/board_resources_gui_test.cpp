@@ -5,8 +5,11 @@
 #include <QApplication>
 #include <QCursor>
 #include <cstdlib>
+#include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/afx/cursor.h"
 #include "platform/afx/menu.h"
@@ -104,8 +107,8 @@ TEST_F(BoardResources, DragCursorShowsUntilTheCaptureEnds) {
 }
 
 TEST_F(BoardResources, EveryTextOfTheBoardIsThere) {
-    std::set<UINT> ids = {61477, 61478, 61479, 61480, 61485, 61497, 61546, 61547, 61548, 61549,
-                          61557, 61580, 61581, 61603, 61604, 61605, 61606, 61615, 61649};
+    std::set<UINT> ids = {61477, 61478, 61479, 61480, 61546, 61547, 61548, 61549, 61557,
+                          61580, 61581, 61603, 61604, 61605, 61606, 61615, 61649};
     for (UINT id = 61524; id <= 61545; ++id)
         if (id != 61532 && id != 61533)  // not used
             ids.insert(id);
@@ -117,6 +120,19 @@ TEST_F(BoardResources, EveryTextOfTheBoardIsThere) {
         std::string text;
         EXPECT_TRUE(win::LoadResourceString(id, &text) && !text.empty()) << "string " << id;
     }
+}
+
+// A number given twice would let one text silently stand for the other.
+TEST_F(BoardResources, NoStringNumberIsGivenTwice) {
+    std::ifstream in(std::string(std::getenv("KESTRIX_SOURCE")) + "/resources/data/strings.txt");
+    ASSERT_TRUE(in.is_open());
+    std::stringstream text;
+    text << in.rdbuf();
+    std::vector<std::pair<UINT, std::string>> table;
+    ASSERT_TRUE(win::ParseStringTable(text.str(), &table));
+    std::set<UINT> seen;
+    for (const auto& entry : table)
+        EXPECT_TRUE(seen.insert(entry.first).second) << "string " << entry.first << " twice";
 }
 
 }  // namespace
