@@ -1,6 +1,10 @@
 #include "board/board_view.h"
 
+#include "board/board_geometry.h"
 #include "core/view_handles.h"
+#include "media/dib.h"
+#include "media/dib_palette.h"
+#include "platform/afx/frame_wnd.h"
 
 IMPLEMENT_DYNCREATE(CChessBdView, CSpriteView)
 
@@ -26,8 +30,51 @@ void CChessBdView::OnInitialUpdate() {
 void CChessBdView::OnDraw(CDC* dc) {
     CSpriteView::OnDraw(dc);
 }
+// The board bitmap opaque, then the markers and the pieces in ascending depth.
 void CChessBdView::RenderRect(const RECT* rect) {
-    CSpriteView::RenderRect(rect);
+    CDIB* board = m_pGeometry ? m_pGeometry->GetBoardDib() : nullptr;
+    CDIB* buffer = GetBackBuffer();
+    if (!board || !buffer)
+        return;
+    CRect area(0, 0, board->Width(), board->Height());
+    if (rect && !area.IntersectRect(area, *rect))
+        return;
+    CRect inBuffer(0, 0, buffer->Width(), buffer->Height());
+    if (!area.IntersectRect(area, inBuffer))
+        return;
+    board->CopyBits(buffer, area.left, area.top, area.Width(), area.Height(), area.left, area.top,
+                    -1);
+    for (CSpriteList* list : {&m_overlayList, &m_pieceList})
+        for (POSITION pos = list->GetHeadPosition(); pos;)
+            list->GetNextSprite(pos)->Render(buffer, &area);
+}
+
+void CChessBdView::RefreshSprite(CSprite* sprite) {
+    if (GetPalette())
+        sprite->MapColorsToPalette(GetPalette());
+    RenderRect(nullptr);
+    BlitRect(nullptr);
+}
+
+int CChessBdView::UseViewPalette(CDIB* dib) {
+    dib->MapColorsToPalette(GetPalette());
+    return 0;
+}
+
+// The frame keeps its place and grows or shrinks to show the whole board bitmap.
+void CChessBdView::FitFrameToBoard() {
+    CDIB* board = m_pGeometry ? m_pGeometry->GetBoardDib() : nullptr;
+    CFrameWnd* frame = GetParentFrame();
+    if (!board || !frame)
+        return;
+    CRect client, outer;
+    GetClientRect(&client);
+    frame->GetWindowRect(&outer);
+    POINT topLeft{outer.left, outer.top};
+    if (CWnd* parent = frame->GetParent())
+        parent->ScreenToClient(&topLeft);
+    frame->MoveWindow(topLeft.x, topLeft.y, outer.Width() - client.Width() + board->Width(),
+                      outer.Height() - client.Height() + board->Height(), TRUE);
 }
 LRESULT CChessBdView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     return CSpriteView::WindowProc(message, wParam, lParam);
