@@ -91,6 +91,29 @@ extern int g_refusedMoves;
 // Set by the variation tree when the user picks a node; set by the main frame's swap command.
 extern int g_browseQuestion;
 extern int g_coloursSwapped;
+// The set-up selection: colour (0 White, 1 Black) and kind (PieceKind, or 6 the empty square).
+extern WORD g_setupColour;
+extern WORD g_setupKind;
+
+// The application's flags of a profile game's start: the opponent's first move is held back
+// while the opening scene runs (MoveHeldBackFlag), and the start itself is under way
+// (ProfileStartFlag).
+int& MoveHeldBackFlag();
+int& ProfileStartFlag();
+
+class CFrameWnd;
+// What the board view asks of the frames around it. The frames install it with the main
+// window; until then the view does without (no other views to hide, no frame bounds).
+struct BoardFrameHooks {
+    void (*hideGameViews)() = nullptr;
+    void (*showGameViews)() = nullptr;
+    // The smallest and largest size the user may give the board's frame.
+    void (*setTrackSizes)(CFrameWnd* frame, SIZE minimum, SIZE maximum) = nullptr;
+};
+BoardFrameHooks& BoardHooks();
+
+// Frame bounds of the board: never smaller than this, never larger than the board.
+constexpr int kBoardFrameMinSize = 100;
 
 class CChessBdView : public CSpriteView {
     DECLARE_DYNCREATE(CChessBdView)
@@ -118,6 +141,11 @@ class CChessBdView : public CSpriteView {
     void OnFlipBoard();
     void CopySetFiles(const char* setFolder, const char* dataFile, const char* bagFile,
                       const char* offsetFile);
+    // The file commands, handed to the application.
+    void OnFileNew();
+    void OnFileOpen();
+    void OnFileSave();
+    void OnFileSaveAs();
 
     BoardGeometry* GetGeometry() const { return m_pGeometry; }
     CSpriteList& GetPieceList() { return m_pieceList; }
@@ -137,6 +165,25 @@ class CChessBdView : public CSpriteView {
     void OnOpenGreatGame();
     void OnReviewGames();
     void OnMoveRejected(WPARAM reason);
+    // One tick of timer 3: shows the held-back opponent move once its delay has passed.
+    void OnMoveDelayTick();
+    void OnAskYesNo(UINT stringId);
+    void OnTakeBackRelease();
+    void OnPushCaptured();
+    void OnSetBoardKind(int threeD);
+    // Operations whose features come later: presentations, review, import scripts, set-up.
+    void OnOpenAnnotations();
+    void OnSetupSnapshot();
+    void OnSetupSquareClick(WPARAM code, LPARAM point);
+    void OnSetupDone(BOOL ok, int side);
+    void OnSetupBegin(LPARAM reason);
+    void OnOpenPresentation();
+    void OnReviewReady();
+    void OnImportBegin();
+    LRESULT OnImportMove(const char* text);
+    void OnImportEnd();
+    void OnStepTimer();
+    void OnReplayStop();
 
     // ---- The piece sprites (board_view_pieces.cpp) ------------------------------------------
     void BuildPieceSprites(BOOL showProgress, const char* name);
@@ -186,6 +233,8 @@ class CChessBdView : public CSpriteView {
     int OnCreate(CREATESTRUCT* cs) override;
     void OnDestroy() override;
     void OnSize(UINT type, int cx, int cy) override;
+    // The first size after construction: the frame takes the rectangle of window record 2.
+    void ApplyFirstSize();
     BOOL OnEraseBkgnd() override { return TRUE; }
     void OnTimer(UINT_PTR id) override;
     void OnGetMinMaxInfo(MINMAXINFO* info) override;

@@ -17,6 +17,7 @@
 #include "core/engine.h"
 #include "core/view_handles.h"
 #include "frames/child_frames.h"
+#include "frames/view_broadcast.h"
 #include "media/video_player.h"
 #include "platform/afx/client_dc.h"
 #include "platform/afx/common_controls.h"
@@ -210,6 +211,7 @@ int CMainFrame::OnCreate(CREATESTRUCT* cs) {
     }
     m_helpOpened = 0;  // 5
     m_busy = 0;
+    InstallBoardFrameHooks();
 
     if (!app.m_paletteDisplay && app.m_settings.values[core::kSetPaletteWarning])  // 6
         AfxMessageBox(kPaletteWarning, MB_OK | MB_ICONEXCLAMATION);
