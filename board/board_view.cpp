@@ -50,18 +50,3 @@ void CChessBdView::OnGetMinMaxInfo(MINMAXINFO* info) {
 BOOL CChessBdView::OnCommandTable(UINT id, int code, CCmdUI* cmdUI) {
     return CSpriteView::OnCommandTable(id, code, cmdUI);
 }
-void CChessBdView::OnLButtonDown(UINT flags, POINT point) {
-    CSpriteView::OnLButtonDown(flags, point);
-}
-void CChessBdView::OnMouseMove(UINT flags, POINT point) {
-    CSpriteView::OnMouseMove(flags, point);
-}
-void CChessBdView::OnLButtonUp(UINT flags, POINT point) {
-    CSpriteView::OnLButtonUp(flags, point);
-}
-void CChessBdView::OnRButtonDown(UINT flags, POINT point) {
-    CSpriteView::OnRButtonDown(flags, point);
-}
-void CChessBdView::OnKeyDown(UINT key, UINT repeat, UINT flags) {
-    CSpriteView::OnKeyDown(key, repeat, flags);
-}
