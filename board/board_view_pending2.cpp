@@ -171,3 +171,7 @@ BOOL CCheckNoticeDlg::CreateModeless() {
     return FALSE;
 }
 void CCheckNoticeDlg::Close() {}
+
+void CChessBdView::OnShowRecordPosition(BOOL, MoveRecord* node) {
+    m_pShownNode = node;
+}
