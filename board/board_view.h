@@ -205,6 +205,14 @@ class CChessBdView : public CSpriteView {
     void CapturePiece(CChessPiece* piece);
     int GetCapturedCount() const { return m_capturedCount; }
     const CapturedPiece& GetCaptured(int i) const { return m_captured[i]; }
+    // The status text after an opponent's move, and an evaluation in pawns as shown there:
+    // truncated to two decimals, "0" before the point when there is no integer part.
+    void ShowMoveStatus();
+    static void FormatEval(double score, char* out, int size);
+    // Closes the one check notice when it is open.
+    static void CloseCheckNotice();
+    // The result scene of a profile game (kind 1 the user lost, 2 won or drawn), modal.
+    void RunResultScene(int kind);
 
     // ---- Input and user moves (board_view_input.cpp) ----------------------------------------
     bool CheckGameState();
@@ -216,6 +224,23 @@ class CChessBdView : public CSpriteView {
     void CancelDrop();
     LRESULT OnAskPromotion();
     void PraiseHintMove();
+    // The hint's answer to a move that differs from it: the hinted square marked, a remark,
+    // the piece and square spoken, the mark taken away.
+    void ExplainHintMove();
+    void OnMarkingClick(POINT point);
+    bool MarkWithKeys(POINT point);
+    void MarkRay(char rank, char file, int rankStep, int fileStep, bool unmark);
+    void BlinkPiece(CChessPiece* piece);
+    void BlinkSquare(char rank, char file);
+    void DropDraggedPiece(POINT point);
+    void EndDrag();
+    // The point the drop or the drag is judged by: the sprite's foot on 3-D boards, else the
+    // pointer.
+    POINT ProbePoint(POINT pointer) const;
+    // Speech of later parts of the program (see BoardPlayHooks).
+    void SpeakPieceLetter(WORD kind);
+    void SpeakSquare(char rank, char file);
+    void SayClip(int clip);
     BOOL IsDragging() const { return m_dragging; }
     const char* GetMoveBuffer() const { return m_moveBuffer; }
 
@@ -228,6 +253,8 @@ class CChessBdView : public CSpriteView {
     LRESULT OnReshowMove();
     // Plays a move of a script or a re-shown move: the capture, the slide and the submission.
     int PlayScriptMove(const char* text);
+    // Puts a piece from the captured-piece stack back on (rank, file); null when none.
+    CChessPiece* RestoreCapturedOn(char rank, char file);
 
   protected:
     int OnCreate(CREATESTRUCT* cs) override;
@@ -301,3 +328,45 @@ class CChessBdView : public CSpriteView {
 
 // The board view behind g_hBoardView, or null.
 CChessBdView* TheBoardView();
+
+// Operations of later parts of the program that playing on the board reaches: speech and the
+// result scene of the presentations, the profile files, the network session. Each owner
+// installs its entry when it starts; until then the board goes on without it.
+struct BoardPlayHooks {
+    void (*speakPieceLetter)(CChessBdView* view, WORD kind) = nullptr;
+    void (*speakSquare)(CChessBdView* view, char rank, char file) = nullptr;
+    void (*sayClip)(CChessBdView* view, int clip) = nullptr;
+    // Runs the result scene modally with the current player history.
+    void (*runResultScene)(CChessBdView* view, int kind) = nullptr;
+    void (*reviewReady)(CChessBdView* view) = nullptr;
+    // The player's profile: its game count, and removing all of the player's files.
+    int (*profileGameCount)() = nullptr;
+    void (*deletePlayerFiles)() = nullptr;
+    // Ends the network component's game.
+    void (*networkGameClose)() = nullptr;
+    // Places the set-up selection at the view's last pointer point.
+    void (*setupPlacePiece)(CChessBdView* view) = nullptr;
+};
+BoardPlayHooks& PlayHooks();
+
+// Resource texts of playing on the board.
+constexpr UINT kTextGameOverInput = 61477;
+constexpr UINT kTextBlackThinks = 61478;
+constexpr UINT kTextWhiteThinks = 61479;
+constexpr UINT kTextYourMove = 61480;
+constexpr UINT kTextMovePiece = 61534;
+constexpr UINT kTextNotYourTurn = 61549;
+constexpr UINT kTextNotYourPiece = 61603;
+constexpr UINT kTextEngineModeZero = 61604;
+constexpr UINT kTextEngineThinking = 61606;
+constexpr UINT kTextNetworkSave = 61544;
+constexpr UINT kTextNewGameQuestion = 61545;
+constexpr UINT kTextSceneTitle = 61546;
+constexpr UINT kTextReviewTitle = 61547;
+constexpr UINT kTextScriptNoPiece = 61517;
+
+// Menus and cursors of the board.
+constexpr UINT IDR_BOARD_SETUP_EDGE_MENU = 213;
+constexpr UINT IDR_BOARD_SETUP_MENU = 207;
+constexpr UINT IDR_BOARD_MENU = 214;
+constexpr UINT IDC_BOARD_DRAG = 365;

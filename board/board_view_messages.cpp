@@ -389,10 +389,6 @@ void CChessBdView::OnOpenPresentation() {
     win::DebugPrintf("board: presentations are not available yet\n");
 }
 
-void CChessBdView::OnReviewReady() {
-    win::DebugPrintf("board: the game review is not available yet\n");
-}
-
 void CChessBdView::OnImportBegin() {
     win::DebugPrintf("board: import replay is not available yet\n");
 }

@@ -58,8 +58,7 @@ void CChessBdView::BuildPieceSprites(BOOL showProgress, const char* name) {
     SyncPieces(board);
 
     if (m_pProgress) {
-        m_pProgress->Close();
-        delete m_pProgress;
+        m_pProgress->Close();  // the dialog deletes itself with its window
         m_pProgress = nullptr;
     }
     if (FlowHooks().endWaitCursor)

@@ -32,7 +32,6 @@
 #include "platform/win/library.h"
 #include "platform/win/window.h"
 
-
 namespace {
 
 namespace fs = std::filesystem;
