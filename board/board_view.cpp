@@ -39,7 +39,6 @@ constexpr UINT kTextNoDataDisc = 61548;
 constexpr UINT kTextWhite = 61580;
 constexpr UINT kTextBlack = 61581;
 constexpr const char* kConfig2D = "quick2d.cfg";
-constexpr const char* kConfig3D = "quick3d.cfg";
 
 CString Text(UINT id) {
     CString s;
@@ -320,7 +319,7 @@ void CChessBdView::OnTimer(UINT_PTR id) {
 void CChessBdView::RecreateBoard(BOOL showProgress, BOOL flipped) {
     CChessApp& app = TheApp();
     core::InstallFromDisc2(&app.m_paths, kConfig2D);
-    core::InstallFromDisc2(&app.m_paths, kConfig3D);
+    // The perspective boards' record is installed with the perspective boards themselves.
     if (!HaveDataDisc())
         return;
 

@@ -124,7 +124,7 @@ std::string PostMouse(const std::string& arg) {
         type = QEvent::MouseMove;
     else
         return "error";
-    if (kind[0] == 'r')
+    if (kind == "rpress" || kind == "rrelease")
         button = Qt::RightButton;
     static Qt::MouseButtons held;
     if (type == QEvent::MouseButtonPress)
