@@ -39,6 +39,8 @@ constexpr const char* kDetourText =
     "line so you can move pieces and add new positions to it?";
 constexpr UINT kCmdHelpKey = 32780;
 constexpr UINT kCmdShowLastMove = 32907;
+constexpr UINT kMenuHint = 32900;
+constexpr UINT kCmdTakeBackMenu = 32775;
 constexpr WORD kSetupEmptySquare = 6;
 constexpr int kBlinkMs = 250;
 
@@ -562,7 +564,16 @@ void CChessBdView::OnRButtonDown(UINT, POINT point) {
         return;
     POINT screen = point;
     ClientToScreen(&screen);
-    popup->TrackPopupMenu(TPM_RIGHTBUTTON, screen.x, screen.y, this);
+    // Show last move, hint and take back are the main window's commands; the rest are the
+    // board's own.
+    const UINT chosen =
+        UINT(popup->TrackPopupMenu(TPM_RIGHTBUTTON | TPM_RETURNCMD, screen.x, screen.y, this));
+    if (chosen == kCmdShowLastMove || chosen == kMenuHint || chosen == kCmdTakeBackMenu) {
+        if (CWnd* main = AfxGetMainWnd())
+            main->PostMessage(WM_COMMAND, chosen, 0);
+    } else if (chosen) {
+        SendMessage(WM_COMMAND, chosen, 0);
+    }
     if (CDocument* doc = GetDocument())
         doc->UpdateAllViews(this);
 }
