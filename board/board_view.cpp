@@ -372,8 +372,7 @@ void CChessBdView::OnBoardProperties() {
 void CChessBdView::OnFlipBoard() {
     if (!m_pGeometry)
         return;
-    if (FlowHooks().beginWaitCursor)
-        FlowHooks().beginWaitCursor();
+    FlowWaitCursor wait;
     PauseGame();
     SetRedraw(FALSE);
     if (g_presentationRunning)
@@ -394,8 +393,6 @@ void CChessBdView::OnFlipBoard() {
     }
     Invalidate(TRUE);
     ResumeGame();
-    if (FlowHooks().endWaitCursor)
-        FlowHooks().endWaitCursor();
 }
 
 void CChessBdView::CopySetFiles(const char* setFolder, const char* dataFile, const char* bagFile,

@@ -35,17 +35,6 @@ constexpr const char* kShowClip = "9209";
 constexpr int kShowChannel = 8;
 constexpr DWORD kShowMs = 1000;
 
-struct WaitCursor {
-    WaitCursor() {
-        if (FlowHooks().beginWaitCursor)
-            FlowHooks().beginWaitCursor();
-    }
-    ~WaitCursor() {
-        if (FlowHooks().endWaitCursor)
-            FlowHooks().endWaitCursor();
-    }
-};
-
 // Raises the piece for a second with its sound, then lowers it again.
 void ShowPieceBriefly(CChessPiece* piece) {
     piece->ShowRaised();
@@ -215,7 +204,7 @@ void CChessBdView::OnBoardReset() {
 }
 
 void CChessBdView::OnShowRecordPosition(BOOL force, MoveRecord* node) {
-    WaitCursor wait;
+    FlowWaitCursor wait;
     if (!force && !MoveHeldBackFlag() && !TheApp().m_userHasMoved && !g_browseQuestion)
         return;
     m_pShownNode = node ? node : GetLineNode(0);

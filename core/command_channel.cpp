@@ -37,17 +37,6 @@ GameFlowHooks& FlowHooks() {
 
 namespace {
 
-struct WaitCursor {
-    WaitCursor() {
-        if (FlowHooks().beginWaitCursor)
-            FlowHooks().beginWaitCursor();
-    }
-    ~WaitCursor() {
-        if (FlowHooks().endWaitCursor)
-            FlowHooks().endWaitCursor();
-    }
-};
-
 // Writes the command under the lock (the other bytes keep what they held) and signals it.
 void SignalCommand(const BYTE* bytes, int count) {
     CChessApp& app = TheApp();
@@ -157,7 +146,7 @@ void CChessDoc::SendPosition(int side, const Board* setup) {
 }
 
 void PostGameCommand(int code) {
-    WaitCursor cursor;
+    FlowWaitCursor cursor;
     ResumeGameThread();
     BYTE b = BYTE(code);
     SignalCommand(&b, 1);
@@ -172,7 +161,7 @@ void PostSetPlayer(int side, int code) {
 
 void WaitForGameReply(int sent) {
     CChessApp& app = TheApp();
-    WaitCursor cursor;
+    FlowWaitCursor cursor;
     if (FlowHooks().repaintMainWindow)
         FlowHooks().repaintMainWindow();
     for (;;) {

@@ -115,6 +115,20 @@ struct GameFlowHooks {
 };
 GameFlowHooks& FlowHooks();
 
+// Shows the wait cursor (through the hooks) for its lifetime.
+struct FlowWaitCursor {
+    FlowWaitCursor() {
+        if (FlowHooks().beginWaitCursor)
+            FlowHooks().beginWaitCursor();
+    }
+    ~FlowWaitCursor() {
+        if (FlowHooks().endWaitCursor)
+            FlowHooks().endWaitCursor();
+    }
+    FlowWaitCursor(const FlowWaitCursor&) = delete;
+    FlowWaitCursor& operator=(const FlowWaitCursor&) = delete;
+};
+
 // ---- The command channel, GUI side (every one runs on the GUI thread) --------------------------
 
 // A one-byte command and the wait for its answer.

@@ -15,39 +15,17 @@
 #include "platform/afx/cstring.h"
 #include "platform/afx/resource.h"
 #include "platform/win/window.h"
+#include "support/resource_suite.h"
 
 namespace {
 
-class BoardDialogs : public testing::Test {
-  protected:
-    static void SetUpTestSuite() {
-        static int argc = 1;
-        static char name[] = "board_dialogs_gui_test";
-        static char* argv[] = {name, nullptr};
-        app_ = new QApplication(argc, argv);
-        win::AttachGuiThread();
-        lib_ = LoadLibrary(
-            (std::string(std::getenv("KESTRIX_STAGE")) + "/kestrix/kestrix.so").c_str());
-        AfxSetResourceHandle(lib_);
-    }
-    static void TearDownTestSuite() {
-        AfxSetResourceHandle(nullptr);
-        if (lib_)
-            FreeLibrary(lib_);
-        delete app_;
-        app_ = nullptr;
-    }
-    void SetUp() override { ASSERT_NE(lib_, nullptr) << "the resource library did not load"; }
+using BoardDialogs = board_test::ResourceSuite;
 
-    static std::string Text(CDialog& dialog, int id) {
-        CString text;
-        dialog.GetDlgItemText(id, text);
-        return text.str();
-    }
-
-    static inline QApplication* app_ = nullptr;
-    static inline HINSTANCE lib_ = nullptr;
-};
+std::string Text(CDialog& dialog, int id) {
+    CString text;
+    dialog.GetDlgItemText(id, text);
+    return text.str();
+}
 
 // A click near the left end, where a radio button's indicator is.
 void Click(CWnd* control) {

@@ -16,33 +16,11 @@
 #include "platform/afx/resource.h"
 #include "platform/afx/wnd.h"
 #include "platform/win/window.h"
+#include "support/resource_suite.h"
 
 namespace {
 
-class BoardResources : public testing::Test {
-  protected:
-    static void SetUpTestSuite() {
-        static int argc = 1;
-        static char name[] = "board_resources_gui_test";
-        static char* argv[] = {name, nullptr};
-        app_ = new QApplication(argc, argv);
-        win::AttachGuiThread();
-        lib_ = LoadLibrary(
-            (std::string(std::getenv("KESTRIX_STAGE")) + "/kestrix/kestrix.so").c_str());
-        AfxSetResourceHandle(lib_);
-    }
-    static void TearDownTestSuite() {
-        AfxSetResourceHandle(nullptr);
-        if (lib_)
-            FreeLibrary(lib_);
-        delete app_;
-        app_ = nullptr;
-    }
-    void SetUp() override { ASSERT_NE(lib_, nullptr) << "the resource library did not load"; }
-
-    static inline QApplication* app_ = nullptr;
-    static inline HINSTANCE lib_ = nullptr;
-};
+using BoardResources = board_test::ResourceSuite;
 
 void Collect(const CMenu& menu, std::set<UINT>* ids) {
     for (const CMenu::Item& item : menu.Items()) {
