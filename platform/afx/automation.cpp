@@ -4,10 +4,13 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QPointer>
+#include <QTimer>
 #include <QSocketNotifier>
 #include <QWidget>
 #include <cstdio>
@@ -140,6 +143,27 @@ std::string PostMouse(const std::string& arg) {
     return "ok";
 }
 
+// Clicks a button of the modal dialog that is up. The click runs after the answer, since it may
+// end the dialog's loop, which the command's own handler runs inside.
+std::string ClickDialogButton(const std::string& arg) {
+    QWidget* dialog = QApplication::activeModalWidget();
+    if (!dialog)
+        return "error no dialog";
+    const UINT id = UINT(std::strtoul(arg.c_str(), nullptr, 10));
+    for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>()) {
+        CWnd* control = CWnd::FromWidget(button);
+        if (control && control->GetDlgCtrlID() == id && button->isVisible()) {
+            QPointer<QAbstractButton> target(button);
+            QTimer::singleShot(0, [target] {
+                if (target)
+                    target->click();
+            });
+            return "ok";
+        }
+    }
+    return "error no control";
+}
+
 std::string Handle(const std::string& line) {
     auto space = line.find(' ');
     std::string verb = line.substr(0, space);
@@ -196,6 +220,8 @@ std::string Handle(const std::string& line) {
     }
     if (verb == "mouse")
         return PostMouse(arg);
+    if (verb == "click")
+        return ClickDialogButton(arg);
     if (auto found = extraCommands.find(verb); found != extraCommands.end())
         return found->second(arg);
     return "error unknown command";

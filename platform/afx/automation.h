@@ -14,6 +14,8 @@
 //                               posts a mouse event to the first visible window of run-time
 //                               class <class> at client point (x, y): <what> is press, move,
 //                               release (left button), rpress or rrelease (right button)
+//       click <id>              clicks the button with control id <id> of the modal dialog that
+//                               is up, as a person would; "error no dialog" while none is up
 //   and the commands that the program's own parts register (RegisterAutomationCommand).
 #pragma once
 

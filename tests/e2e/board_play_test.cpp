@@ -9,6 +9,8 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "support/staged_program.h"
 
@@ -203,6 +205,76 @@ TEST(BoardPlay, TwoPeopleCaptureTakeBackAndFoolsMate) {
          !BoxShown(program, "Checkmate!") && Clock::now() < until;)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_TRUE(BoxShown(program, "Checkmate!")) << "no mate message";
+    Close(program, pid);
+}
+
+// Clicks the control of the modal dialog once it is up; false when no dialog came.
+bool ClickInDialog(e2e::StagedProgram& program, int id, double seconds = 20) {
+    for (auto until = Clock::now() + std::chrono::milliseconds(int(seconds * 1000));
+         Clock::now() < until;) {
+        if (program.Command("click " + std::to_string(id)) == "ok")
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+TEST(BoardPlay, EnPassantPromotionAndCastlingByMouse) {
+    e2e::StagedProgram program;
+    pid_t pid = program.Start();
+    ASSERT_TRUE(program.WaitForMainWindow()) << program.ErrorOutput(pid);
+    Board board(program);
+    ASSERT_EQ(program.Command("game twoplayer"), "ok");
+    std::string shown = board.WaitFor([](const std::string& b) { return b == kStart; });
+    ASSERT_EQ(Squares(shown), kStart) << shown;
+
+    constexpr int kKnight = 1038, kOk = 1;
+    const struct {
+        const char* from;
+        const char* to;
+        // The squares and what stands there afterwards ('.' empty).
+        std::vector<std::pair<const char*, char>> after;
+        int promoteTo;  // 0: no promotion; else the dialog's radio button
+    } moves[] = {
+        {"e2", "e4", {{"e4", 'P'}}, 0},
+        {"a7", "a6", {{"a6", 'p'}}, 0},
+        {"e4", "e5", {{"e5", 'P'}}, 0},
+        {"d7", "d5", {{"d5", 'p'}}, 0},
+        // En passant: the pawn beside the destination goes.
+        {"e5", "d6", {{"d6", 'P'}, {"d5", '.'}, {"e5", '.'}}, 0},
+        {"a6", "a5", {{"a5", 'p'}}, 0},
+        {"d6", "c7", {{"c7", 'P'}}, 0},
+        {"a5", "a4", {{"a4", 'p'}}, 0},
+        // Promotion by capture, the dialog answered with its default, a queen.
+        {"c7", "b8", {{"b8", 'Q'}, {"c7", '.'}}, kOk},
+        {"a8", "b8", {{"b8", 'r'}}, 0},
+        {"g1", "f3", {{"f3", 'N'}}, 0},
+        {"a4", "a3", {{"a3", 'p'}}, 0},
+        {"f1", "e2", {{"e2", 'B'}}, 0},
+        {"a3", "b2", {{"b2", 'p'}}, 0},
+        // Castling: the rook comes round the king.
+        {"e1", "g1", {{"g1", 'K'}, {"f1", 'R'}, {"h1", '.'}, {"e1", '.'}}, 0},
+        // Black promotes to a knight, chosen in the dialog.
+        {"b2", "a1", {{"a1", 'n'}, {"b2", '.'}}, kKnight},
+    };
+    for (const auto& m : moves) {
+        SCOPED_TRACE(std::string(m.from) + m.to);
+        board.Drag(m.from, m.to);
+        if (m.promoteTo) {
+            ASSERT_TRUE(ClickInDialog(program, m.promoteTo)) << "no promotion dialog";
+            if (m.promoteTo != kOk) {
+                ASSERT_TRUE(ClickInDialog(program, kOk));
+            }
+        }
+        auto done = [&](const std::string& b) {
+            for (const auto& [square, piece] : m.after)
+                if (At(b, square) != piece)
+                    return false;
+            return true;
+        };
+        shown = board.WaitFor(done);
+        ASSERT_TRUE(done(Squares(shown))) << shown;
+    }
     Close(program, pid);
 }
 
