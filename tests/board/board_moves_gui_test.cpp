@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <map>
 #include <set>
 #include <string>
 #include <thread>
@@ -22,6 +24,9 @@
 #include "core/move_record.h"
 #include "core/player.h"
 #include "platform/afx/msgbox.h"
+#include "platform/afx/resource.h"
+#include "platform/win/library.h"
+#include "support/board_fixtures.h"
 
 namespace {
 
@@ -170,7 +175,7 @@ class BoardMoves : public ::testing::Test {
                 submitted.push_back(move);
                 WORD status = kMoveRefused;
                 if (legal.count(move)) {
-                    Record(move.c_str());
+                    Record(move.c_str(), replyCodes.count(move) ? replyCodes.at(move) : kCodeNone);
                     status = kMovePlayed;
                 }
                 EnterCriticalSection(&app.m_commandLock);
@@ -211,6 +216,8 @@ class BoardMoves : public ::testing::Test {
     CChessBdView view;
     std::thread gameThread;
     std::vector<std::string> submitted;
+    // The engine's verdict on a legal move (check, mate), as the stand-in records it.
+    std::map<std::string, int> replyCodes;
     std::vector<std::string> boxes;
 };
 
@@ -398,3 +405,50 @@ TEST_F(BoardMoves, TheOpponentMovesStatusTextCarriesTheCutScore) {
 }
 
 }  // namespace
+
+// With the staged resource library the check notice's template and the texts are there.
+TEST_F(BoardMoves, CheckIsHeardAndNoticedAndTheUsersMateEndsTheGame) {
+    const std::string stage = board_test::StageFolder();
+    if (stage.empty())
+        GTEST_SKIP() << "no staged data";
+    HINSTANCE library = LoadLibrary((stage + "/kestrix/kestrix.so").c_str());
+    ASSERT_NE(library, nullptr);
+    AfxSetResourceHandle(library);
+    auto* sound = new board_test::RecordingSound;
+    app.m_pSound = sound;  // the application deletes it
+    app.m_settings[core::kSetCheckNotice] = 1;
+
+    // The opponent's rook gives check: its sound on channel 7 and the notice.
+    StartFrom({{'e', '1', kWhiteKing},
+               {'e', '8', kBlackKing},
+               {'a', '1', kWhiteRook},
+               {'h', '7', kBlackPawn}});
+    const WORD checking = Record("a1a8", kCodeCheck);
+    ASSERT_TRUE(checking & kFlagCheck);
+    view.OnEngineMoveDone(checking, "a1a8");
+    EXPECT_NE(
+        std::find(sound->calls.begin(), sound->calls.end(), std::pair<std::string, int>("clip", 7)),
+        sound->calls.end());
+    ASSERT_NE(g_pCheckNotice, nullptr) << "no check notice";
+    // The next move shown closes it.
+    Opponent("e8e7");
+    EXPECT_EQ(g_pCheckNotice, nullptr);
+
+    // The user's mating move: mate message at once, no new-game question between two people.
+    StartFrom({{'g', '1', kWhiteKing},
+               {'h', '8', kBlackKing},
+               {'a', '1', kWhiteRook},
+               {'g', '7', kBlackPawn},
+               {'h', '7', kBlackPawn},
+               {'f', '7', kBlackPawn}});
+    replyCodes["a1a8"] = kCodeMate;
+    StartGameThread({"a1a8"});
+    boxes.clear();
+    Drag("a1", CentreOf("a8"));
+    EXPECT_EQ(KindOn("a8"), "wr");
+    ASSERT_FALSE(boxes.empty()) << "no message at the mate";
+    EXPECT_NE(boxes[0].find("Checkmate"), std::string::npos) << boxes[0];
+    EXPECT_EQ(boxes.size(), size_t(1)) << boxes.back();
+    AfxSetResourceHandle(nullptr);
+    FreeLibrary(library);
+}
