@@ -109,11 +109,26 @@ struct Level {
     enum Kind { TIME, CLOCK, NODES, DEPTH } kind = TIME;
     int seconds = 2;
     uint64_t nodes = 0;
-    int depth = 0;
+    int depth = MAX_PLY - 8;        // depth cap ("ld": the depth searched)
     int noise = 0;                  // centipawns of evaluation error (the strength levels)
     int quiescencePlies = MAX_PLY;  // how far captures are followed (the strength levels)
-    int rootNoise = 0;              // random bonus per root move (the strength levels)
+    int blunderPermille = 0;        // chance of a blunder choice (the strength levels)
+    int blunderMargin = 0;          // how far below the best a blunder may go, centipawns
 };
+
+// "lnN" (N = 1..8, clamped).
+Level StrengthLevel(int n);
+// A level line ("la3", "lu5", "ls1", "ln2", "ld4"); false for other commands.
+bool ParseLevel(const std::string& command, Level* level);
+// The search limits of a level for the engine `kind`; `clockSeconds` is the mover's remaining
+// time for the clock level. The evaluation error (`Level::noise`) goes to the EvalStyle.
+SearchLimits LevelLimits(const Level& level, EngineKind kind, int clockSeconds);
+
+// The node rate of `king` at a time level of `seconds` a move: the rated rate up to 2 seconds,
+// then growing with the cube of the time, because the tables give the strong ratings only a
+// few seconds more, and the strength of a search grows with the log of its nodes.
+constexpr double TIME_LEVEL_RATE_EXPONENT = 3.0;
+int TimeLevelNodeRate(int seconds);
 
 struct Handicap {
     int noise = 0;        // z A
@@ -187,6 +202,7 @@ class EngineProtocol {
     Handicap handicap;
     bool clearPending = false;
     std::mt19937_64 rng;
+    bool unpaced = false;  // see UnpacedFromEnvironment
 
     std::unique_ptr<TranspositionTable> tt;
     std::unique_ptr<Searcher> searcher;
