@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "engine/movegen.h"
@@ -26,9 +27,9 @@ constexpr int NO_CLOCK_SECONDS = 3;
 constexpr struct {
     int nodes, depth, blunderPermille, blunderMargin, noise, quiescencePlies;
 } STRENGTH_LEVELS[8] = {
-    {120, 1, 450, 350, 80, 1},     {200, 2, 370, 270, 65, 2},     {350, 2, 310, 210, 50, 4},
-    {500, 2, 280, 190, 45, 5},     {650, 3, 250, 165, 40, 6},     {900, 3, 220, 140, 35, 6},
-    {3000, 5, 80, 60, 0, MAX_PLY}, {6000, 6, 40, 40, 0, MAX_PLY},
+    {120, 1, 450, 350, 80, 1},     {200, 2, 370, 270, 65, 2},     {350, 2, 320, 220, 55, 4},
+    {500, 2, 280, 190, 45, 5},     {700, 3, 240, 160, 40, 6},     {1000, 3, 200, 130, 30, 6},
+    {4000, 5, 60, 50, 0, MAX_PLY}, {8000, 6, 30, 40, 0, MAX_PLY},
 };
 const char* const POSITION_FILE = "zuzuza.epd";
 const char* const COORDINATE_FILE = "tempnew.tmp";
@@ -168,10 +169,23 @@ SearchLimits LevelLimits(const Level& level, EngineKind kind, int clockSeconds) 
 }
 
 int TimeLevelNodeRate(int seconds) {
-    if (seconds <= 2)
-        return RATED_NODE_RATE;
-    double r = RATED_NODE_RATE * std::pow(seconds / 2.0, TIME_LEVEL_RATE_EXPONENT);
-    return int(std::min(r, 1e9));
+    // Seconds a move and nodes per second, interpolated on a log scale; full speed from the
+    // last. Measured: our search gains about 70 Elo a doubling of its nodes at these counts.
+    static constexpr struct {
+        double seconds, rate;
+    } POINTS[] = {{1, 10000}, {2, 40000}, {5, 550000}, {10, 2500000}, {15, 0}};
+    if (seconds <= POINTS[0].seconds)
+        return int(POINTS[0].rate);
+    for (size_t i = 1; i < std::size(POINTS); ++i) {
+        const auto &lo = POINTS[i - 1], &hi = POINTS[i];
+        if (hi.rate == 0)
+            return seconds < hi.seconds ? int(lo.rate) : 0;
+        if (seconds <= hi.seconds) {
+            double t = std::log(seconds / lo.seconds) / std::log(hi.seconds / lo.seconds);
+            return int(std::exp(std::log(lo.rate) + t * std::log(hi.rate / lo.rate)) + 0.5);
+        }
+    }
+    return 0;
 }
 
 void InputSplitter::Feed(const char* data, size_t size, std::vector<std::string>& tokens) {

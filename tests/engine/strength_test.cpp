@@ -102,16 +102,25 @@ TEST(Strength, BlunderStaysInsideItsMargin) {
 }
 
 TEST(Strength, TimeLevelRate) {
-    // The rated rate up to two seconds a move (the benchmark's figure), then rising.
-    EXPECT_EQ(TimeLevelNodeRate(1), RATED_NODE_RATE);
-    EXPECT_EQ(TimeLevelNodeRate(2), RATED_NODE_RATE);
-    EXPECT_GT(TimeLevelNodeRate(5), 10 * RATED_NODE_RATE);
-    EXPECT_GT(TimeLevelNodeRate(10), TimeLevelNodeRate(5));
-    EXPECT_GT(TimeLevelNodeRate(120), 0);
-    // `queen` searches at full speed at every level.
-    Level la;
-    ASSERT_TRUE(ParseLevel("la7", &la));
-    EXPECT_EQ(LevelLimits(la, EngineKind::QUEEN, 0).nodeRate, 0);
+    // Rising with the time a move, full speed (0) for the long levels.
+    int previous = 0;
+    for (int seconds : {1, 2, 3, 5, 7, 10}) {
+        SCOPED_TRACE(seconds);
+        int rate = TimeLevelNodeRate(seconds);
+        EXPECT_GT(rate, previous);
+        previous = rate;
+    }
+    EXPECT_EQ(TimeLevelNodeRate(14), TimeLevelNodeRate(10));
+    EXPECT_EQ(TimeLevelNodeRate(2), 40000);
+    EXPECT_EQ(TimeLevelNodeRate(15), 0);
+    EXPECT_EQ(TimeLevelNodeRate(120), 0);
+    // `king`'s depth level keeps the rated rate; `queen` searches at full speed at every level.
+    Level level;
+    ASSERT_TRUE(ParseLevel("ld3", &level));
+    EXPECT_EQ(LevelLimits(level, EngineKind::KING, 0).nodeRate, RATED_NODE_RATE);
+    ASSERT_TRUE(ParseLevel("la2", &level));
+    EXPECT_EQ(LevelLimits(level, EngineKind::KING, 0).nodeRate, TimeLevelNodeRate(5));
+    EXPECT_EQ(LevelLimits(level, EngineKind::QUEEN, 0).nodeRate, 0);
 }
 
 }  // namespace
