@@ -45,3 +45,13 @@ static_assert(offsetof(BoardConfig, whiteRaised) == 442);
 static_assert(offsetof(BoardConfig, blackNormal) == 526);
 static_assert(offsetof(BoardConfig, blackRaised) == 610);
 static_assert(offsetof(BoardConfig, description) == 694);
+
+// The record comes from files on disk: its names are outside input.
+// Cuts every text field at its last byte, so each is a terminated string.
+void TerminateTextFields(BoardConfig* config);
+// A file name without folders ("x.bag"): no separator, no drive, not "." or "..".
+bool IsPlainFileName(const char* name);
+// A relative folder that stays below its base: no leading separator, drive or ".." part.
+bool IsInsideFolder(const char* relative);
+// The set folder and the archive, data and offset file names all stay inside the set folder.
+bool IsSafeConfig(const BoardConfig& config);

@@ -1,6 +1,25 @@
+// The board view's life cycle, drawing, timers, rebuilds of the board, frame sizing and the file
+// commands it hands to the application.
 #include "board/board_view.h"
 
+#include <cstdio>
+
+#include "board/board_dialogs.h"
+#include "board/board_geometry.h"
+#include "board/chess_piece.h"
+#include "core/capture_log.h"
+#include "core/chess_app.h"
+#include "core/discs.h"
+#include "core/file_utils.h"
+#include "core/game_flow.h"
 #include "core/view_handles.h"
+#include "media/dib.h"
+#include "media/dib_palette.h"
+#include "platform/afx/frame_wnd.h"
+#include "platform/afx/msgbox.h"
+#include "platform/afx/system_metrics.h"
+#include "platform/afx/win_app.h"
+#include "platform/win/debug.h"
 
 IMPLEMENT_DYNCREATE(CChessBdView, CSpriteView)
 
@@ -11,57 +30,407 @@ Board g_setupBoard{};
 int g_refusedMoves = 0;
 int g_browseQuestion = 0;
 int g_coloursSwapped = 0;
+WORD g_setupColour = 0;
+WORD g_setupKind = 0;
+
+namespace {
+
+constexpr UINT kTextNoDataDisc = 61548;
+constexpr UINT kTextWhite = 61580;
+constexpr UINT kTextBlack = 61581;
+constexpr const char* kConfig2D = "quick2d.cfg";
+
+CString Text(UINT id) {
+    CString s;
+    s.LoadString(id);
+    return s;
+}
+
+// Disc 1 holds the pictures; without it the program cannot go on and asks the main window to
+// close. True when the disc is there.
+bool HaveDataDisc() {
+    if (TheApp().EnsureDisc(1))
+        return true;
+    AfxMessageBox(kTextNoDataDisc);
+    if (CWnd* main = AfxGetMainWnd())
+        main->PostMessage(WM_CLOSE, 0, 0);
+    return false;
+}
+
+void UpdateMainWindow() {
+    if (CWnd* main = AfxGetMainWnd())
+        main->UpdateWindow();
+}
+
+}  // namespace
+
+BoardFrameHooks& BoardHooks() {
+    static BoardFrameHooks hooks;
+    return hooks;
+}
+
+int& MoveHeldBackFlag() {
+    return TheApp().m_profileStartFlag1;
+}
+
+int& ProfileStartFlag() {
+    return TheApp().m_profileStartFlag2;
+}
 
 CChessBdView* TheBoardView() {
     HWND handle = g_hBoardView;
     return handle ? dynamic_cast<CChessBdView*>(CWnd::FromHandle(handle)) : nullptr;
 }
 
-CChessBdView::CChessBdView() = default;
-CChessBdView::~CChessBdView() = default;
+// ---- Life cycle ---------------------------------------------------------------------------------
+
+CChessBdView::CChessBdView() {
+    TheApp().SetViewOpen(kViewBoard);
+    m_firstSize = TRUE;
+}
+
+CChessBdView::~CChessBdView() {
+    TheApp().ClearViewOpen(kViewBoard);
+    if (g_hBoardView.load() == m_hWnd || !m_hWnd)
+        g_hBoardView = nullptr;
+    // Normally gone with the window already.
+    delete m_pGeometry;
+    m_pGeometry = nullptr;
+    m_pieceList.DeleteAll();
+    m_overlayList.DeleteAll();
+}
+
+int CChessBdView::OnCreate(CREATESTRUCT* cs) {
+    if (CSpriteView::OnCreate(cs) == -1)
+        return -1;
+    CChessApp& app = TheApp();
+    m_dragging = FALSE;
+    m_pDragged = nullptr;
+    m_lastSubmitResult = 1;
+    m_importRunning = FALSE;
+    m_presentationPlaying = FALSE;
+    m_paused = FALSE;
+    m_presentationKind = 0;
+    m_takeBackPending = FALSE;
+    g_presentationRunning = 0;
+    m_speechWasPlaying = FALSE;
+    m_hintActive = FALSE;
+    m_capturedCount = 0;
+    m_pProgress = nullptr;
+    m_sceneFinished = FALSE;
+    m_reviewDeferred = FALSE;
+    app.m_userHasMoved = 0;
+    g_pCheckNotice = nullptr;
+    m_browse = FALSE;
+    m_pBrowseNode = nullptr;
+    app.m_gameReady = 1;
+    m_pgnBusy = FALSE;
+    m_pGeometry = nullptr;
+    m_stepTimer = 0;
+    m_moveDelayTimer = 0;
+    for (CChessPiece*& slot : m_pieces)
+        slot = nullptr;
+    m_pSetupSelected = nullptr;
+    g_setupMode = 0;
+    return 0;
+}
 
 void CChessBdView::OnInitialUpdate() {
+    CChessApp& app = TheApp();
+    m_pDoc = dynamic_cast<CChessDoc*>(GetDocument());
+
+    const CString white = Text(kTextWhite), black = Text(kTextBlack), vs = Text(kTextVersus);
+    CString title;
+    if (app.m_settings.values[core::kSetIntroChoice] == 3)
+        title.Format("%s %s %s", LPCSTR(black), LPCSTR(vs), LPCSTR(white));
+    else
+        title.Format("%s %s %s", LPCSTR(white), LPCSTR(vs), LPCSTR(black));
+    if (CFrameWnd* frame = GetParentFrame())
+        frame->SetWindowText(title);
+
+    UpdateGameStatus(0);
+    g_hBoardView = m_hWnd;
+    m_pieceList.GetNotifier()->SetDirtyList(GetDirtyList());
+    m_overlayList.GetNotifier()->SetDirtyList(GetDirtyList());
+
+    // Here the frame has its final place from its creation: take the stored rectangle before
+    // the board fits the frame to its picture.
+    ApplyFirstSize();
+
+    if (!HaveDataDisc())
+        return;
+    RecreateBoard(FALSE, TRUE);  // seen from Black: the user plays Black in the default game
+
+    AddDirtyRect(RECT{0, 0, 640, 480});
+    FlushDirtyRects();
+
+    g_setupColour = 0;
+    g_setupKind = 0;
+    ResetCaptureLog();
     CSpriteView::OnInitialUpdate();
 }
-void CChessBdView::OnDraw(CDC* dc) {
-    CSpriteView::OnDraw(dc);
-}
-void CChessBdView::RenderRect(const RECT* rect) {
-    CSpriteView::RenderRect(rect);
-}
-LRESULT CChessBdView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    return CSpriteView::WindowProc(message, wParam, lParam);
-}
-int CChessBdView::OnCreate(CREATESTRUCT* cs) {
-    return CSpriteView::OnCreate(cs);
-}
+
 void CChessBdView::OnDestroy() {
+    if (g_presentationRunning)
+        OnReplayStop();
+    if (m_pGeometry) {
+        m_pGeometry->RemoveAllMarkers();
+        delete m_pGeometry;
+        m_pGeometry = nullptr;
+    }
+    m_pieceList.DeleteAll();
+    m_overlayList.DeleteAll();
+    for (CChessPiece*& slot : m_pieces)
+        slot = nullptr;
+    m_pDragged = nullptr;
     CSpriteView::OnDestroy();
+    StopStepTimer();
+    StopMoveDelayTimer();
+    if (CFrameWnd* frame = GetParentFrame())
+        core::GetWindowRecord(frame, &TheApp().m_settings.windows[core::kRecordBoard]);
 }
+
 void CChessBdView::OnSize(UINT type, int cx, int cy) {
     CSpriteView::OnSize(type, cx, cy);
+    ApplyFirstSize();
 }
-void CChessBdView::OnTimer(UINT_PTR id) {
-    CSpriteView::OnTimer(id);
+
+void CChessBdView::ApplyFirstSize() {
+    if (!m_firstSize)
+        return;
+    m_firstSize = FALSE;
+    const core::WindowRecord& r = TheApp().m_settings.windows[core::kRecordBoard];
+    // A record never written holds no rectangle: the frame keeps the place it was made at.
+    if (r.right <= r.left || r.bottom <= r.top)
+        return;
+    if (CFrameWnd* frame = GetParentFrame())
+        frame->MoveWindow(r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
 }
+
 void CChessBdView::OnGetMinMaxInfo(MINMAXINFO* info) {
     CSpriteView::OnGetMinMaxInfo(info);
 }
+
+// ---- Drawing ------------------------------------------------------------------------------------
+
+void CChessBdView::OnDraw(CDC* dc) {
+    CSpriteView::OnDraw(dc);
+}
+
+void CChessBdView::RenderRect(const RECT* rect) {
+    CDIB* board = m_pGeometry ? m_pGeometry->GetBoardDib() : nullptr;
+    CDIB* buffer = GetBackBuffer();
+    if (!board || !buffer)
+        return;
+    CRect r(0, 0, board->Width(), board->Height());
+    if (rect && !r.IntersectRect(r, CRect(*rect)))
+        return;
+    board->CopyBits(buffer, r.left, r.top, r.Width(), r.Height(), r.left, r.top, -1);
+    for (CSpriteList* list : {&m_overlayList, &m_pieceList})
+        for (POSITION pos = list->GetHeadPosition(); pos;)
+            list->GetNextSprite(pos)->Render(buffer, &r);
+}
+
+void CChessBdView::RefreshSprite(CSprite* sprite) {
+    if (sprite && GetPalette())
+        sprite->MapColorsToPalette(GetPalette());
+    RenderRect(nullptr);
+    BlitRect(nullptr);
+}
+
+int CChessBdView::UseViewPalette(CDIB* dib) {
+    if (dib && GetPalette())
+        dib->MapColorsToPalette(GetPalette());
+    return 0;
+}
+
+void CChessBdView::FitFrameToBoard() {
+    CDIB* board = m_pGeometry ? m_pGeometry->GetBoardDib() : nullptr;
+    CFrameWnd* frame = GetParentFrame();
+    if (!board || !frame)
+        return;
+    const int width = board->Width() + 2 * GetSystemMetrics(SM_CXDLGFRAME) + 7;
+    const int height =
+        board->Height() + GetSystemMetrics(SM_CYCAPTION) + 2 * GetSystemMetrics(SM_CYDLGFRAME) + 7;
+    if (BoardHooks().setTrackSizes)
+        BoardHooks().setTrackSizes(frame, SIZE{kBoardFrameMinSize, kBoardFrameMinSize},
+                                   SIZE{width, height});
+    core::WindowRecord& record = TheApp().m_settings.windows[core::kRecordBoard];
+    core::GetWindowRecord(frame, &record);
+    frame->MoveWindow(record.left, record.top, width, height, TRUE);
+}
+
+CChessPiece* CChessBdView::FindPieceOn(char rank, char file) {
+    for (POSITION pos = m_pieceList.GetHeadPosition(); pos;) {
+        auto* piece = static_cast<CChessPiece*>(m_pieceList.GetNextSprite(pos));
+        if (piece != m_pDragged && piece->IsOnBoard() && piece->GetRank() == rank &&
+            piece->GetFile() == file)
+            return piece;
+    }
+    return nullptr;
+}
+
+CChessPiece* CChessBdView::FindSparePiece() {
+    for (POSITION pos = m_pieceList.GetHeadPosition(); pos;) {
+        auto* piece = static_cast<CChessPiece*>(m_pieceList.GetNextSprite(pos));
+        if (piece != m_pDragged && !piece->IsOnBoard())
+            return piece;
+    }
+    return nullptr;
+}
+
+// ---- Timers -------------------------------------------------------------------------------------
+
+void CChessBdView::StartStepTimer() {
+    if (m_stepTimer)
+        KillTimer(kStepTimer);
+    m_stepTimer = SetTimer(kStepTimer, 1);
+}
+
+void CChessBdView::StopStepTimer() {
+    if (m_stepTimer)
+        KillTimer(kStepTimer);
+    m_stepTimer = 0;
+}
+
+void CChessBdView::StartMoveDelayTimer() {
+    if (m_moveDelayTimer)
+        KillTimer(kMoveDelayTimer);
+    m_moveDelayTimer = SetTimer(kMoveDelayTimer, 500);
+}
+
+void CChessBdView::StopMoveDelayTimer() {
+    if (m_moveDelayTimer)
+        KillTimer(kMoveDelayTimer);
+    m_moveDelayTimer = 0;
+}
+
+void CChessBdView::OnTimer(UINT_PTR id) {
+    if (id == kMoveDelayTimer)
+        OnMoveDelayTick();
+    else if (id == kStepTimer)
+        OnStepTimer();
+    else
+        CSpriteView::OnTimer(id);
+}
+
+// ---- Rebuilding the board -----------------------------------------------------------------------
+
+void CChessBdView::RecreateBoard(BOOL showProgress, BOOL flipped) {
+    CChessApp& app = TheApp();
+    core::InstallFromDisc2(&app.m_paths, kConfig2D);
+    // The perspective boards' record is installed with the perspective boards themselves.
+    if (!HaveDataDisc())
+        return;
+
+    PauseGame();
+    CFrameWnd* frame = GetParentFrame();
+    if (frame)
+        frame->ShowWindow(SW_HIDE);
+    UpdateMainWindow();
+    if (BoardHooks().hideGameViews)
+        BoardHooks().hideGameViews();
+    SetRedraw(FALSE);
+
+    m_pieceList.DeleteAll();
+    for (CChessPiece*& slot : m_pieces)
+        slot = nullptr;
+    m_pDragged = nullptr;
+    if (m_pGeometry) {
+        m_pGeometry->RemoveAllMarkers();
+        flipped = m_pGeometry->IsFlipped();
+        delete m_pGeometry;
+        m_pGeometry = nullptr;
+    }
+
+    // The perspective boards come with their own geometry; until it exists the 3-D setting
+    // shows the flat board.
+    if (app.m_settings.values[core::kSetBoardKind])
+        win::DebugPrintf("board: 3-D board asked for, showing the 2-D board\n");
+    m_pGeometry = new BoardGeometry;
+    m_pGeometry->Init(this, flipped);
+    m_pGeometry->LoadConfig(kConfig2D);
+
+    BuildPieceSprites(showProgress, "");
+
+    SetRedraw(TRUE);
+    FlushDirtyRects();
+    Invalidate(TRUE);
+    if (frame)
+        frame->ShowWindow(SW_SHOW);
+    if (BoardHooks().showGameViews)
+        BoardHooks().showGameViews();
+    ResumeGame();
+}
+
+void CChessBdView::OnBoardProperties() {
+    // The properties sheet (the choice of board and piece set) comes with its own dialog; the
+    // command is known so the menu offers it.
+    win::DebugPrintf("board: the board properties sheet is not available yet\n");
+}
+
+void CChessBdView::OnFlipBoard() {
+    if (!m_pGeometry)
+        return;
+    FlowWaitCursor wait;
+    PauseGame();
+    SetRedraw(FALSE);
+    if (g_presentationRunning)
+        OnSetupSnapshot();
+
+    m_pGeometry->Flip();
+    m_pieceList.DeleteAll();
+    for (CChessPiece*& slot : m_pieces)
+        slot = nullptr;
+    m_pDragged = nullptr;
+    BuildPieceSprites(FALSE, "");
+
+    SetRedraw(TRUE);
+    CDIB* board = m_pGeometry->GetBoardDib();
+    if (board) {
+        AddDirtyRect(RECT{0, 0, board->Width(), board->Height()});
+        FlushDirtyRects();
+    }
+    Invalidate(TRUE);
+    ResumeGame();
+}
+
+void CChessBdView::CopySetFiles(const char* setFolder, const char* dataFile, const char* bagFile,
+                                const char* offsetFile) {
+    CChessApp& app = TheApp();
+    char folder[MAX_PATH];
+    std::snprintf(folder, sizeof folder, "%s%s", app.m_paths.dataFolder.c_str(), setFolder);
+    for (const char* name : {dataFile, bagFile, offsetFile})
+        core::CopyDataFileToInstallDir(app.m_paths, folder, name, name);
+}
+
+// ---- Commands -----------------------------------------------------------------------------------
+
+void CChessBdView::OnFileNew() {
+    TheApp().NewGame();
+}
+
+void CChessBdView::OnFileOpen() {
+    TheApp().OpenGame();
+}
+
+void CChessBdView::OnFileSave() {
+    TheApp().SaveGame();
+}
+
+void CChessBdView::OnFileSaveAs() {
+    TheApp().SaveGameAs();
+}
+
 BOOL CChessBdView::OnCommandTable(UINT id, int code, CCmdUI* cmdUI) {
-    return CSpriteView::OnCommandTable(id, code, cmdUI);
-}
-void CChessBdView::OnLButtonDown(UINT flags, POINT point) {
-    CSpriteView::OnLButtonDown(flags, point);
-}
-void CChessBdView::OnMouseMove(UINT flags, POINT point) {
-    CSpriteView::OnMouseMove(flags, point);
-}
-void CChessBdView::OnLButtonUp(UINT flags, POINT point) {
-    CSpriteView::OnLButtonUp(flags, point);
-}
-void CChessBdView::OnRButtonDown(UINT flags, POINT point) {
-    CSpriteView::OnRButtonDown(flags, point);
-}
-void CChessBdView::OnKeyDown(UINT key, UINT repeat, UINT flags) {
-    CSpriteView::OnKeyDown(key, repeat, flags);
+    static const win::CommandEntry<CChessBdView> table[] = {
+        win::OnCommand<CChessBdView>(ID_FILE_NEW, &CChessBdView::OnFileNew),
+        win::OnCommand<CChessBdView>(ID_FILE_OPEN, &CChessBdView::OnFileOpen),
+        win::OnCommand<CChessBdView>(ID_FILE_SAVE, &CChessBdView::OnFileSave),
+        win::OnCommand<CChessBdView>(ID_FILE_SAVE_AS, &CChessBdView::OnFileSaveAs),
+        win::OnCommand<CChessBdView>(ID_BOARD_FLIP, &CChessBdView::OnFlipBoard),
+        win::OnCommand<CChessBdView>(ID_BOARD_PROPERTIES, &CChessBdView::OnBoardProperties),
+    };
+    return win::DispatchCommand<CChessBdView>(this, table, id, code, cmdUI) ||
+           CSpriteView::OnCommandTable(id, code, cmdUI);
 }

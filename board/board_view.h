@@ -91,6 +91,29 @@ extern int g_refusedMoves;
 // Set by the variation tree when the user picks a node; set by the main frame's swap command.
 extern int g_browseQuestion;
 extern int g_coloursSwapped;
+// The set-up selection: colour (0 White, 1 Black) and kind (PieceKind, or 6 the empty square).
+extern WORD g_setupColour;
+extern WORD g_setupKind;
+
+// The application's flags of a profile game's start: the opponent's first move is held back
+// while the opening scene runs (MoveHeldBackFlag), and the start itself is under way
+// (ProfileStartFlag).
+int& MoveHeldBackFlag();
+int& ProfileStartFlag();
+
+class CFrameWnd;
+// What the board view asks of the frames around it. The frames install it with the main
+// window; until then the view does without (no other views to hide, no frame bounds).
+struct BoardFrameHooks {
+    void (*hideGameViews)() = nullptr;
+    void (*showGameViews)() = nullptr;
+    // The smallest and largest size the user may give the board's frame.
+    void (*setTrackSizes)(CFrameWnd* frame, SIZE minimum, SIZE maximum) = nullptr;
+};
+BoardFrameHooks& BoardHooks();
+
+// Frame bounds of the board: never smaller than this, never larger than the board.
+constexpr int kBoardFrameMinSize = 100;
 
 class CChessBdView : public CSpriteView {
     DECLARE_DYNCREATE(CChessBdView)
@@ -118,6 +141,11 @@ class CChessBdView : public CSpriteView {
     void OnFlipBoard();
     void CopySetFiles(const char* setFolder, const char* dataFile, const char* bagFile,
                       const char* offsetFile);
+    // The file commands, handed to the application.
+    void OnFileNew();
+    void OnFileOpen();
+    void OnFileSave();
+    void OnFileSaveAs();
 
     BoardGeometry* GetGeometry() const { return m_pGeometry; }
     CSpriteList& GetPieceList() { return m_pieceList; }
@@ -137,6 +165,25 @@ class CChessBdView : public CSpriteView {
     void OnOpenGreatGame();
     void OnReviewGames();
     void OnMoveRejected(WPARAM reason);
+    // One tick of timer 3: shows the held-back opponent move once its delay has passed.
+    void OnMoveDelayTick();
+    void OnAskYesNo(UINT stringId);
+    void OnTakeBackRelease();
+    void OnPushCaptured();
+    void OnSetBoardKind(int threeD);
+    // Operations whose features come later: presentations, review, import scripts, set-up.
+    void OnOpenAnnotations();
+    void OnSetupSnapshot();
+    void OnSetupSquareClick(WPARAM code, LPARAM point);
+    void OnSetupDone(BOOL ok, int side);
+    void OnSetupBegin(LPARAM reason);
+    void OnOpenPresentation();
+    void OnReviewReady();
+    void OnImportBegin();
+    LRESULT OnImportMove(const char* text);
+    void OnImportEnd();
+    void OnStepTimer();
+    void OnReplayStop();
 
     // ---- The piece sprites (board_view_pieces.cpp) ------------------------------------------
     void BuildPieceSprites(BOOL showProgress, const char* name);
@@ -158,6 +205,14 @@ class CChessBdView : public CSpriteView {
     void CapturePiece(CChessPiece* piece);
     int GetCapturedCount() const { return m_capturedCount; }
     const CapturedPiece& GetCaptured(int i) const { return m_captured[i]; }
+    // The status text after an opponent's move, and an evaluation in pawns as shown there:
+    // truncated to two decimals, "0" before the point when there is no integer part.
+    void ShowMoveStatus();
+    static void FormatEval(double score, char* out, int size);
+    // Closes the one check notice when it is open.
+    static void CloseCheckNotice();
+    // The result scene of a profile game (kind 1 the user lost, 2 won or drawn), modal.
+    void RunResultScene(int kind);
 
     // ---- Input and user moves (board_view_input.cpp) ----------------------------------------
     bool CheckGameState();
@@ -169,6 +224,23 @@ class CChessBdView : public CSpriteView {
     void CancelDrop();
     LRESULT OnAskPromotion();
     void PraiseHintMove();
+    // The hint's answer to a move that differs from it: the hinted square marked, a remark,
+    // the piece and square spoken, the mark taken away.
+    void ExplainHintMove();
+    void OnMarkingClick(POINT point);
+    bool MarkWithKeys(POINT point);
+    void MarkRay(char rank, char file, int rankStep, int fileStep, bool unmark);
+    void BlinkPiece(CChessPiece* piece);
+    void BlinkSquare(char rank, char file);
+    void DropDraggedPiece(POINT point);
+    void EndDrag();
+    // The point the drop or the drag is judged by: the sprite's foot on 3-D boards, else the
+    // pointer.
+    POINT ProbePoint(POINT pointer) const;
+    // Speech of later parts of the program (see BoardPlayHooks).
+    void SpeakPieceLetter(WORD kind);
+    void SpeakSquare(char rank, char file);
+    void SayClip(int clip);
     BOOL IsDragging() const { return m_dragging; }
     const char* GetMoveBuffer() const { return m_moveBuffer; }
 
@@ -181,11 +253,15 @@ class CChessBdView : public CSpriteView {
     LRESULT OnReshowMove();
     // Plays a move of a script or a re-shown move: the capture, the slide and the submission.
     int PlayScriptMove(const char* text);
+    // Puts a piece from the captured-piece stack back on (rank, file); null when none.
+    CChessPiece* RestoreCapturedOn(char rank, char file);
 
   protected:
     int OnCreate(CREATESTRUCT* cs) override;
     void OnDestroy() override;
     void OnSize(UINT type, int cx, int cy) override;
+    // The first size after construction: the frame takes the rectangle of window record 2.
+    void ApplyFirstSize();
     BOOL OnEraseBkgnd() override { return TRUE; }
     void OnTimer(UINT_PTR id) override;
     void OnGetMinMaxInfo(MINMAXINFO* info) override;
@@ -252,3 +328,45 @@ class CChessBdView : public CSpriteView {
 
 // The board view behind g_hBoardView, or null.
 CChessBdView* TheBoardView();
+
+// Operations of later parts of the program that playing on the board reaches: speech and the
+// result scene of the presentations, the profile files, the network session. Each owner
+// installs its entry when it starts; until then the board goes on without it.
+struct BoardPlayHooks {
+    void (*speakPieceLetter)(CChessBdView* view, WORD kind) = nullptr;
+    void (*speakSquare)(CChessBdView* view, char rank, char file) = nullptr;
+    void (*sayClip)(CChessBdView* view, int clip) = nullptr;
+    // Runs the result scene modally with the current player history.
+    void (*runResultScene)(CChessBdView* view, int kind) = nullptr;
+    void (*reviewReady)(CChessBdView* view) = nullptr;
+    // The player's profile: its game count, and removing all of the player's files.
+    int (*profileGameCount)() = nullptr;
+    void (*deletePlayerFiles)() = nullptr;
+    // Ends the network component's game.
+    void (*networkGameClose)() = nullptr;
+    // Places the set-up selection at the view's last pointer point.
+    void (*setupPlacePiece)(CChessBdView* view) = nullptr;
+};
+BoardPlayHooks& PlayHooks();
+
+// Resource texts of playing on the board.
+constexpr UINT kTextGameOverInput = 61477;
+constexpr UINT kTextBlackThinks = 61478;
+constexpr UINT kTextWhiteThinks = 61479;
+constexpr UINT kTextYourMove = 61480;
+constexpr UINT kTextMovePiece = 61534;
+constexpr UINT kTextNotYourTurn = 61549;
+constexpr UINT kTextNotYourPiece = 61603;
+constexpr UINT kTextEngineModeZero = 61604;
+constexpr UINT kTextEngineThinking = 61606;
+constexpr UINT kTextNetworkSave = 61544;
+constexpr UINT kTextNewGameQuestion = 61545;
+constexpr UINT kTextSceneTitle = 61546;
+constexpr UINT kTextReviewTitle = 61547;
+constexpr UINT kTextScriptNoPiece = 61517;
+
+// Menus and cursors of the board.
+constexpr UINT IDR_BOARD_SETUP_EDGE_MENU = 213;
+constexpr UINT IDR_BOARD_SETUP_MENU = 207;
+constexpr UINT IDR_BOARD_MENU = 214;
+constexpr UINT IDC_BOARD_DRAG = 365;

@@ -2,6 +2,7 @@
 // thread's answers.
 #include <cstring>
 
+#include "core/capture_log.h"
 #include "core/chess_app.h"
 #include "core/game_flow.h"
 #include "core/game_trees.h"
@@ -35,17 +36,6 @@ GameFlowHooks& FlowHooks() {
 }
 
 namespace {
-
-struct WaitCursor {
-    WaitCursor() {
-        if (FlowHooks().beginWaitCursor)
-            FlowHooks().beginWaitCursor();
-    }
-    ~WaitCursor() {
-        if (FlowHooks().endWaitCursor)
-            FlowHooks().endWaitCursor();
-    }
-};
 
 // Writes the command under the lock (the other bytes keep what they held) and signals it.
 void SignalCommand(const BYTE* bytes, int count) {
@@ -156,7 +146,7 @@ void CChessDoc::SendPosition(int side, const Board* setup) {
 }
 
 void PostGameCommand(int code) {
-    WaitCursor cursor;
+    FlowWaitCursor cursor;
     ResumeGameThread();
     BYTE b = BYTE(code);
     SignalCommand(&b, 1);
@@ -171,7 +161,7 @@ void PostSetPlayer(int side, int code) {
 
 void WaitForGameReply(int sent) {
     CChessApp& app = TheApp();
-    WaitCursor cursor;
+    FlowWaitCursor cursor;
     if (FlowHooks().repaintMainWindow)
         FlowHooks().repaintMainWindow();
     for (;;) {
@@ -213,6 +203,7 @@ void NotifyFullRefresh() {
     SendToView(g_hVarListView, UM_VARLIST_REBUILD);
     if (FlowHooks().capturesNewGame)
         FlowHooks().capturesNewGame();
+    ResetCaptureLog();
     SendToView(g_hCapturesView, UM_CAPTURES_REBUILD);
 }
 

@@ -23,6 +23,9 @@ class NodeLine {
     // Entry i, or 0 outside 0..Count()-1.
     std::uint32_t Entry(int i) const;
     std::uint32_t Top() const { return Entry(count_ - 1); }
+    // Entry i as stored, also past the count (a taken-back or re-showable node), or 0 outside
+    // the line's capacity.
+    std::uint32_t StoredEntry(int i) const { return i >= 0 && i < kCapacity ? entries_[i] : 0; }
     // Writes entry i directly (0 <= i < kCapacity) without changing the count; what the line
     // rebuild uses for its terminating 0.
     void SetEntry(int i, std::uint32_t index);

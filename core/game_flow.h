@@ -105,7 +105,7 @@ struct GameFlowHooks {
     void (*postSpoolStop)() = nullptr;
     void (*recordGame)() = nullptr;
     int (*recordedGames)() = nullptr;
-    // The captured-piece log of the captures view at a new game.
+    // The captures view's step at a new game, before the capture log is emptied.
     void (*capturesNewGame)() = nullptr;
     // The user interface: wait cursor, main window repaint, status bar.
     void (*beginWaitCursor)() = nullptr;
@@ -114,6 +114,20 @@ struct GameFlowHooks {
     void (*setStatusBarText)(const char* text) = nullptr;
 };
 GameFlowHooks& FlowHooks();
+
+// Shows the wait cursor (through the hooks) for its lifetime.
+struct FlowWaitCursor {
+    FlowWaitCursor() {
+        if (FlowHooks().beginWaitCursor)
+            FlowHooks().beginWaitCursor();
+    }
+    ~FlowWaitCursor() {
+        if (FlowHooks().endWaitCursor)
+            FlowHooks().endWaitCursor();
+    }
+    FlowWaitCursor(const FlowWaitCursor&) = delete;
+    FlowWaitCursor& operator=(const FlowWaitCursor&) = delete;
+};
 
 // ---- The command channel, GUI side (every one runs on the GUI thread) --------------------------
 

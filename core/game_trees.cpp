@@ -268,7 +268,8 @@ MoveRecord* GameTrees::GetCurrentNode() const {
 }
 
 MoveRecord* GameTrees::GetLineNode(int i) const {
-    return tree_.Node(line_.line.Entry(i));
+    // Past the count too: the board undoes a take-back and re-shows the next move from there.
+    return tree_.Node(line_.line.StoredEntry(i));
 }
 
 MoveRecord* GameTrees::GetBookLineNode(int i) const {

@@ -15,11 +15,14 @@
 #include "board/board_view.h"
 #include "core/chess_app.h"
 #include "core/engine.h"
+#include "core/game_flow.h"
 #include "core/view_handles.h"
 #include "frames/child_frames.h"
+#include "frames/view_broadcast.h"
 #include "media/video_player.h"
 #include "platform/afx/client_dc.h"
 #include "platform/afx/common_controls.h"
+#include "platform/afx/cursor.h"
 #include "platform/afx/msgbox.h"
 #include "platform/afx/view.h"
 #include "platform/gdi/gdi_types.h"
@@ -52,6 +55,41 @@ bool BoardVisible() {
     HWND handle = g_hBoardView;
     CWnd* board = handle ? CWnd::FromHandle(handle) : nullptr;
     return board && board->IsWindowVisible();
+}
+
+// What the game flow shows through the main window: the status bar's first pane, the wait
+// cursor while the game thread is asked, and a repaint of the whole window.
+// The standard wait pointer's resource.
+constexpr UINT kWaitCursor = 32514;
+
+CMainFrame* TheMainFrame() {
+    return dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+}
+
+void InstallFrameFlowHooks() {
+    static HCURSOR s_beforeWait;
+    static int s_waitDepth;
+    GameFlowHooks& hooks = FlowHooks();
+    hooks.setStatusBarText = [](const char* text) {
+        CMainFrame* frame = TheMainFrame();
+        if (frame && frame->StatusBar().GetSafeHwnd())
+            frame->StatusBar().SetPaneText(0, text ? text : "");
+    };
+    hooks.beginWaitCursor = [] {
+        static HCURSOR wait = LoadCursorResource(kWaitCursor);
+        if (s_waitDepth++ == 0)
+            s_beforeWait = SetCursor(wait);
+    };
+    hooks.endWaitCursor = [] {
+        if (s_waitDepth > 0 && --s_waitDepth == 0)
+            SetCursor(s_beforeWait);
+    };
+    hooks.repaintMainWindow = [] {
+        if (CMainFrame* frame = TheMainFrame(); frame && frame->GetSafeHwnd()) {
+            frame->Invalidate(TRUE);
+            frame->UpdateWindow();
+        }
+    };
 }
 
 }  // namespace
@@ -210,6 +248,8 @@ int CMainFrame::OnCreate(CREATESTRUCT* cs) {
     }
     m_helpOpened = 0;  // 5
     m_busy = 0;
+    InstallBoardFrameHooks();
+    InstallFrameFlowHooks();
 
     if (!app.m_paletteDisplay && app.m_settings.values[core::kSetPaletteWarning])  // 6
         AfxMessageBox(kPaletteWarning, MB_OK | MB_ICONEXCLAMATION);

@@ -6,6 +6,7 @@
 #include "core/chess_app.h"
 #include "core/view_handles.h"
 #include "core/window_handles.h"
+#include "frames/child_frames.h"
 #include "platform/win/window.h"
 
 namespace {
@@ -42,4 +43,16 @@ void HideBoardAndPause() {
 void ShowBoardAndResume() {
     Broadcast(UM_SHOW_VIEW, {&g_hBoardView});
     TheApp().ResumeGame();
+}
+
+void InstallBoardFrameHooks() {
+    BoardFrameHooks& hooks = BoardHooks();
+    hooks.hideGameViews = HideGameViews;
+    hooks.showGameViews = ShowGameViews;
+    hooks.setTrackSizes = [](CFrameWnd* frame, SIZE minimum, SIZE maximum) {
+        if (auto* child = dynamic_cast<CChildFrame*>(frame)) {
+            child->SetMinTrackSize(minimum.cx, minimum.cy);
+            child->SetMaxTrackSize(maximum.cx, maximum.cy);
+        }
+    };
 }

@@ -18,3 +18,6 @@ void ShowGameViews();
 // Hides the board, then suspends the clock and the game.
 void HideBoardAndPause();
 void ShowBoardAndResume();
+
+// Gives the board view the frames' show/hide broadcasts and its frame's size bounds.
+void InstallBoardFrameHooks();

@@ -48,6 +48,9 @@ class COSBView : public CView {
         m_nSourceX = x;
         m_nSourceY = y;
     }
+    // The drawing offsets: client coordinates plus these are back-buffer coordinates.
+    int GetSourceX() const { return m_nSourceX; }
+    int GetSourceY() const { return m_nSourceY; }
 
     void OnInitialUpdate() override {}
     // Renders and blits everything, whatever the hint.

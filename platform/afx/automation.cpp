@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QSocketNotifier>
 #include <QWidget>
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <string>
 
@@ -28,6 +30,7 @@ namespace {
 std::string folder;
 std::mutex answersLock;
 std::deque<int> answers;
+std::map<std::string, std::function<std::string(const std::string&)>> extraCommands;
 
 int DefaultAnswer(UINT type) {
     switch (type & MB_TYPEMASK) {
@@ -87,6 +90,56 @@ std::string Windows() {
     return out;
 }
 
+// The first visible window whose run-time class is `name`.
+QWidget* WindowOfClass(const std::string& name) {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        QList<QWidget*> all = top->findChildren<QWidget*>();
+        all.prepend(top);
+        for (QWidget* w : all)
+            if (CWnd* c = CWnd::FromWidget(w);
+                c && w->isVisible() && name == c->GetRuntimeClass()->m_lpszClassName)
+                return w;
+    }
+    return nullptr;
+}
+
+// Posts the mouse event, so the command is answered before a handler that waits (a user move
+// waits for the game thread) runs.
+std::string PostMouse(const std::string& arg) {
+    char cls[64], what[16];
+    int x, y;
+    if (std::sscanf(arg.c_str(), "%63s %15s %d %d", cls, what, &x, &y) != 4)
+        return "error";
+    QWidget* w = WindowOfClass(cls);
+    if (!w)
+        return "error no window";
+    const std::string kind = what;
+    QEvent::Type type;
+    Qt::MouseButton button = Qt::LeftButton;
+    if (kind == "press" || kind == "rpress")
+        type = QEvent::MouseButtonPress;
+    else if (kind == "release" || kind == "rrelease")
+        type = QEvent::MouseButtonRelease;
+    else if (kind == "move")
+        type = QEvent::MouseMove;
+    else
+        return "error";
+    if (kind == "rpress" || kind == "rrelease")
+        button = Qt::RightButton;
+    static Qt::MouseButtons held;
+    if (type == QEvent::MouseButtonPress)
+        held |= button;
+    else if (type == QEvent::MouseButtonRelease)
+        held &= ~Qt::MouseButtons(button);
+    const QPointF local(x, y);
+    const QPointF global = w->mapToGlobal(local);
+    auto* event =
+        new QMouseEvent(type, local, global, type == QEvent::MouseMove ? Qt::NoButton : button,
+                        held, Qt::NoModifier);
+    QCoreApplication::postEvent(w, event);
+    return "ok";
+}
+
 std::string Handle(const std::string& line) {
     auto space = line.find(' ');
     std::string verb = line.substr(0, space);
@@ -141,6 +194,10 @@ std::string Handle(const std::string& line) {
         main->PostMessage(WM_CLOSE, 0, 0);
         return "ok";
     }
+    if (verb == "mouse")
+        return PostMouse(arg);
+    if (auto found = extraCommands.find(verb); found != extraCommands.end())
+        return found->second(arg);
     return "error unknown command";
 }
 
@@ -162,6 +219,11 @@ void Serve(int listener) {
 }
 
 }  // namespace
+
+void RegisterAutomationCommand(const std::string& verb,
+                               std::function<std::string(const std::string&)> handler) {
+    extraCommands[verb] = std::move(handler);
+}
 
 bool AutomationEnabled() {
     return !folder.empty();

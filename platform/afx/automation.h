@@ -10,9 +10,22 @@
 //       command <id>            sends WM_COMMAND <id> to the main window
 //       close                   closes the main window as its close button would
 //       ping                    "pong"
+//       mouse <class> <what> <x> <y>
+//                               posts a mouse event to the first visible window of run-time
+//                               class <class> at client point (x, y): <what> is press, move,
+//                               release (left button), rpress or rrelease (right button)
+//   and the commands that the program's own parts register (RegisterAutomationCommand).
 #pragma once
 
+#include <functional>
+#include <string>
+
 namespace win {
+
+// Adds the command `verb` (one word); `handler` gets the rest of the line and returns the
+// one-line answer. GUI thread; a later registration of the same verb replaces the earlier.
+void RegisterAutomationCommand(const std::string& verb,
+                               std::function<std::string(const std::string&)> handler);
 
 // Starts automation when KESTRIX_AUTOMATION is set. GUI thread, after the Qt application
 // exists. Returns whether it is on.

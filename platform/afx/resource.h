@@ -10,7 +10,7 @@
 //   toolbars/<id>.toolbar    one command id a line, "-" a separator; bitmaps/<id>.png holds
 //                            the buttons' images side by side
 //   dialogs/<id>.ui          Qt Designer forms; a control's id is its "ctrlId" property
-//   bitmaps/<id>.bmp|.png, icons/<id>.png, cursors/<id>.png
+//   bitmaps/<id>.bmp|.png, icons/<id>.png, cursors/<id>.cursor|.png (cursor.h)
 #pragma once
 
 #include <string>

@@ -1,4 +1,5 @@
 #include "platform/afx/wnd.h"
+#include "platform/win/keyboard.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -13,6 +14,7 @@
 
 #include "platform/afx/common_controls.h"
 #include "platform/afx/controls.h"
+#include "platform/afx/cursor.h"
 #include "platform/afx/qt_bridge.h"
 
 IMPLEMENT_DYNAMIC(CWnd, CCmdTarget)
@@ -28,6 +30,9 @@ QHash<const QWidget*, CWnd*>& WidgetOwners() {
 CWnd* captureWindow = nullptr;
 
 UINT MouseFlags(const QMouseEvent* e) {
+    // The mouse event carries the modifiers held now: keep the held-key state in step with it.
+    win::SetKeyHeld(VK_SHIFT, e->modifiers() & Qt::ShiftModifier);
+    win::SetKeyHeld(VK_CONTROL, e->modifiers() & Qt::ControlModifier);
     UINT f = 0;
     if (e->buttons() & Qt::LeftButton)
         f |= MK_LBUTTON;
@@ -81,6 +86,8 @@ UINT VirtualKey(int key) {
             return VK_DOWN;
         case Qt::Key_Delete:
             return VK_DELETE;
+        case Qt::Key_Insert:
+            return VK_INSERT;
         default:
             return 0;
     }
@@ -419,6 +426,7 @@ void CWnd::ReleaseCapture() {
     if (captureWindow && captureWindow->m_pWidget)
         captureWindow->m_pWidget->releaseMouse();
     captureWindow = nullptr;
+    ::SetCursor(nullptr);  // the pointer under the mouse is the window's own again
 }
 
 CWnd* CWnd::GetParent() const {
@@ -568,8 +576,10 @@ bool CWnd::HandleQtEvent(QEvent* e) {
         }
         case QEvent::KeyPress: {
             auto* ke = static_cast<QKeyEvent*>(e);
-            if (UINT vk = VirtualKey(ke->key()))
+            if (UINT vk = VirtualKey(ke->key())) {
+                win::SetKeyHeld(vk, true);
                 WindowProc(WM_KEYDOWN, vk, ke->isAutoRepeat() ? 1 : 0);
+            }
             std::string text = win::FromQString(ke->text());
             if (text.size() == 1)
                 WindowProc(WM_CHAR, static_cast<unsigned char>(text[0]), 0);
@@ -577,8 +587,10 @@ bool CWnd::HandleQtEvent(QEvent* e) {
         }
         case QEvent::KeyRelease: {
             auto* ke = static_cast<QKeyEvent*>(e);
-            if (UINT vk = VirtualKey(ke->key()))
+            if (UINT vk = VirtualKey(ke->key())) {
+                win::SetKeyHeld(vk, false);
                 WindowProc(WM_KEYUP, vk, 0);
+            }
             return false;
         }
         case QEvent::Resize: {

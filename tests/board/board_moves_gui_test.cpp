@@ -1,0 +1,400 @@
+// Playing moves on the board view: the opponent's moves as the game thread sends them, the
+// user's drops answered by a stand-in game thread, and take-back of every kind, all over real
+// records on the current line.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <atomic>
+#include <cstring>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "board/board_geometry.h"
+#include "board/board_view.h"
+#include "board/chess_piece.h"
+#include "common/temp_tree.h"
+#include "core/capture_log.h"
+#include "core/chess_app.h"
+#include "core/game_flow.h"
+#include "core/game_tree_file.h"
+#include "core/game_trees.h"
+#include "core/move_record.h"
+#include "core/player.h"
+#include "platform/afx/msgbox.h"
+
+namespace {
+
+class QtEnvironment : public ::testing::Environment {
+  public:
+    void SetUp() override {
+        static int argc = 1;
+        static char name[] = "board_moves_gui_test";
+        static char* argv[] = {name, nullptr};
+        if (!QApplication::instance())
+            new QApplication(argc, argv);
+    }
+};
+[[maybe_unused]] auto* const g_qt = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+std::string g_status;
+
+struct Piece {
+    char file, rank;
+    int code;
+};
+
+// The flat geometry of the 36-pixel squares, laid out without a board picture.
+class FlatGeometry : public BoardGeometry {
+  public:
+    void Lay(CChessBdView* view) {
+        Init(view, FALSE);
+        SetDataFile("37.dat");
+        ComputeLayout();
+    }
+};
+
+class BoardMoves : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        InitializeCriticalSection(&app.m_commandLock);
+        InitializeCriticalSection(&app.m_sideToMoveLock);
+        app.m_sharedBoard.SetLock(&app.m_commandLock);
+        app.m_fanMailEvent = CreateEvent(nullptr, FALSE, FALSE, nullptr);
+        app.m_junkMailEvent = CreateEvent(nullptr, FALSE, FALSE, nullptr);
+        app.m_trees.SetInstallFolder(folder.Root() + "/");
+        app.m_trees.Activate();
+        ASSERT_TRUE(app.m_trees.CreateWorkingTree("unnamed.tre"));
+        app.m_pWhite = new LocalPlayer(0);
+        app.m_pBlack = new LocalPlayer(1);
+        app.m_gameReady = 1;
+        FlowHooks().setStatusBarText = [](const char* text) { g_status = text; };
+        g_status.clear();
+        g_refusedMoves = 0;
+        ResetCaptureLog();
+        win::SetMessageBoxResponder([this](const std::string& text, UINT) {
+            boxes.push_back(text);
+            return IDOK;
+        });
+        geometry.Lay(&view);
+        view.m_pGeometry = &geometry;
+    }
+    void TearDown() override {
+        StopGameThread();
+        view.m_pGeometry = nullptr;
+        for (CChessPiece*& piece : view.m_pieces) {
+            if (piece)
+                view.m_pieceList.Remove(piece);
+            delete piece;
+            piece = nullptr;
+        }
+        win::SetMessageBoxResponder(nullptr);
+        FlowHooks().setStatusBarText = nullptr;
+        app.DeletePlayer(app.m_pWhite);
+        app.DeletePlayer(app.m_pBlack);
+        app.m_trees.CloseTree();
+    }
+
+    // The root holds `pieces`; the sprites show it, the rest of the 32 wait off the board.
+    void StartFrom(std::initializer_list<Piece> pieces) {
+        Board board;
+        std::memset(board.sq, kEmpty, sizeof board.sq);
+        for (const Piece& p : pieces)
+            board[SquareIndex(p.file, p.rank)] = std::int8_t(p.code);
+        GetLineNode(0)->board = board;
+        int i = 0;
+        for (const Piece& p : pieces)
+            AddSprite(i++, p.code, p.rank, p.file, TRUE);
+        for (; i < 32; ++i)
+            AddSprite(i, kWhitePawn, '0', 'z', FALSE);
+    }
+    void AddSprite(int i, int code, char rank, char file, BOOL onBoard) {
+        auto* piece = new CChessPiece(&geometry);
+        piece->SetView(&view);
+        piece->Setup(IsBlackCode(code) ? 1 : 0, WORD(CodeKind(code)), rank, file, onBoard, FALSE);
+        if (!onBoard)
+            piece->TakeOffBoard();
+        view.m_pieces[i] = piece;
+        view.m_pieceList.Insert(piece);
+    }
+    static int CodeKind(int code) {
+        const int black = code > kWhiteOffset ? code - kWhiteOffset : code;
+        return black == kBlackPawn ? kPawnKind : IndexFromPiece(code);
+    }
+    // Appends the move to the line as the game thread does, giving its flags.
+    WORD Record(const char* text, int code = kCodeNone) {
+        MoveRecord* previous = GetCurrentNode();
+        MoveRecord* node = AllocMoveRecord();
+        EXPECT_TRUE(node->InitFromMove(text, *previous, code)) << text;
+        node->LinkToParent(*previous);
+        app.m_trees.PushLineNode(node);
+        return node->GetFlags();
+    }
+    void Opponent(const char* text, int code = kCodeNone) {
+        view.OnEngineMoveDone(Record(text, code), text);
+    }
+    // The game thread's take-back: the board hears the count before the line is cut.
+    void TakeBack() {
+        const int count = LineCount();
+        app.m_trees.Line().line.SetCount(count - 1);
+        view.OnTakeBack(count);
+    }
+    int LineCount() const { return app.m_trees.Line().line.Count(); }
+
+    CChessPiece* On(const char* square) { return view.FindPieceOn(square[1], square[0]); }
+    std::string KindOn(const char* square) {
+        CChessPiece* p = On(square);
+        if (!p)
+            return "-";
+        return std::string(1, p->IsBlack() ? 'b' : 'w') + "prbqkn"[p->GetKind()];
+    }
+    std::set<std::string> Occupied() {
+        std::set<std::string> squares;
+        for (CChessPiece* p : view.m_pieces)
+            if (p && p->IsOnBoard())
+                squares.insert(std::string{p->GetFile(), p->GetRank()});
+        return squares;
+    }
+
+    // A stand-in for the game thread: it answers each user move, accepting the moves of
+    // `legal` (appended to the line) and refusing the rest.
+    void StartGameThread(std::set<std::string> legal) {
+        gameThread = std::thread([this, legal] {
+            while (WaitForSingleObject(app.m_fanMailEvent, INFINITE) == WAIT_OBJECT_0) {
+                EnterCriticalSection(&app.m_commandLock);
+                const std::string move(reinterpret_cast<const char*>(app.m_commandBlock + 1), 4);
+                const BYTE command = app.m_commandBlock[0];
+                LeaveCriticalSection(&app.m_commandLock);
+                if (command != kCmdUserMove)
+                    return;
+                submitted.push_back(move);
+                WORD status = kMoveRefused;
+                if (legal.count(move)) {
+                    Record(move.c_str());
+                    status = kMovePlayed;
+                }
+                EnterCriticalSection(&app.m_commandLock);
+                app.m_moveReply[0] = status;
+                app.m_moveReply[1] = WORD(LineCount() - 1);
+                LeaveCriticalSection(&app.m_commandLock);
+                SetEvent(app.m_junkMailEvent);
+            }
+        });
+    }
+    void StopGameThread() {
+        if (!gameThread.joinable())
+            return;
+        EnterCriticalSection(&app.m_commandLock);
+        app.m_commandBlock[0] = kCmdClose;
+        LeaveCriticalSection(&app.m_commandLock);
+        SetEvent(app.m_fanMailEvent);
+        gameThread.join();
+    }
+    // Drags the piece on `from` and lets go at the client point.
+    void Drag(const char* from, POINT drop) {
+        int x = 0, y = 0;
+        geometry.SquareToPoint(from[1], from[0], &x, &y, nullptr);
+        view.WindowProc(WM_LBUTTONDOWN, MK_LBUTTON, At(POINT{x + 5, y + 5}));
+        view.WindowProc(WM_MOUSEMOVE, MK_LBUTTON, At(drop));
+        view.WindowProc(WM_LBUTTONUP, 0, At(drop));
+    }
+    static LPARAM At(POINT p) { return LPARAM(MAKELONG(WORD(p.x), WORD(p.y))); }
+    POINT CentreOf(const char* square) {
+        int x = 0, y = 0;
+        geometry.SquareToPoint(square[1], square[0], &x, &y, nullptr);
+        return POINT{x + 5, y + 5};
+    }
+
+    testing_support::TempTree folder;
+    CChessApp app;
+    FlatGeometry geometry;
+    CChessBdView view;
+    std::thread gameThread;
+    std::vector<std::string> submitted;
+    std::vector<std::string> boxes;
+};
+
+TEST_F(BoardMoves, OpponentCaptureSlidesInOntoTheStackAndTheLog) {
+    StartFrom({{'e', '1', kWhiteKing},
+               {'e', '8', kBlackKing},
+               {'e', '4', kWhitePawn},
+               {'d', '5', kBlackPawn}});
+    Opponent("e4d5");
+    EXPECT_EQ(KindOn("d5"), "wp");
+    EXPECT_EQ(Occupied(), (std::set<std::string>{"e1", "e8", "d5"}));
+    ASSERT_EQ(view.GetCapturedCount(), 1);
+    const CapturedPiece& taken = view.GetCaptured(0);
+    EXPECT_EQ(taken.colour, 1);
+    EXPECT_EQ(taken.kind, kPawnKind);
+    EXPECT_EQ(std::string({taken.file, taken.rank}), "d5");
+    ASSERT_EQ(CaptureLogCount(), 1);
+    EXPECT_EQ(CaptureLogEntry(0), kBlackPawn);
+
+    TakeBack();
+    EXPECT_EQ(KindOn("e4"), "wp");
+    EXPECT_EQ(KindOn("d5"), "bp");
+    EXPECT_EQ(view.GetCapturedCount(), 0);
+    EXPECT_EQ(CaptureLogCount(), 0);
+}
+
+TEST_F(BoardMoves, CastlingMovesTheRookAndTakesBackBoth) {
+    StartFrom({{'e', '1', kWhiteKing}, {'h', '1', kWhiteRook}, {'e', '8', kBlackKing}});
+    const WORD flags = Record("e1g1");
+    ASSERT_TRUE(flags & kFlagShortCastle);
+    view.OnEngineMoveDone(flags, "e1g1");
+    EXPECT_EQ(KindOn("g1"), "wk");
+    EXPECT_EQ(KindOn("f1"), "wr");
+    EXPECT_EQ(Occupied(), (std::set<std::string>{"g1", "f1", "e8"}));
+    TakeBack();
+    EXPECT_EQ(KindOn("e1"), "wk");
+    EXPECT_EQ(KindOn("h1"), "wr");
+    EXPECT_EQ(view.GetCapturedCount(), 0);
+}
+
+TEST_F(BoardMoves, EnPassantTakesThePawnBesideTheDestination) {
+    StartFrom({{'e', '1', kWhiteKing},
+               {'e', '8', kBlackKing},
+               {'e', '5', kWhitePawn},
+               {'d', '7', kBlackPawn}});
+    Opponent("d7d5");
+    const WORD flags = Record("e5d6");
+    ASSERT_TRUE(flags & kFlagEnPassant);
+    view.OnEngineMoveDone(flags, "e5d6");
+    EXPECT_EQ(KindOn("d6"), "wp");
+    EXPECT_EQ(KindOn("d5"), "-");
+    ASSERT_EQ(view.GetCapturedCount(), 1);
+    TakeBack();
+    EXPECT_EQ(KindOn("e5"), "wp");
+    EXPECT_EQ(KindOn("d5"), "bp");
+    EXPECT_EQ(KindOn("d6"), "-");
+    EXPECT_EQ(CaptureLogCount(), 0);
+}
+
+TEST_F(BoardMoves, OpponentPromotionChangesTheImageAndMovesNoSecondPiece) {
+    StartFrom({{'e', '1', kWhiteKing},
+               {'a', '8', kBlackKing},
+               {'b', '2', kBlackPawn},
+               {'c', '1', kWhiteRook}});
+    const WORD flags = Record("b2c1", kCodePromoteQueen);
+    ASSERT_TRUE(flags & kFlagPromotion);
+    view.OnEngineMoveDone(flags, "b2c1");
+    EXPECT_EQ(KindOn("c1"), "bq");
+    EXPECT_EQ(Occupied(), (std::set<std::string>{"e1", "a8", "c1"}));
+
+    // Take-back of a promotion with capture: the pawn returns and so does the rook.
+    TakeBack();
+    EXPECT_EQ(KindOn("b2"), "bp");
+    EXPECT_EQ(KindOn("c1"), "wr");
+    EXPECT_EQ(view.GetCapturedCount(), 0);
+}
+
+TEST_F(BoardMoves, TakeBackOfTheRootOrAResignationChangesNothing) {
+    StartFrom({{'e', '1', kWhiteKing}, {'e', '8', kBlackKing}});
+    view.OnTakeBack(1);
+    EXPECT_EQ(Occupied(), (std::set<std::string>{"e1", "e8"}));
+    MoveRecord* node = AllocMoveRecord();
+    node->InitResignation(false, *GetCurrentNode());
+    node->LinkToParent(*GetCurrentNode());
+    app.m_trees.PushLineNode(node);
+    TakeBack();
+    EXPECT_EQ(Occupied(), (std::set<std::string>{"e1", "e8"}));
+}
+
+TEST_F(BoardMoves, RefusedDropSlidesBackAndReturnsTheCapturedPiece) {
+    StartFrom({{'e', '1', kWhiteKing},
+               {'e', '8', kBlackKing},
+               {'a', '1', kWhiteRook},
+               {'a', '8', kBlackRook}});
+    StartGameThread({});
+    Drag("a1", CentreOf("a8"));
+    ASSERT_EQ(submitted, (std::vector<std::string>{"a1a8"}));
+    EXPECT_EQ(g_status, "Illegal move!");
+    EXPECT_EQ(KindOn("a1"), "wr");
+    EXPECT_EQ(KindOn("a8"), "br");
+    EXPECT_EQ(view.GetCapturedCount(), 0);
+    EXPECT_EQ(CaptureLogCount(), 0);
+    EXPECT_FALSE(view.IsDragging());
+    EXPECT_EQ(g_refusedMoves, 1);
+}
+
+TEST_F(BoardMoves, ThirdRefusalShowsTheExplanationOnlyWhenItIsOn) {
+    StartFrom({{'e', '1', kWhiteKing}, {'e', '8', kBlackKing}, {'a', '1', kWhiteRook}});
+    StartGameThread({});
+    for (int setting : {0, 1}) {
+        SCOPED_TRACE(setting);
+        app.m_settings[core::kSetExplanations] = setting;
+        g_refusedMoves = 0;
+        boxes.clear();
+        for (int i = 0; i < 3; ++i)
+            Drag("a1", CentreOf("b2"));
+        EXPECT_EQ(g_status, "Illegal move!");
+        EXPECT_EQ(boxes.size(), size_t(setting));
+        if (setting) {
+            EXPECT_NE(boxes[0].find("ILLEGAL MOVE:"), std::string::npos);
+        }
+    }
+}
+
+TEST_F(BoardMoves, AcceptedDropCapturesAndIsNotUndone) {
+    StartFrom({{'e', '1', kWhiteKing},
+               {'e', '8', kBlackKing},
+               {'a', '1', kWhiteRook},
+               {'a', '8', kBlackRook}});
+    StartGameThread({"a1a8"});
+    Drag("a1", CentreOf("a8"));
+    EXPECT_EQ(KindOn("a8"), "wr");
+    EXPECT_EQ(view.GetCapturedCount(), 1);
+    EXPECT_EQ(CaptureLogEntry(0), kBlackRook);
+    EXPECT_EQ(g_refusedMoves, 0);
+    EXPECT_EQ(LineCount(), 2);
+}
+
+TEST_F(BoardMoves, DropOffTheBoardOrOnItsOwnSquareSubmitsNothing) {
+    StartFrom({{'e', '1', kWhiteKing}, {'e', '8', kBlackKing}, {'a', '1', kWhiteRook}});
+    StartGameThread({});
+    Drag("a1", POINT{1000, 1000});
+    Drag("a1", CentreOf("a1"));
+    EXPECT_TRUE(submitted.empty());
+    EXPECT_EQ(KindOn("a1"), "wr");
+    EXPECT_EQ(g_refusedMoves, 0);
+}
+
+TEST_F(BoardMoves, RefusedReshownMoveWithNothingDraggedPutsThePieceBack) {
+    StartFrom({{'e', '1', kWhiteKing},
+               {'e', '8', kBlackKing},
+               {'a', '1', kWhiteRook},
+               {'a', '8', kBlackRook}});
+    // The line's next record (past the count) is re-shown; the game thread refuses it.
+    Record("a1a8");
+    app.m_trees.Line().line.SetCount(1);
+    StartGameThread({});
+    EXPECT_EQ(view.OnReshowMove(), 1);
+    EXPECT_EQ(submitted, (std::vector<std::string>{"a1a8"}));
+    EXPECT_EQ(KindOn("a1"), "wr");
+    EXPECT_EQ(KindOn("a8"), "br");
+    // And with no move buffer at all.
+    view.CancelDrop();
+}
+
+TEST_F(BoardMoves, TheOpponentMovesStatusTextCarriesTheCutScore) {
+    struct Case {
+        float score;
+        const char* text;
+    } cases[] = {
+        {0.05f, "0.05"}, {-0.05f, "-0.05"}, {1.257f, "1.25"}, {-12.999f, "-12.99"}, {0.0f, "0.00"}};
+    for (const Case& c : cases) {
+        char text[32];
+        CChessBdView::FormatEval(c.score, text, sizeof text);
+        EXPECT_STREQ(text, c.text) << c.score;
+    }
+    // Against a type-0 engine the status bar shows it after the opponent's move.
+    app.DeletePlayer(app.m_pWhite);
+    app.m_pWhite = new EngineOpponent(0);
+    StartFrom({{'e', '1', kWhiteKing}, {'e', '8', kBlackKing}, {'a', '1', kWhiteRook}});
+    const WORD flags = Record("a1a2");
+    GetCurrentNode()->score = -0.05f;
+    view.OnEngineMoveDone(flags, "a1a2");
+    EXPECT_NE(g_status.find(".  Eval: -0.05"), std::string::npos) << g_status;
+}
+
+}  // namespace
