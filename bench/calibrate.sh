@@ -11,7 +11,7 @@
 #              CAL_PACED (0: king's paced levels run unpaced with the same node counts, which
 #              is quicker; 1 plays them in real time),
 #              CAL_BASE / CAL_INC (stockfish's clock: 10 s + 0.1 s a game), CAL_CONCURRENCY (4),
-#              CAL_RESIGN (600: a game both engines score beyond that many centipawns for four
+#              CAL_RESIGN (500: a game both engines score beyond that many centipawns for four
 #              moves each is adjudicated; quiet games from move 40 are adjudicated drawn).
 set -euo pipefail
 export PATH="$PATH:/usr/games"  # Debian installs the peer engines there
@@ -48,7 +48,7 @@ for rating in ${CAL_RATINGS:-800 1200 1600 2000 2400}; do
     elo=$((rating < LOWEST ? LOWEST : rating))
     KESTRIX_UNPACED=$UNPACED "$RUNNER" --ours "$KING" --opponent "$SF" --elo "$elo" \
         --games "$GAMES" --base "$BASE" --inc "$INC" --concurrency "$CONC" --level "$level" \
-        --resign "${CAL_RESIGN:-600}" --draw 1 --name "rating $rating" >"$LOG/$rating.txt" || true
+        --resign "${CAL_RESIGN:-500}" --draw 1 --name "rating $rating" >"$LOG/$rating.txt" || true
     summary=$(tail -1 "$LOG/$rating.txt")
     # "... +W =D -L of N, score S%, ..., ours X nodes a move"
     wdl=$(sed -n 's/.* +\([0-9]*\) =\([0-9]*\) -\([0-9]*\) of.*/\1\/\2\/\3/p' <<<"$summary")

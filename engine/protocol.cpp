@@ -29,7 +29,7 @@ constexpr struct {
 } STRENGTH_LEVELS[8] = {
     {120, 1, 450, 350, 80, 1},     {200, 2, 370, 270, 65, 2},     {350, 2, 320, 220, 55, 4},
     {500, 2, 280, 190, 45, 5},     {700, 3, 240, 160, 40, 6},     {1000, 3, 200, 130, 30, 6},
-    {4000, 5, 60, 50, 0, MAX_PLY}, {8000, 6, 30, 40, 0, MAX_PLY},
+    {3500, 5, 70, 55, 0, MAX_PLY}, {8000, 6, 30, 40, 0, MAX_PLY},
 };
 const char* const POSITION_FILE = "zuzuza.epd";
 const char* const COORDINATE_FILE = "tempnew.tmp";
