@@ -3,14 +3,19 @@
 // several games at once, and prints the score and an Elo estimate.
 //
 // usage: kestrix_match --ours PATH --opponent PATH [--elo N] [--games N] [--base SECONDS]
-//                      [--inc SECONDS] [--concurrency N] [--name TEXT] [--level LINE]
+//                      [--inc SECONDS] [--concurrency N] [--name TEXT] [--level LINES]
+//                      [--resign CENTIPAWNS] [--draw 1]
 // Each opening of the table below is played twice, once with each colour. Our engine gets the
 // clock before each move as "ls1" and "w <white> <black>" (whole seconds, at least 1), or,
-// with --level, that level line instead (for calibrating the rated levels of `king`).
+// with --level, those level lines instead (';' between lines, e.g. "ln2;v3": for calibrating
+// the rated levels of `king`). The summary also gives our engine's mean nodes a move, which
+// shows whether a level got the search it asks for.
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <sstream>
@@ -34,11 +39,17 @@ const char* const OPENINGS[] = {
     "e2e4 e7e5 g1f3 g8f6", "e2e4 b8c6 d2d4 d7d5", "d2d4 d7d5 c2c4 c7c6", "e2e4 c7c5 c2c3 g8f6",
 };
 constexpr int READ_LIMIT_MS = 60000;
+constexpr int MATE_CP = 30000;
 
 struct Options {
     std::string ours, opponent, name, level;
     int elo = 0, games = 40, concurrency = 4;
     double base = 10.0, inc = 0.1;
+    // Adjudication (0 = off): a side both engines see at least `resign` centipawns behind for 4
+    // moves each loses; from full move 40, both scores within 20 centipawns for 8 moves each
+    // is a draw.
+    int resign = 0;
+    bool adjudicateDraws = false;
 };
 
 // Our engine over its own protocol.
@@ -53,8 +64,13 @@ class OurEngine {
         return p.Write(c + "\r\n" + std::string(1, '\0')) && Prompt();
     }
     bool SetClock(const std::string& level, double white, double black) {
-        if (!level.empty())
-            return Command(level);
+        if (!level.empty()) {
+            std::istringstream lines(level);
+            for (std::string line; std::getline(lines, line, ';');)
+                if (!line.empty() && !Command(line))
+                    return false;
+            return true;
+        }
         return Command("ls1") && Command("w " + std::to_string(std::max(1, int(white))) + " " +
                                          std::to_string(std::max(1, int(black))));
     }
@@ -78,6 +94,9 @@ class OurEngine {
         return !expectReply || ReadComp(reply);
     }
     bool Go(std::string* reply) { return p.Write(std::string("g\r\n") + '\0') && ReadComp(reply); }
+    uint64_t Nodes() const { return nodes; }
+    int Score() const { return score; }  // of the last move, centipawns, our view
+    int Moves() const { return moves; }
 
   private:
     bool Prompt() { return p.ReadUntil(")", READ_LIMIT_MS) == ChildProcess::ReadResult::FOUND; }
@@ -90,12 +109,32 @@ class OurEngine {
             return false;
         if (got.size() < 5)
             return false;
+        // "#It <depth> <sign> <pawns> t<cs> n<nodes> ..."
+        size_t it = got.find("#It ");
+        size_t n = it == std::string::npos ? it : got.find(" n", it);
+        if (n != std::string::npos) {
+            nodes += std::strtoull(got.c_str() + n + 2, nullptr, 10);
+            ++moves;
+        }
+        // "<sign> <pawns>" or "<sign>mate <n>"
+        if (it != std::string::npos) {
+            size_t sign = got.find_first_of("+-", it);
+            if (sign != std::string::npos) {
+                int dir = got[sign] == '-' ? -1 : 1;
+                score = got.compare(sign + 1, 4, "mate") == 0
+                            ? dir * MATE_CP
+                            : int(dir * std::atof(got.c_str() + sign + 1) * 100);
+            }
+        }
         *move = got.substr(0, 2) + got.substr(3, 2);
         if (got.size() > 6 && got[5] == '=')
             *move += char(std::tolower(got[6]));
         return true;
     }
     ChildProcess p;
+    uint64_t nodes = 0;
+    int moves = 0;
+    int score = 0;
 };
 
 class UciEngine {
@@ -118,8 +157,17 @@ class UciEngine {
         Send("go wtime " + std::to_string(w) + " btime " + std::to_string(b) + " winc " +
              std::to_string(i) + " binc " + std::to_string(i));
         std::string got;
-        if (p.ReadUntil("bestmove ", READ_LIMIT_MS) != ChildProcess::ReadResult::FOUND)
+        if (p.ReadUntil("bestmove ", READ_LIMIT_MS, &got) != ChildProcess::ReadResult::FOUND)
             return false;
+        // The last "score cp N" / "score mate N" of the search.
+        size_t at = got.rfind(" score ");
+        if (at != std::string::npos) {
+            std::istringstream info(got.substr(at + 7));
+            std::string unit;
+            int v = 0;
+            if (info >> unit >> v)
+                score = unit == "mate" ? (v < 0 ? -MATE_CP : MATE_CP) : v;
+        }
         if (p.ReadUntil("\n", READ_LIMIT_MS, &got) != ChildProcess::ReadResult::FOUND)
             return false;
         std::istringstream in(got);
@@ -127,20 +175,37 @@ class UciEngine {
         return !best->empty();
     }
 
+    int Score() const { return score; }  // of its last move, centipawns, its view
+
   private:
     bool Send(const std::string& line) { return p.Write(line + "\n"); }
     bool Wait(const std::string& word) {
         return p.ReadUntil(word, READ_LIMIT_MS) == ChildProcess::ReadResult::FOUND;
     }
     ChildProcess p;
+    int score = 0;
 };
 
+struct NodeCount {
+    uint64_t nodes = 0;
+    int moves = 0;
+};
+
+double PlayMoves(const Options& o, int index, OurEngine& ours, UciEngine& them, std::string* how);
+
 // Plays one game; returns our score (1, 0.5, 0), or -1 when an engine failed to start.
-double PlayGame(const Options& o, int index, std::string* how) {
+double PlayGame(const Options& o, int index, std::string* how, NodeCount* count) {
     OurEngine ours;
     UciEngine them;
     if (!ours.Start(o.ours) || !them.Start(o.opponent, o.elo) || !them.NewGame())
         return -1;
+    double s = PlayMoves(o, index, ours, them, how);
+    count->nodes += ours.Nodes();
+    count->moves += ours.Moves();
+    return s;
+}
+
+double PlayMoves(const Options& o, int index, OurEngine& ours, UciEngine& them, std::string* how) {
     Color ourColor = index % 2 ? BLACK : WHITE;
     Position pos;
     std::string moveText;
@@ -155,7 +220,20 @@ double PlayGame(const Options& o, int index, std::string* how) {
     ours.Command("r");
     double clock[COLOR_NB] = {o.base, o.base};
     std::string lastTheirs;
+    int ourScore = 0, theirScore = 0, behind = 0, ahead = 0, even = 0;
     while (true) {
+        if (o.resign && behind >= 8) {
+            *how = "adjudicated loss";
+            return 0;
+        }
+        if (o.resign && ahead >= 8) {
+            *how = "adjudicated win";
+            return 1;
+        }
+        if (o.adjudicateDraws && even >= 16) {
+            *how = "adjudicated draw";
+            return 0.5;
+        }
         GameStatus s = pos.Status();
         if (s == GameStatus::CHECKMATE) {
             *how = "mate";
@@ -179,6 +257,13 @@ double PlayGame(const Options& o, int index, std::string* how) {
         // A fixed level paces itself: only the clock-driven sides can lose on time.
         if (side != ourColor || o.level.empty())
             clock[side] -= (NowMs() - t0) / 1000.0;
+        (side == ourColor ? ourScore : theirScore) = side == ourColor ? ours.Score() : them.Score();
+        // Counted per ply, on the last scores of both sides.
+        behind = ourScore <= -o.resign && theirScore >= o.resign ? behind + 1 : 0;
+        ahead = ourScore >= o.resign && theirScore <= -o.resign ? ahead + 1 : 0;
+        even = pos.GamePly() >= 80 && std::abs(ourScore) <= 20 && std::abs(theirScore) <= 20
+                   ? even + 1
+                   : 0;
         Move mv = ok ? ParseCoordinateMove(pos, move) : MOVE_NONE;
         if (!ok || mv == MOVE_NONE || clock[side] < 0) {
             *how = !ok ? (side == ourColor ? "no answer from ours" : "no answer from the opponent")
@@ -215,6 +300,12 @@ int main(int argc, char** argv) {
             o.concurrency = std::max(1, std::atoi(v.c_str()));
         else if (k == "--name")
             o.name = v;
+        else if (k == "--level")
+            o.level = v;
+        else if (k == "--resign")
+            o.resign = std::atoi(v.c_str());
+        else if (k == "--draw")
+            o.adjudicateDraws = v == "1";
     }
     if (o.ours.empty() || o.opponent.empty()) {
         std::fprintf(stderr, "usage: kestrix_match --ours PATH --opponent PATH [--elo N] ...\n");
@@ -224,17 +315,21 @@ int main(int argc, char** argv) {
     std::mutex lock;
     double score = 0, sumSq = 0;
     int wins = 0, draws = 0, losses = 0, failed = 0;
+    NodeCount count;
     std::vector<std::thread> threads;
     for (int t = 0; t < o.concurrency; ++t) {
         threads.emplace_back([&] {
             for (int g; (g = next++) < o.games;) {
                 std::string how;
-                double s = PlayGame(o, g, &how);
+                NodeCount c;
+                double s = PlayGame(o, g, &how, &c);
                 std::lock_guard<std::mutex> guard(lock);
                 if (s < 0) {
                     ++failed;
                     continue;
                 }
+                count.nodes += c.nodes;
+                count.moves += c.moves;
                 score += s;
                 sumSq += s * s;
                 (s == 1 ? wins : s == 0 ? losses : draws)++;
@@ -262,8 +357,8 @@ int main(int argc, char** argv) {
     };
     std::printf(
         "%s at %.1f+%.2f: +%d =%d -%d of %d, score %.1f%%, Elo difference %+.0f "
-        "(95%%: %+.0f .. %+.0f)\n",
+        "(95%%: %+.0f .. %+.0f), ours %.0f nodes a move\n",
         o.name.c_str(), o.base, o.inc, wins, draws, losses, n, 100 * p, elo(p), elo(p - 1.96 * se),
-        elo(p + 1.96 * se));
+        elo(p + 1.96 * se), count.moves ? double(count.nodes) / count.moves : 0.0);
     return 0;
 }

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "engine/movegen.h"
@@ -17,15 +20,17 @@ namespace {
 
 constexpr int LA_SECONDS[8] = {2, 2, 5, 10, 15, 30, 60, 120};
 constexpr int NO_CLOCK_SECONDS = 3;
-// "ln1".."ln8": nodes a move, centipawns of evaluation error, plies of captures followed past
-// the horizon and centipawns of random bonus per root move. Measured against stockfish's
-// UCI_Elo ladder, even 256 nodes with a full capture search scored 75% against UCI_Elo 1700,
-// so these levels overlook captures, misjudge positions and pick among near-equal moves.
+// "ln1".."ln8": nodes a move, a depth cap, the blunder chance (per mille) and margin
+// (centipawns), an evaluation error (centipawns) and the plies of captures followed past the
+// horizon. Tuned with bench/calibrate.sh against stockfish's UCI_Elo ladder at the levels the
+// adaptive opponent picks: ln2 for 800, ln6 for 1200, ln7 for 1600 in a five-minute game.
 constexpr struct {
-    int nodes, noise, quiescencePlies, rootNoise;
-} STRENGTH_LEVELS[8] = {{40, 200, 0, 300},  {60, 170, 0, 250},  {80, 150, 1, 200},
-                        {100, 130, 1, 170}, {150, 110, 1, 140}, {200, 90, 2, 110},
-                        {300, 70, 2, 90},   {500, 50, 3, 70}};
+    int nodes, depth, blunderPermille, blunderMargin, noise, quiescencePlies;
+} STRENGTH_LEVELS[8] = {
+    {120, 1, 450, 350, 80, 1},     {200, 2, 370, 270, 65, 2},     {350, 2, 320, 220, 55, 4},
+    {500, 2, 280, 190, 45, 5},     {700, 3, 240, 160, 40, 6},     {1000, 3, 200, 130, 30, 6},
+    {3500, 5, 70, 55, 0, MAX_PLY}, {8000, 6, 30, 40, 0, MAX_PLY},
+};
 const char* const POSITION_FILE = "zuzuza.epd";
 const char* const COORDINATE_FILE = "tempnew.tmp";
 
@@ -68,6 +73,14 @@ int ParseInt(const std::string& s, int fallback) {
     }
 }
 
+// KESTRIX_UNPACED=1: the paced levels run at full speed, their time limits turned into the
+// node counts that their rate allows, so a level searches the same nodes in less wall time.
+// Calibration matches use it to play the slow levels quickly; the system never sets it.
+bool UnpacedFromEnvironment() {
+    const char* v = std::getenv("KESTRIX_UNPACED");
+    return v && ParseInt(v, 0) != 0;
+}
+
 std::string FormatPawns(Value v) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.2f", std::abs(v) / 100.0);
@@ -75,6 +88,105 @@ std::string FormatPawns(Value v) {
 }
 
 }  // namespace
+
+Level StrengthLevel(int n) {
+    const auto& s = STRENGTH_LEVELS[std::clamp(n, 1, 8) - 1];
+    Level l;
+    l.kind = Level::NODES;
+    l.nodes = uint64_t(s.nodes);
+    l.depth = s.depth;
+    l.blunderPermille = s.blunderPermille;
+    l.blunderMargin = s.blunderMargin;
+    l.noise = s.noise;
+    l.quiescencePlies = s.quiescencePlies;
+    return l;
+}
+
+bool ParseLevel(const std::string& c, Level* level) {
+    if (c.size() < 2 || c[0] != 'l' || !std::strchr("ausnd", c[1]))
+        return false;
+    std::string rest = c.substr(2);
+    Level l;
+    switch (c[1]) {
+        case 'a':
+            l.seconds = LA_SECONDS[std::clamp(ParseInt(rest, 1), 1, 7)];
+            break;
+        case 'u':
+            l.seconds = std::max(ParseInt(rest, 1), 1);
+            break;
+        case 's':
+            l.kind = Level::CLOCK;
+            break;
+        case 'n':
+            l = StrengthLevel(ParseInt(rest, 1));
+            break;
+        default:
+            l.kind = Level::DEPTH;
+            l.depth = std::clamp(ParseInt(rest, 1), 1, MAX_PLY - 8);
+            break;
+    }
+    *level = l;
+    return true;
+}
+
+SearchLimits LevelLimits(const Level& level, EngineKind kind, int clockSeconds) {
+    SearchLimits l;
+    switch (level.kind) {
+        case Level::TIME:
+            l.softMs = level.seconds * 600;
+            l.hardMs = level.seconds * 1000;
+            break;
+        case Level::CLOCK: {
+            int64_t t = clockSeconds * int64_t(1000);
+            if (t <= 0) {
+                l.softMs = NO_CLOCK_SECONDS * 600;
+                l.hardMs = NO_CLOCK_SECONDS * 1000;
+            } else {
+                int64_t alloc = t / 30;
+                l.softMs = std::max<int64_t>(alloc, 10);
+                l.hardMs = std::max<int64_t>(std::min(alloc * 3, t / 5), 20);
+            }
+            break;
+        }
+        case Level::NODES:
+            l.nodes = level.nodes;
+            l.depth = level.depth;
+            l.quiescencePlies = level.quiescencePlies;
+            l.blunderPermille = level.blunderPermille;
+            l.blunderMargin = level.blunderMargin;
+            l.hardMs = 120000;
+            break;
+        case Level::DEPTH:
+            l.depth = level.depth;
+            l.hardMs = 120000;
+            break;
+    }
+    if (kind == EngineKind::KING)
+        l.nodeRate = level.kind == Level::TIME    ? TimeLevelNodeRate(level.seconds)
+                     : level.kind == Level::CLOCK ? TimeLevelNodeRate(int(l.hardMs / 1000))
+                                                  : RATED_NODE_RATE;
+    return l;
+}
+
+int TimeLevelNodeRate(int seconds) {
+    // Seconds a move and nodes per second, interpolated on a log scale; full speed from the
+    // last. Measured: our search gains about 70 Elo a doubling of its nodes at these counts.
+    static constexpr struct {
+        double seconds, rate;
+    } POINTS[] = {{1, 10000}, {2, 40000}, {5, 550000}, {10, 2500000}, {15, 0}};
+    if (seconds <= POINTS[0].seconds)
+        return int(POINTS[0].rate);
+    for (size_t i = 1; i < std::size(POINTS); ++i) {
+        const auto &lo = POINTS[i - 1], &hi = POINTS[i];
+        if (hi.rate == 0)
+            return seconds < hi.seconds ? int(lo.rate) : 0;
+        if (seconds <= hi.seconds) {
+            double t = std::log(seconds / lo.seconds) / std::log(hi.seconds / lo.seconds);
+            return int(std::exp(std::log(lo.rate) + t * std::log(hi.rate / lo.rate)) + 0.5);
+        }
+    }
+    return 0;
+}
 
 void InputSplitter::Feed(const char* data, size_t size, std::vector<std::string>& tokens) {
     for (size_t i = 0; i < size; ++i) {
@@ -98,6 +210,7 @@ EngineProtocol::EngineProtocol(EngineKind kind, size_t hashBytes, Writer out, Wr
       out(std::move(out)),
       err(std::move(err)),
       rng(std::random_device{}()),
+      unpaced(UnpacedFromEnvironment()),
       tt(std::make_unique<TranspositionTable>(hashBytes)),
       searcher(std::make_unique<Searcher>(*tt)) {
     ResetStyles();
@@ -371,24 +484,8 @@ void EngineProtocol::HandleWritePgn(const std::string& name) {
 bool EngineProtocol::HandleSetting(const std::string& c) {
     std::lock_guard<std::mutex> lock(mutex);
     std::string rest = c.size() > 2 ? c.substr(2) : "";
-    if (c.rfind("la", 0) == 0) {
-        int n = std::clamp(ParseInt(rest, 1), 1, 7);
-        level = {Level::TIME, LA_SECONDS[n], 0, 0, 0, MAX_PLY, 0};
-    } else if (c.rfind("lu", 0) == 0) {
-        level = {Level::TIME, std::max(ParseInt(rest, 1), 1), 0, 0, 0, MAX_PLY, 0};
-    } else if (c.rfind("ls", 0) == 0) {
-        level = {Level::CLOCK, 0, 0, 0, 0, MAX_PLY, 0};
-    } else if (c.rfind("ln", 0) == 0) {
-        int n = std::clamp(ParseInt(rest, 1), 1, 8);
-        level = {Level::NODES,
-                 0,
-                 uint64_t(STRENGTH_LEVELS[n - 1].nodes),
-                 0,
-                 STRENGTH_LEVELS[n - 1].noise,
-                 STRENGTH_LEVELS[n - 1].quiescencePlies,
-                 STRENGTH_LEVELS[n - 1].rootNoise};
-    } else if (c.rfind("ld", 0) == 0) {
-        level = {Level::DEPTH, 0, 0, std::clamp(ParseInt(rest, 1), 1, MAX_PLY - 8), 0, MAX_PLY, 0};
+    if (c[0] == 'l' && ParseLevel(c, &level)) {
+        // a level line: nothing else to do
     } else if (c[0] == 'w' && c.size() > 1 && c[1] == ' ') {
         std::istringstream in(c.substr(1));
         int wt = 0, bt = 0;
@@ -500,46 +597,26 @@ std::string EngineProtocol::BoardDump() const {
 }
 
 SearchLimits EngineProtocol::MakeLimits(Job job) {
-    SearchLimits l;
     if (job == Job::BENCHMARK) {
+        SearchLimits l;
         int s = level.kind == Level::TIME ? std::clamp(level.seconds, 2, 4) : 4;
         l.hardMs = s * 1000;
         l.nodeRate = RATED_NODE_RATE;
         return l;
     }
-    Color us = game.SideToMove();
-    switch (level.kind) {
-        case Level::TIME:
-            l.softMs = level.seconds * 600;
-            l.hardMs = level.seconds * 1000;
-            break;
-        case Level::CLOCK: {
-            int64_t t = clock[us] * int64_t(1000);
-            if (t <= 0) {
-                l.softMs = NO_CLOCK_SECONDS * 600;
-                l.hardMs = NO_CLOCK_SECONDS * 1000;
-            } else {
-                int64_t alloc = t / 30;
-                l.softMs = std::max<int64_t>(alloc, 10);
-                l.hardMs = std::max<int64_t>(std::min(alloc * 3, t / 5), 20);
-            }
-            break;
-        }
-        case Level::NODES:
-            l.nodes = level.nodes;
-            l.quiescencePlies = level.quiescencePlies;
-            l.hardMs = 120000;
-            break;
-        case Level::DEPTH:
-            l.depth = level.depth;
-            l.hardMs = 120000;
-            break;
-    }
-    l.nodeRate = kind == EngineKind::KING ? RATED_NODE_RATE : 0;
-    l.rootNoise = std::max(variety * 4, level.rootNoise);
+    SearchLimits l = LevelLimits(level, kind, clock[game.SideToMove()]);
+    l.rootNoise = variety * 4;
     l.seed = rng();
     if (handicap.cutPermille > 0 && int(rng() % 1000) < handicap.cutPermille)
         l.depth = std::min(l.depth, std::max(1, 8 - handicap.cutDepth));
+    if (unpaced && l.nodeRate) {
+        auto budget = [&l](int64_t ms) { return uint64_t(l.nodeRate) * uint64_t(ms) / 1000; };
+        if (l.softMs)
+            l.softNodes = budget(l.softMs);
+        if (l.hardMs)
+            l.nodes = l.nodes ? std::min(l.nodes, budget(l.hardMs)) : budget(l.hardMs);
+        l.nodeRate = 0;
+    }
     return l;
 }
 

@@ -46,10 +46,11 @@
 //   laN      N = 1..7: about 2, 5, 10, 15, 30, 60, 120 seconds a move
 //   luN      N seconds a move (at least 1)
 //   lsN      use the clock from "w" (N is not used); "lsl" is the same
-//   lnN      N = 1..8: a strength level for a rating of about 700 + 100 * N: a small node
-//            budget, an evaluation error, a short capture horizon and random root
-//            choices, from STRENGTH_LEVELS
-//            (measured against stockfish's UCI_Elo ladder with bench/match.sh)
+//   lnN      N = 1..8: the strength levels, weakest first, each a node budget a move, a depth
+//            cap, a blunder chance and margin (see Searcher), an evaluation error and a
+//            capture horizon (STRENGTH_LEVELS in protocol.cpp). In a five-minute game the
+//            adaptive opponent gives ln2 to a rating of 800, ln6 to 1200 and ln7 to 1600;
+//            bench/calibrate.sh measures them against stockfish's UCI_Elo ladder
 //   ldN      search N plies deep
 //   w A B    remaining whole seconds of White and Black for the clock levels; 0 = no clock
 //            (then 3 seconds a move)
@@ -68,10 +69,16 @@
 // Commands other than those that change the game (moves, b, n, r, g, m, t, a, {, <) do not
 // disturb a running search; unknown commands get the prompt alone.
 //
-// Strength: `king` plays the rated opponents, so every level of it runs at RATED_NODE_RATE
-// nodes per second (the rate the opponents' level and time tables were made for); `queen`
-// searches at full speed, except in the benchmark, which runs at the rated rate and so reports
-// the figure the tables expect. The hash size comes from the command line (see RunEngine).
+// Strength: `king` plays the rated opponents, whose level and time tables were made for an
+// engine of RATED_NODE_RATE nodes per second. Its strength levels ("ln") are node budgets; its
+// time levels ("la", "lu", "ls") are paced to TimeLevelNodeRate of their seconds a move, below
+// the rated rate at one second and far above it from five (full speed from 15), because the
+// tables ask for much more strength from a few more seconds than our search gains from them
+// at one rate; the depth level runs at the rated rate. Only the strength levels blunder. `queen`
+// searches at full speed, except in the benchmark, which runs at the rated rate and so reports the
+// figure the tables expect. The hash size comes from the command line (see RunEngine).
+// KESTRIX_UNPACED=1 in the environment (calibration matches only) lifts the pacing and turns the
+// paced time limits into the node counts they would allow.
 //
 // Opening books: the protocol has no book command. The system's computer players play their
 // book moves themselves by giving them to the engine as moves, so the engines read no books.
@@ -109,11 +116,25 @@ struct Level {
     enum Kind { TIME, CLOCK, NODES, DEPTH } kind = TIME;
     int seconds = 2;
     uint64_t nodes = 0;
-    int depth = 0;
+    int depth = MAX_PLY - 8;        // depth cap ("ld": the depth searched)
     int noise = 0;                  // centipawns of evaluation error (the strength levels)
     int quiescencePlies = MAX_PLY;  // how far captures are followed (the strength levels)
-    int rootNoise = 0;              // random bonus per root move (the strength levels)
+    int blunderPermille = 0;        // chance of a blunder choice (the strength levels)
+    int blunderMargin = 0;          // how far below the best a blunder may go, centipawns
 };
+
+// "lnN" (N = 1..8, clamped).
+Level StrengthLevel(int n);
+// A level line ("la3", "lu5", "ls1", "ln2", "ld4"); false for other commands.
+bool ParseLevel(const std::string& command, Level* level);
+// The search limits of a level for the engine `kind`; `clockSeconds` is the mover's remaining
+// time for the clock level. The evaluation error (`Level::noise`) goes to the EvalStyle.
+SearchLimits LevelLimits(const Level& level, EngineKind kind, int clockSeconds);
+
+// The node rate of `king` at a time level of `seconds` a move (0 = full speed): it rises
+// steeply with the time, because the opponents' tables ask for a few hundred rating points
+// from a few more seconds, and a search gains strength with the log of its nodes.
+int TimeLevelNodeRate(int seconds);
 
 struct Handicap {
     int noise = 0;        // z A
@@ -187,6 +208,7 @@ class EngineProtocol {
     Handicap handicap;
     bool clearPending = false;
     std::mt19937_64 rng;
+    bool unpaced = false;  // see UnpacedFromEnvironment
 
     std::unique_ptr<TranspositionTable> tt;
     std::unique_ptr<Searcher> searcher;

@@ -254,12 +254,46 @@ SearchResult Searcher::Run(const Position& root, const SearchLimits& lim, const 
             break;  // a mate found well within the depth: deeper search will not change it
         if (limits.softMs && result.ms >= limits.softMs)
             break;
+        if (limits.softNodes && nodes >= limits.softNodes)
+            break;
         if (rootMoves.size() == 1 && depth >= 4 && (limits.softMs || limits.hardMs))
             break;
     }
+    if (limits.blunderPermille > 0 && !stopFlag->load() && rootMoves.size() > 1 &&
+        int(rng() % 1000) < limits.blunderPermille)
+        ChooseBlunder(result, rng);
     result.nodes = nodes;
     result.ms = (NowUs() - startUs) / 1000;
     return result;
+}
+
+void Searcher::ChooseBlunder(SearchResult& result, std::mt19937_64& rng) {
+    // The shallow scoring is outside the node budget (spent already), but not the time.
+    stopped = false;
+    limits.nodes = 0;
+    std::vector<std::pair<Move, Value>> scored;
+    Value best = -VALUE_INFINITE;
+    for (const RootMove& rm : rootMoves) {
+        pos.DoMove(rm.move);
+        ++nodes;
+        Value v = -Search(-VALUE_INFINITE, VALUE_INFINITE, 0, 1, true, false);
+        pos.UndoMove();
+        if (stopped)
+            return;
+        scored.push_back({rm.move, v});
+        best = std::max(best, v);
+    }
+    std::vector<std::pair<Move, Value>> choices;
+    for (const auto& c : scored)
+        if (c.second >= best - limits.blunderMargin || c.first == result.best)
+            choices.push_back(c);
+    const auto& pick = choices[rng() % choices.size()];
+    if (pick.first == result.best)
+        return;
+    result.best = pick.first;
+    result.score = pick.second;
+    result.pv = {pick.first};
+    result.blunder = true;
 }
 
 Value Searcher::RootSearch(Value alpha, Value beta, int depth) {

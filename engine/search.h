@@ -6,11 +6,17 @@
 // another thread), the hard time, the node budget and the node rate. A node rate paces the search
 // to at most that many nodes per second of elapsed time (it sleeps in short slices and still sees
 // the stop flag at once), which is how the rated levels play with the strength of a slower machine.
+//
+// Blunders: with chance `blunderPermille` a search ends by a random choice among the root moves
+// whose shallow score (one ply and the captures after it, exact window) lies within
+// `blunderMargin` centipawns of the best shallow score; the searched best move is always among
+// them. The choice comes from `seed`, so a search repeats exactly.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <random>
 #include <vector>
 
 #include "engine/evaluate.h"
@@ -19,21 +25,25 @@
 namespace chess {
 
 struct SearchLimits {
-    int64_t softMs = 0;  // no new iteration after this (0 = none)
-    int64_t hardMs = 0;  // stop inside an iteration after this (0 = none)
-    uint64_t nodes = 0;  // node budget (0 = none)
+    int64_t softMs = 0;      // no new iteration after this (0 = none)
+    int64_t hardMs = 0;      // stop inside an iteration after this (0 = none)
+    uint64_t nodes = 0;      // node budget (0 = none)
+    uint64_t softNodes = 0;  // no new iteration after this many nodes (0 = none)
     int depth = MAX_PLY - 8;
     int nodeRate = 0;               // nodes per second cap (0 = full speed)
     int rootNoise = 0;              // centipawns of random bonus per root move (0 = exact)
     int quiescencePlies = MAX_PLY;  // captures followed beyond the horizon (weak levels: few)
-    uint64_t seed = 1;              // for the root noise
+    int blunderPermille = 0;        // chance of a blunder choice (see above)
+    int blunderMargin = 0;          // centipawns below the best a blunder may choose
+    uint64_t seed = 1;              // for the root noise and the blunders
     std::vector<Move> excluded;     // root moves not to consider
 };
 
 struct SearchResult {
     Move best = MOVE_NONE;
-    Value score = 0;  // from the mover's point of view
-    int depth = 0;    // last completed iteration
+    Value score = 0;       // from the mover's point of view
+    int depth = 0;         // last completed iteration
+    bool blunder = false;  // the move is a blunder choice, not the search's best
     uint64_t nodes = 0;
     int64_t ms = 0;
     std::vector<Move> pv;
@@ -63,6 +73,7 @@ class Searcher {
     Value Search(Value alpha, Value beta, int depth, int ply, bool pvNode, bool allowNull);
     Value Quiescence(Value alpha, Value beta, int ply, int qdepth);
     bool CheckLimits();
+    void ChooseBlunder(SearchResult& result, std::mt19937_64& rng);
     void UpdatePv(int ply, Move m);
 
     TranspositionTable& tt;
