@@ -7,7 +7,8 @@
 # clearly losing and rises with the rating.
 # usage: bench/calibrate.sh BUILD_DIR
 # Environment: CAL_GAMES (20 a rating), CAL_RATINGS ("800 1200 1600 2000 2400"),
-#              CAL_CLOCK (the game the opponent plans for: "300 0", own seconds and increment),
+#              CAL_CLOCK (the game the opponent plans for, own seconds and increment: "600 0",
+#              a ten-minute game, where 1600, 2000 and 2400 get levels of their own),
 #              CAL_PACED (0: king's paced levels run unpaced with the same node counts, which
 #              is quicker; 1 plays them in real time),
 #              CAL_BASE / CAL_INC (stockfish's clock: 10 s + 0.1 s a game), CAL_CONCURRENCY (4),
@@ -25,7 +26,7 @@ CONC=${CAL_CONCURRENCY:-4}
 UNPACED=$([ "${CAL_PACED:-0}" = 1 ] && echo 0 || echo 1)
 BASE=${CAL_BASE:-10}
 INC=${CAL_INC:-0.1}
-read -r OWN INCREMENT <<<"${CAL_CLOCK:-300 0}"
+read -r OWN INCREMENT <<<"${CAL_CLOCK:-600 0}"
 if [ ! -x "$RUNNER" ] || [ ! -x "$PICK" ] || [ ! -x "$KING" ]; then
     echo "calibrate.sh: the match runner, the level picker or king is not built" >&2
     exit 0

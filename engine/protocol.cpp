@@ -23,12 +23,12 @@ constexpr int NO_CLOCK_SECONDS = 3;
 // "ln1".."ln8": nodes a move, a depth cap, the blunder chance (per mille) and margin
 // (centipawns), an evaluation error (centipawns) and the plies of captures followed past the
 // horizon. Tuned with bench/calibrate.sh against stockfish's UCI_Elo ladder at the levels the
-// adaptive opponent picks: ln2 for 800, ln6 for 1200, ln7 for 1600 in a five-minute game.
+// adaptive opponent picks: ln2 for 800, ln6 for 1200, ln8 for 1600 in a ten-minute game.
 constexpr struct {
     int nodes, depth, blunderPermille, blunderMargin, noise, quiescencePlies;
 } STRENGTH_LEVELS[8] = {
     {120, 1, 450, 350, 80, 1},     {200, 2, 370, 270, 65, 2},     {350, 2, 320, 220, 55, 4},
-    {500, 2, 280, 190, 45, 5},     {700, 3, 240, 160, 40, 6},     {750, 3, 240, 150, 35, 6},
+    {500, 2, 280, 190, 45, 5},     {550, 3, 270, 175, 45, 6},     {650, 3, 250, 160, 40, 6},
     {3500, 5, 70, 55, 0, MAX_PLY}, {8000, 6, 30, 40, 0, MAX_PLY},
 };
 const char* const POSITION_FILE = "zuzuza.epd";
@@ -171,7 +171,9 @@ SearchLimits LevelLimits(const Level& level, EngineKind kind, int clockSeconds) 
 int TimeLevelNodeRate(int seconds) {
     // Seconds a move and nodes per second, interpolated on a log scale; full speed from the
     // last. Measured: our search gains about 70 Elo a doubling of its nodes at these counts.
-    static constexpr struct { double seconds, rate; } POINTS[] = {{1, 10000}, {2, 40000}, {5, 0}};
+    static constexpr struct {
+        double seconds, rate;
+    } POINTS[] = {{1, 10000}, {2, 40000}, {5, 60000}, {10, 2500000}, {15, 0}};
     if (seconds <= POINTS[0].seconds)
         return int(POINTS[0].rate);
     for (size_t i = 1; i < std::size(POINTS); ++i) {

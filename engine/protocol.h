@@ -72,9 +72,9 @@
 // Strength: `king` plays the rated opponents, whose level and time tables were made for an
 // engine of RATED_NODE_RATE nodes per second. Its strength levels ("ln") are node budgets; its
 // time levels ("la", "lu", "ls") are paced to TimeLevelNodeRate of their seconds a move, below
-// the rated rate at one second and at full speed from five seconds, because the
-// tables ask for much more strength from a few more seconds than our search gains from them
-// at one rate; the depth level runs at the rated rate. Only the strength levels blunder. `queen`
+// the rated rate at one second, a little above it up to five and far above it from ten (full
+// speed from 15), because the tables ask for much more strength from a few more seconds than
+// our search gains from them at one rate; the depth level runs at the rated rate. Only the strength levels blunder. `queen`
 // searches at full speed, except in the benchmark, which runs at the rated rate and so reports the
 // figure the tables expect. The hash size comes from the command line (see RunEngine).
 // KESTRIX_UNPACED=1 in the environment (calibration matches only) lifts the pacing and turns the

@@ -102,13 +102,18 @@ TEST(Strength, BlunderStaysInsideItsMargin) {
 }
 
 TEST(Strength, TimeLevelRate) {
-    // Rising with the time a move up to the short levels' cap, full speed (0) from five seconds.
-    EXPECT_EQ(TimeLevelNodeRate(1), 10000);
-    EXPECT_GT(TimeLevelNodeRate(2), TimeLevelNodeRate(1));
+    // Rising with the time a move, full speed (0) for the long levels.
+    int previous = 0;
+    for (int seconds : {1, 2, 3, 5, 7, 10}) {
+        SCOPED_TRACE(seconds);
+        int rate = TimeLevelNodeRate(seconds);
+        EXPECT_GT(rate, previous);
+        previous = rate;
+    }
+    EXPECT_EQ(TimeLevelNodeRate(14), TimeLevelNodeRate(10));
     EXPECT_EQ(TimeLevelNodeRate(2), 40000);
-    EXPECT_EQ(TimeLevelNodeRate(4), 40000);
-    for (int seconds : {5, 10, 15, 120})
-        EXPECT_EQ(TimeLevelNodeRate(seconds), 0) << seconds;
+    EXPECT_EQ(TimeLevelNodeRate(15), 0);
+    EXPECT_EQ(TimeLevelNodeRate(120), 0);
     // `king`'s depth level keeps the rated rate; `queen` searches at full speed at every level.
     Level level;
     ASSERT_TRUE(ParseLevel("ld3", &level));
