@@ -25,7 +25,5 @@ void PlayOn(int channel, const char* id);
 int LineCount();
 // The explanation-boxes setting.
 bool ExplanationsOn();
-void BeginWait();
-void EndWait();
 
 }  // namespace board_play

@@ -6,6 +6,7 @@
 
 #include "board/board_dialogs.h"
 #include "board/board_geometry.h"
+#include "board/board_play_support.h"
 #include "board/chess_piece.h"
 #include "core/capture_log.h"
 #include "core/chess_app.h"
@@ -39,12 +40,6 @@ constexpr UINT kTextNoDataDisc = 61548;
 constexpr UINT kTextWhite = 61580;
 constexpr UINT kTextBlack = 61581;
 constexpr const char* kConfig2D = "quick2d.cfg";
-
-CString Text(UINT id) {
-    CString s;
-    s.LoadString(id);
-    return s;
-}
 
 // Disc 1 holds the pictures; without it the program cannot go on and asks the main window to
 // close. True when the disc is there.
@@ -139,12 +134,13 @@ void CChessBdView::OnInitialUpdate() {
     CChessApp& app = TheApp();
     m_pDoc = dynamic_cast<CChessDoc*>(GetDocument());
 
-    const CString white = Text(kTextWhite), black = Text(kTextBlack), vs = Text(kTextVersus);
+    const std::string white = board_play::Text(kTextWhite), black = board_play::Text(kTextBlack),
+                      vs = board_play::Text(kTextVersus);
     CString title;
     if (app.m_settings.values[core::kSetIntroChoice] == 3)
-        title.Format("%s %s %s", LPCSTR(black), LPCSTR(vs), LPCSTR(white));
+        title.Format("%s %s %s", black.c_str(), vs.c_str(), white.c_str());
     else
-        title.Format("%s %s %s", LPCSTR(white), LPCSTR(vs), LPCSTR(black));
+        title.Format("%s %s %s", white.c_str(), vs.c_str(), black.c_str());
     if (CFrameWnd* frame = GetParentFrame())
         frame->SetWindowText(title);
 

@@ -278,9 +278,8 @@ bool CChessBdView::MarkWithKeys(POINT point) {
     else if (left)
         fileStep = -screenRight;
     // Up or Down with a side key is a diagonal; Up and Down alone or a side key alone a line.
-    BeginWait();
+    FlowWaitCursor wait;
     MarkRay(rank, file, rankStep, fileStep, unmark);
-    EndWait();
     return true;
 }
 
@@ -401,9 +400,10 @@ void CChessBdView::DropDraggedPiece(POINT point) {
     m_pDragged->SlideFromPoint(m_pDragged->GetX(), m_pDragged->GetY(), rank, file);
     if (g_setupMode || (m_moveBuffer[1] == rank && m_moveBuffer[0] == file))
         return;
-    BeginWait();
-    m_lastSubmitResult = SubmitUserMove();
-    EndWait();
+    {
+        FlowWaitCursor wait;
+        m_lastSubmitResult = SubmitUserMove();
+    }
     if (m_lastSubmitResult) {
         g_refusedMoves = 0;
         return;

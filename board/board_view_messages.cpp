@@ -199,8 +199,7 @@ void CChessBdView::OnBoardReset() {
     m_browse = FALSE;
     m_pBrowseNode = nullptr;
 
-    if (g_pCheckNotice)
-        g_pCheckNotice->Close();
+    CloseCheckNotice();
 }
 
 void CChessBdView::OnShowRecordPosition(BOOL force, MoveRecord* node) {

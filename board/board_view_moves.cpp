@@ -49,16 +49,6 @@ bool ExplanationsOn() {
     return TheApp().m_settings[core::kSetExplanations] != 0;
 }
 
-void BeginWait() {
-    if (FlowHooks().beginWaitCursor)
-        FlowHooks().beginWaitCursor();
-}
-
-void EndWait() {
-    if (FlowHooks().endWaitCursor)
-        FlowHooks().endWaitCursor();
-}
-
 }  // namespace board_play
 
 namespace {

@@ -35,10 +35,8 @@ char FileOf(int index) {
 }  // namespace
 
 void CChessBdView::BuildPieceSprites(BOOL showProgress, const char* name) {
-    if (FlowHooks().beginWaitCursor)
-        FlowHooks().beginWaitCursor();
-    if (g_pCheckNotice)
-        g_pCheckNotice->Close();
+    FlowWaitCursor wait;
+    CloseCheckNotice();
 
     if (showProgress) {
         m_pProgress = new CProgressDlg(this);
@@ -61,8 +59,6 @@ void CChessBdView::BuildPieceSprites(BOOL showProgress, const char* name) {
         m_pProgress->Close();  // the dialog deletes itself with its window
         m_pProgress = nullptr;
     }
-    if (FlowHooks().endWaitCursor)
-        FlowHooks().endWaitCursor();
 }
 
 void CChessBdView::CreatePieceSprites(const Board& board) {
