@@ -200,6 +200,16 @@ TEST(GameFiles, ASavedGameOpensAgainShownFourPliesIn) {
     ASSERT_TRUE(WaitUntil([&] { return player.Board() == kStart && player.Line() == "0 w"; }))
         << player.Board();
 
+    // Cancel opens nothing; a name whose extension is in capitals is refused.
+    const std::string refusal = "can open game files only";
+    ASSERT_EQ(program.Command("file cancel"), "ok");
+    ASSERT_EQ(program.Command("command " + std::to_string(kFileOpen)), "ok");
+    ASSERT_EQ(program.Command("file " + program.Root() + "/RUY.GAM"), "ok");
+    ASSERT_EQ(program.Command("command " + std::to_string(kFileOpen)), "ok");
+    ASSERT_TRUE(WaitUntil([&] { return player.BoxShown(refusal); })) << "no refusal";
+    EXPECT_EQ(player.Board(), kStart);
+    EXPECT_EQ(player.Line(), "0 w");
+
     // Opened: the board shows the game after 2... Nc6, with White to move there.
     ASSERT_EQ(program.Command("file " + path), "ok");
     ASSERT_EQ(program.Command("command " + std::to_string(kFileOpen)), "ok");
@@ -216,7 +226,8 @@ TEST(GameFiles, ASavedGameOpensAgainShownFourPliesIn) {
     player.Click();
     EXPECT_TRUE(player.Play("f1", "c4", 'B', 5)) << player.Board();
     for (const std::string& box : program.Boxes())
-        ADD_FAILURE() << "unexpected message: " << box;
+        if (box.find(refusal) == std::string::npos)
+            ADD_FAILURE() << "unexpected message: " << box;
     Close(program, pid);
 }
 
