@@ -1,17 +1,20 @@
 // The program's own automation commands (see platform/afx/automation.h): what an end-to-end test
 // reads off the screen as a person would: the status bar, the pieces standing on the board, where
-// a square lies in the board window, and a picture of the board window.
+// a square lies in the board window, a picture of the board window, and the moves on the line
+// with the side to move.
 #include "app/automation_commands.h"
 
 #include <QImage>
 #include <QPixmap>
 #include <QTimer>
 #include <QWidget>
+#include <cstdlib>
 #include <string>
 
 #include "board/board_geometry.h"
 #include "board/board_view.h"
 #include "board/chess_piece.h"
+#include "core/chess_app.h"
 #include "core/game_flow.h"
 #include "frames/main_frame.h"
 #include "platform/afx/automation.h"
@@ -78,11 +81,28 @@ std::string GrabBoard(const std::string& path) {
                                                                                          : "error";
 }
 
-// "game takeback" and "game twoplayer": the game operations that the main frame's take-back and
-// two-player commands start. They run after the answer, as a menu command would, since they
-// wait for the game thread.
+// "line": the moves on the current line and the side to move ("4 w", "0 b").
+std::string LineText(const std::string&) {
+    const MoveRecord* root = GetLineNode(0);
+    if (!root)
+        return "error";
+    return std::to_string(TheApp().m_trees.Line().line.Count() - 1) +
+           (GetSideToMove() == 1 ? " b" : " w");
+}
+
+// "game takeback", "game twoplayer" and "game jump <ply>": the game operations that the main
+// frame's take-back and two-player commands and a jump to a move of the line start. They run
+// after the answer, as a menu command would, since they wait for the game thread.
 std::string GameOperation(const std::string& what) {
-    if (what == "takeback")
+    if (what.rfind("jump ", 0) == 0) {
+        const int ply = std::atoi(what.c_str() + 5);
+        if (ply < 0 || ply >= TheApp().m_trees.Line().line.Count())
+            return "error";
+        QTimer::singleShot(0, [ply] {
+            if (MoveRecord* node = GetLineNode(ply))
+                JumpToNode(node);
+        });
+    } else if (what == "takeback")
         QTimer::singleShot(0, [] { PostGameCommand(kCmdTakeBack); });
     else if (what == "twoplayer")
         QTimer::singleShot(0, [] { StartTwoPlayerGame(); });
@@ -96,6 +116,7 @@ std::string GameOperation(const std::string& what) {
 void RegisterProgramAutomation() {
     win::RegisterAutomationCommand("game", GameOperation);
     win::RegisterAutomationCommand("status", StatusText);
+    win::RegisterAutomationCommand("line", LineText);
     win::RegisterAutomationCommand("board", BoardText);
     win::RegisterAutomationCommand("square", SquarePoint);
     win::RegisterAutomationCommand("grabboard", GrabBoard);

@@ -2,6 +2,8 @@
 #include <cstring>
 
 #include "core/chess_app.h"
+#include "core/game_flow.h"
+#include "core/install_paths.h"
 #include "platform/afx/file_dialog.h"
 #include "platform/afx/msgbox.h"
 #include "platform/win/paths.h"
@@ -48,7 +50,8 @@ void CChessApp::SaveGame() {
 
 namespace {
 
-// The game-file dialog of Open and Save As, from the install folder.
+// The game-file dialog of Open and Save As, from the install folder; the data folder is the
+// current folder afterwards, as after every file dialog.
 bool AskGameFile(CChessApp& app, bool open, UINT title, CString* path) {
     if (app.m_installFolder)
         SetCurrentDirectory(app.m_installFolder);
@@ -62,6 +65,7 @@ bool AskGameFile(CChessApp& app, bool open, UINT title, CString* path) {
                        filter, app.m_pMainWnd);
     dialog.m_ofn.lpstrTitle = caption;
     bool ok = dialog.DoModal() == IDOK;
+    core::ChdirDataDir(app.m_paths);
     if (ok)
         *path = dialog.GetPathName();
     return ok;
@@ -89,5 +93,14 @@ void CChessApp::OpenGame() {
         AfxMessageBox(61586);
         return;
     }
+    // The root is shown and a new game started before the load, so that nothing of the game
+    // on the board plays on; the loaded game is then shown a few moves in.
+    JumpToNode(GetLineNode(0));
+    ::StartDefaultGame();
     OpenGameFileInLoop(path);
+    const int ply = ClampPlyIndex();
+    JumpToNode(GetLineNode(ply));
+    // A jump to the root leaves the game halted: a game opened without moves plays on from it.
+    if (ply == 0)
+        PostGameCommand(kCmdGo);
 }

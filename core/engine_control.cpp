@@ -272,7 +272,6 @@ void ResetGameTree() {
     LeaveCriticalSection(&app.m_commandLock);
     app.m_trees.CloseTree();
     app.m_trees.CreateWorkingTree("unnamed.tre");
-    g_setupSide = -1;
 }
 
 void StartFromSetUpPosition(int side) {
@@ -280,7 +279,9 @@ void StartFromSetUpPosition(int side) {
     app.m_trees.CloseTree();
     app.m_trees.CreateWorkingTree("unnamed.tre");
     Line().SetCount(1);
-    g_setupSide = side;
+    // The root keeps its side to move, so that a saved set-up reopens with it.
+    if (MoveRecord* root = GetLineNode(0))
+        root->rootSide = std::uint16_t(side ? 1 : 0);
     Engine* e = Main();
     if (!e)
         return;
@@ -405,13 +406,8 @@ void ResyncEngineToLine() {
         e->WriteRaw("r\r\n");  // no replies while the line is replayed
         e->ReadUntilChar(')');
     }
-    if (!(root->board == StartingBoard())) {
-        int side = g_setupSide;
-        if (side < 0) {
-            MoveRecord* first = GetLineNode(1);
-            side = first && !IsWhitePieceCode(*first) ? 1 : 0;
-        }
-        WritePositionFile(root->board, side);
+    if (!(root->board == StartingBoard()) || RootSideToMove(*root) == 1) {
+        WritePositionFile(root->board, RootSideToMove(*root));
         LoadPositionFile(e);
     }
     for (int i = 1; i < Line().Count(); ++i) {

@@ -280,6 +280,8 @@ void JumpToNode(MoveRecord* node) {
 
 void ReplayLineToEngine(MoveRecord* node) {
     CChessApp& app = App();
+    // The whole replay keeps the user waiting: a move takes the engine a quarter second or more.
+    FlowWaitCursor cursor;
     PostGameCommand(kCmdHalt);
     GameTreeFile* tree = CurrentTree();
     if (!node || !tree)
@@ -310,13 +312,9 @@ void ReplayLineToEngine(MoveRecord* node) {
     e->WriteRaw("n\r\n");
     e->ReadUntilChar(')');
     // A game that began from a set-up position is replayed from that position.
-    if (!(root->board == StartingBoard())) {
-        int side = g_setupSide;
-        if (side < 0) {
-            MoveRecord* first = path.size() >= 2 ? path[path.size() - 2] : nullptr;
-            side = first && !IsWhitePieceCode(*first) ? 1 : 0;
-        }
-        WritePositionFile(root->board, side);
+    const int rootSide = RootSideToMove(*root);
+    if (!(root->board == StartingBoard()) || rootSide == 1) {
+        WritePositionFile(root->board, rootSide);
         LoadPositionFile(e);
     }
     NodeLine& line = app.m_trees.Line().line;
@@ -343,7 +341,7 @@ void ReplayLineToEngine(MoveRecord* node) {
         line.Push(tree->IndexOf(n));
     }
     line.SetEntry(line.Count(), 0);
-    SetSideToMove((line.Count() - 1) % 2 == 1 ? 1 : 0);
+    SetSideToMove((rootSide + line.Count() - 1) % 2);
     PostToView(g_hVarListView, UM_VARLIST_REBUILD);
     PostGameCommand(kCmdGo);
     PostToView(g_hMoveListView, UM_MOVELIST_REFILL);

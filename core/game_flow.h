@@ -266,5 +266,3 @@ int GetAverageMoveSeconds(int n);
 // Kept-orientation state of a jump.
 extern int g_keptOrientation;
 extern int g_keptWhiteBottom;
-// The side of a set-up root (-1 none): what a replay from that root tells the engine.
-extern int g_setupSide;

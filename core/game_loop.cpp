@@ -13,8 +13,6 @@
 #include "core/view_handles.h"
 #include "platform/win/kernel.h"
 
-int g_setupSide = -1;
-
 namespace {
 
 BYTE g_commandCopy[kCommandBlockSize];
@@ -426,16 +424,13 @@ void EndBookBuilding() {
 
 void LoadGameFromCommand() {
     ResetEngine();
-    g_setupSide = -1;
-    if (!App().m_trees.LoadGameTree(reinterpret_cast<const char*>(g_commandCopy + 1)) ||
-        Line().Count() <= 1)
+    if (!App().m_trees.LoadGameTree(reinterpret_cast<const char*>(g_commandCopy + 1)))
         return;
-    // The line is now the loaded game's main line: the engine and the side to move follow it,
-    // or the next move would be checked against the starting position.
+    // The engine and the side to move follow the loaded line from its root, a set-up position
+    // with no moves too: else the next move would be checked against the starting position.
     ResyncEngineToLine();
-    MoveRecord* first = GetLineNode(1);
-    const int firstSide = first && !IsWhitePieceCode(*first) ? 1 : 0;
-    const int side = (firstSide + Line().Count() - 1) % 2;
+    MoveRecord* root = GetLineNode(0);
+    const int side = ((root ? RootSideToMove(*root) : 0) + Line().Count() - 1) % 2;
     SetSideToMove(side);
     // As after a set-up: an engine that plays the side to move is told to move.
     Engine* e = MainEngine();

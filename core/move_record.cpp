@@ -82,6 +82,12 @@ int IsWhitePieceCode(const MoveRecord& node) {
     return IsWhiteCode(node.piece) ? 1 : 0;
 }
 
+int RootSideToMove(const MoveRecord& root) {
+    if (const MoveRecord* first = root.GetFirstChild())
+        return IsWhitePieceCode(*first) ? 0 : 1;
+    return root.rootSide & 1;
+}
+
 void MoveRecord::Init(const Board& position) {
     std::memset(this, 0, sizeof *this);
     board = position;
@@ -379,7 +385,7 @@ void EncodeMoveRecord(const MoveRecord& r, std::uint8_t* out) {
     Put(out, 8, r.comment);
     Put(out, 12, r.reserved0);
     Put(out, 16, r.flags);
-    Put(out, 18, r.reserved1);
+    Put(out, 18, r.rootSide);
     Put(out, 20, r.score);
     Put(out, 24, r.clockStamp);
     Put(out, 26, r.conditionCode);
@@ -399,7 +405,7 @@ MoveRecord DecodeMoveRecord(const std::uint8_t* in) {
     r.comment = Get<std::uint32_t>(in, 8);
     r.reserved0 = Get<std::uint32_t>(in, 12);
     r.flags = Get<std::uint16_t>(in, 16);
-    r.reserved1 = Get<std::uint16_t>(in, 18);
+    r.rootSide = Get<std::uint16_t>(in, 18);
     r.score = Get<float>(in, 20);
     r.clockStamp = Get<std::int16_t>(in, 24);
     r.conditionCode = Get<std::int16_t>(in, 26);

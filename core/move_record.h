@@ -55,7 +55,9 @@ struct MoveRecord {
     std::uint32_t comment;      // word index of a zero-terminated text (book: a node script)
     std::uint32_t reserved0;
     std::uint16_t flags;
-    std::uint16_t reserved1;
+    // In the root only: the side to move in its position (1 Black). Nodes of moves, and roots
+    // of games from the starting position, hold 0 here, as in files written without it.
+    std::uint16_t rootSide;
     float score;                  // the engine's evaluation after the move
     std::int16_t clockStamp;      // remaining seconds of the side to move when made
     std::int16_t conditionCode;   // book: 'W' play when the variable is above the value, 'w' below
@@ -139,6 +141,11 @@ MoveRecord DecodeMoveRecord(const std::uint8_t* bytes);              // 116 byte
 
 // Whether the node's moved piece is white.
 int IsWhitePieceCode(const MoveRecord& node);
+
+// The side to move in a root's position (1 Black): the colour of its first move when it has one
+// (trees written without the root's side know it only so), else the side the root holds. Reads
+// the current tree's pool.
+int RootSideToMove(const MoveRecord& root);
 
 // The clock stamp's source: the remaining whole seconds of the side to move. The clock installs
 // it; without one the stamp is 0.

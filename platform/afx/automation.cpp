@@ -10,8 +10,8 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPointer>
-#include <QTimer>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <QWidget>
 #include <cstdio>
 #include <cstdlib>
@@ -34,6 +34,22 @@ std::string folder;
 std::mutex answersLock;
 std::deque<int> answers;
 std::map<std::string, std::function<std::string(const std::string&)>> extraCommands;
+
+// ---- File dialog answers ("file <path>|cancel") --------------------------------------------
+
+std::mutex fileAnswersLock;
+std::deque<std::optional<std::string>> fileAnswers;
+
+std::string QueueFileAnswer(const std::string& arg) {
+    if (arg.empty())
+        return "error";
+    std::lock_guard<std::mutex> g(fileAnswersLock);
+    if (arg == "cancel")
+        fileAnswers.emplace_back(std::nullopt);
+    else
+        fileAnswers.emplace_back(arg);
+    return "ok";
+}
 
 int DefaultAnswer(UINT type) {
     switch (type & MB_TYPEMASK) {
@@ -222,6 +238,8 @@ std::string Handle(const std::string& line) {
         return PostMouse(arg);
     if (verb == "click")
         return ClickDialogButton(arg);
+    if (verb == "file")
+        return QueueFileAnswer(arg);
     if (auto found = extraCommands.find(verb); found != extraCommands.end())
         return found->second(arg);
     return "error unknown command";
@@ -249,6 +267,15 @@ void Serve(int listener) {
 void RegisterAutomationCommand(const std::string& verb,
                                std::function<std::string(const std::string&)> handler) {
     extraCommands[verb] = std::move(handler);
+}
+
+bool TakeQueuedFileAnswer(std::optional<std::string>* path) {
+    std::lock_guard<std::mutex> g(fileAnswersLock);
+    if (fileAnswers.empty())
+        return false;
+    *path = std::move(fileAnswers.front());
+    fileAnswers.pop_front();
+    return true;
 }
 
 bool AutomationEnabled() {

@@ -16,10 +16,14 @@
 //                               release (left button), rpress or rrelease (right button)
 //       click <id>              clicks the button with control id <id> of the modal dialog that
 //                               is up, as a person would; "error no dialog" while none is up
+//       file <path>|cancel      queues the answer of the next file dialog: the file chosen (a
+//                               relative path is taken in the dialog's folder) or Cancel; with
+//                               none queued the dialog shows for a person to answer
 //   and the commands that the program's own parts register (RegisterAutomationCommand).
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace win {
@@ -33,5 +37,9 @@ void RegisterAutomationCommand(const std::string& verb,
 // exists. Returns whether it is on.
 bool StartAutomation();
 bool AutomationEnabled();
+
+// Takes the answer queued for the next file dialog: false when none is queued; else true with
+// the chosen path in *path, or nothing for Cancel. Any thread.
+bool TakeQueuedFileAnswer(std::optional<std::string>* path);
 
 }  // namespace win

@@ -1,10 +1,12 @@
 #include "platform/afx/file_dialog.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <mutex>
 
+#include "platform/afx/automation.h"
 #include "platform/afx/msgbox.h"
 #include "platform/afx/win_app.h"
 
@@ -32,6 +34,19 @@ std::vector<std::string> SplitPatterns(const std::string& s) {
 
 bool HasWildcard(const std::string& s) {
     return s.find_first_of("*?") != std::string::npos;
+}
+
+// Repaints at once what a closed dialog covered (global coordinates): its caller goes on working
+// on the GUI thread (an opened game replays its moves to the engine), and until the event loop
+// runs again the dialog's picture would stay on the screen.
+void RepaintCovered(const QRect& area, const QWidget* dialog) {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w == dialog || !w->isVisible())
+            continue;
+        const QRect local = QRect(w->mapFromGlobal(area.topLeft()), area.size()) & w->rect();
+        if (!local.isEmpty())
+            w->repaint(local);
+    }
 }
 
 }  // namespace
@@ -133,52 +148,66 @@ INT_PTR CFileDialog::DoModal() {
         request.initialName = m_fileName;
     }
 
+    // An answer queued by automation comes first, as a person's would; then a test's responder.
     std::optional<std::string> chosen;
-    win::FileDialogResponder answer;
-    {
-        std::lock_guard<std::mutex> g(responderLock);
-        answer = responder;
+    bool answered = win::TakeQueuedFileAnswer(&chosen);
+    if (!answered) {
+        win::FileDialogResponder answer;
+        {
+            std::lock_guard<std::mutex> g(responderLock);
+            answer = responder;
+        }
+        if (answer) {
+            chosen = answer(request);
+            answered = true;
+        }
     }
-    if (answer) {
-        chosen = answer(request);
+    if (answered) {
         if (chosen) {
             QFileInfo info(QDir(win::ToQString(request.folder)), win::ToQString(*chosen));
             chosen = WithDefaultExt(win::FromQString(QDir::cleanPath(info.absoluteFilePath())));
         }
     } else {
-        QWidget* parent = nullptr;
-        CWnd* owner = m_pParentWnd ? m_pParentWnd : AfxGetMainWnd();
-        if (owner && owner->GetWidget())
-            parent = owner->GetWidget()->window();
-        QFileDialog dlg(parent, win::ToQString(request.title), win::ToQString(request.folder));
-        dlg.setOption(QFileDialog::DontUseNativeDialog);
-        dlg.setAcceptMode(m_bOpen ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
-        if (m_bOpen)
-            dlg.setFileMode((m_ofn.Flags & OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile
-                                                              : QFileDialog::AnyFile);
-        else
-            dlg.setFileMode(QFileDialog::AnyFile);
-        if (!m_bOpen && !(m_ofn.Flags & OFN_OVERWRITEPROMPT))
-            dlg.setOption(QFileDialog::DontConfirmOverwrite);
-        if (!m_defaultExt.empty())
-            dlg.setDefaultSuffix(win::ToQString(m_defaultExt));
-        QStringList filters;
-        for (const win::FileFilter& f : request.filters)
-            filters << win::ToQString(f.QtFilter());
-        if (!filters.isEmpty()) {
-            dlg.setNameFilters(filters);
-            int index = int(m_ofn.nFilterIndex) - 1;
-            dlg.selectNameFilter(filters[index >= 0 && index < filters.size() ? index : 0]);
-        }
-        if (!request.initialName.empty())
-            dlg.selectFile(win::ToQString(request.initialName));
-        if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty())
-            chosen = WithDefaultExt(win::FromQString(dlg.selectedFiles().front()));
+        chosen = ShowDialog(request);
     }
     if (!chosen)
         return IDCANCEL;
     m_path = *chosen;
     return IDOK;
+}
+
+std::optional<std::string> CFileDialog::ShowDialog(const win::FileDialogRequest& request) {
+    QWidget* parent = nullptr;
+    CWnd* owner = m_pParentWnd ? m_pParentWnd : AfxGetMainWnd();
+    if (owner && owner->GetWidget())
+        parent = owner->GetWidget()->window();
+    QFileDialog dlg(parent, win::ToQString(request.title), win::ToQString(request.folder));
+    dlg.setOption(QFileDialog::DontUseNativeDialog);
+    dlg.setAcceptMode(m_bOpen ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+    if (m_bOpen)
+        dlg.setFileMode((m_ofn.Flags & OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile
+                                                          : QFileDialog::AnyFile);
+    else
+        dlg.setFileMode(QFileDialog::AnyFile);
+    if (!m_bOpen && !(m_ofn.Flags & OFN_OVERWRITEPROMPT))
+        dlg.setOption(QFileDialog::DontConfirmOverwrite);
+    if (!m_defaultExt.empty())
+        dlg.setDefaultSuffix(win::ToQString(m_defaultExt));
+    QStringList filters;
+    for (const win::FileFilter& f : request.filters)
+        filters << win::ToQString(f.QtFilter());
+    if (!filters.isEmpty()) {
+        dlg.setNameFilters(filters);
+        int index = int(m_ofn.nFilterIndex) - 1;
+        dlg.selectNameFilter(filters[index >= 0 && index < filters.size() ? index : 0]);
+    }
+    if (!request.initialName.empty())
+        dlg.selectFile(win::ToQString(request.initialName));
+    std::optional<std::string> chosen;
+    if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty())
+        chosen = WithDefaultExt(win::FromQString(dlg.selectedFiles().front()));
+    RepaintCovered(dlg.frameGeometry(), &dlg);
+    return chosen;
 }
 
 CString CFileDialog::GetPathName() const {

@@ -2,8 +2,9 @@
 // filter strings: "Game Files (*.gam)|*.gam|All Files (*.*)|*.*||" — pairs of a description and
 // its patterns (";"-separated), ended by an empty pair.
 //
-// Tests answer the dialogs through a responder instead of showing them; the product never sets
-// one.
+// Automation answers a dialog from its queue ("file" command, automation.h) through this same
+// path; tests answer the dialogs through a responder instead of showing them; the product never
+// sets one.
 #pragma once
 
 #include <functional>
@@ -86,6 +87,9 @@ class CFileDialog {
   private:
     // Adds the default extension to a name that has none.
     std::string WithDefaultExt(const std::string& path) const;
+    // Shows the dialog for a person and repaints what it covered once it closes; the chosen
+    // path, or nothing for Cancel.
+    std::optional<std::string> ShowDialog(const win::FileDialogRequest& request);
 
     bool m_bOpen;
     std::string m_defaultExt;

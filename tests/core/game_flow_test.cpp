@@ -324,6 +324,70 @@ TEST_F(GameFlow, AnEngineToMoveInAnOpenedGamePlaysOnFromItsLine) {
     EXPECT_TRUE(EngineMatchesTreeBeforeLastMove());
 }
 
+// A set-up position with Black to move and no moves yet, saved, and opened after a new game.
+TEST_F(GameFlow, ASavedSetUpWithoutMovesReopensAtItsPositionWithItsSide) {
+    StartTwoPlayerGame();
+    const Board setup = BoardOf("Ke1 Ra1 ke8 pd5");
+    ASSERT_TRUE(WritePositionFile(setup, 1));
+    CChessDoc::SendPosition(1, &setup);
+    PostGameCommand(kCmdHalt);
+    const std::string path = install.Path() + "/setup.gam";
+    ASSERT_TRUE(app.WriteTreeFile(path.c_str()));
+    PostGameCommand(kCmdGo);
+    PostGameCommand(kCmdNewGame);
+    ASSERT_EQ(GetLineNode(0)->board, StartingBoard());
+
+    PostCommandWith(kCmdOpenGame, path.c_str());
+    ASSERT_EQ(LineCount(), 1);
+    EXPECT_EQ(GetLineNode(0)->board, setup);
+    EXPECT_EQ(GetSideToMove(), 1);
+    CChessDoc::SendMove("e2e4");  // the engine must not be at the starting position
+    EXPECT_EQ(Status(), kMoveRefused);
+    CChessDoc::SendMove("a1a8");  // nor White to move
+    EXPECT_EQ(Status(), kMoveRefused);
+    Play({"d5d4", "a1a8"});
+    EXPECT_TRUE(EngineMatchesTreeBeforeLastMove());
+}
+
+int g_waitCursorDepth = 0;
+
+// A jump replays the line under the wait cursor and takes the side to move from the root's side.
+TEST_F(GameFlow, AJumpInASetUpGameWithBlackToMoveKeepsTheSides) {
+    FlowHooks().beginWaitCursor = [] { ++g_waitCursorDepth; };
+    FlowHooks().endWaitCursor = [] { --g_waitCursorDepth; };
+    struct DepthAtReplay : BoardDriver {
+        LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+            if (message == UM_CLEAR_CAPTURED)
+                depths.push_back(g_waitCursorDepth);
+            return BoardDriver::WindowProc(message, wParam, lParam);
+        }
+        std::vector<int> depths;
+    } replay;
+    StartTwoPlayerGame();
+    const Board setup = BoardOf("Ke1 Ra1 ke8 pd5");
+    ASSERT_TRUE(WritePositionFile(setup, 1));
+    CChessDoc::SendPosition(1, &setup);
+    Play({"d5d4", "e1d2", "e8e7", "d2d3"});
+    HWND driver = win::AttachWindow(&replay);
+    g_hBoardView = driver;
+
+    JumpToNode(GetLineNode(2));
+    EXPECT_EQ(LineCount(), 3);
+    EXPECT_EQ(GetSideToMove(), 1);
+    ASSERT_EQ(replay.depths.size(), 1u);
+    EXPECT_GT(replay.depths[0], 0) << "the replay ran without the wait cursor";
+    EXPECT_EQ(g_waitCursorDepth, 0);
+    CChessDoc::SendMove("d2c3");  // White is not to move
+    EXPECT_EQ(Status(), kMoveRefused);
+    Play({"e8d7"});
+    EXPECT_TRUE(EngineMatchesTreeBeforeLastMove());
+
+    g_hBoardView = board.Handle();
+    win::DetachWindow(driver);
+    FlowHooks().beginWaitCursor = nullptr;
+    FlowHooks().endWaitCursor = nullptr;
+}
+
 TEST_F(GameFlow, BookBuildingWritesTheMovesIntoTheBook) {
     StartDefaultGame();
     ASSERT_TRUE(PumpUntil([&] { return board.opponentMoves.size() == 1; }));

@@ -4,7 +4,9 @@
 
 #include <QFile>
 #include <QFileDialog>
+#include <QPaintEvent>
 #include <QTemporaryDir>
+#include <QWidget>
 
 #include "platform/afx/file_dialog.h"
 #include "platform/afx/msgbox.h"
@@ -57,6 +59,42 @@ TEST(FileDialogShown, FiltersFolderAndAnswerOfTheRealDialog) {
     ASSERT_EQ(save.DoModal(), IDOK);
     EXPECT_EQ(save.GetPathName(), folder + "/endgame.pgn");
     EXPECT_EQ(filters, QStringList{"*.pgn"});
+}
+
+// A window that counts its paints.
+class PaintCounter : public QWidget {
+  public:
+    int paints = 0;
+
+  protected:
+    void paintEvent(QPaintEvent*) override { ++paints; }
+};
+
+// The caller of a file dialog goes on working without running the event loop: what the dialog
+// covered must be painted again before DoModal returns, not when the loop next runs.
+TEST(FileDialogShown, WhatTheDialogCoveredIsRepaintedBeforeItReturns) {
+    PaintCounter below;
+    below.setGeometry(0, 0, 1600, 1200);
+    below.show();
+    QApplication::processEvents();
+    int paintsAtClose = -1;
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, poll, [&, poll] {
+        auto* dlg = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dlg || !dlg->isVisible())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        dlg->move(100, 100);
+        QApplication::processEvents();
+        paintsAtClose = below.paints;
+        dlg->reject();
+    });
+    poll->start(5);
+    CFileDialog open(TRUE, "gam", nullptr, OFN_HIDEREADONLY, "Game Files (*.gam)|*.gam||");
+    ASSERT_EQ(open.DoModal(), IDCANCEL);
+    ASSERT_GE(paintsAtClose, 0) << "the dialog never showed";
+    EXPECT_GT(below.paints, paintsAtClose) << "the covered window was not repainted at once";
 }
 
 }  // namespace
