@@ -1,7 +1,10 @@
 #include "board/board_dialogs.h"
 
+#include <algorithm>
+
 #include "board/board_view.h"
 #include "platform/afx/cstring.h"
+#include "platform/afx/frame_wnd.h"
 
 namespace {
 
@@ -20,18 +23,62 @@ void CPromotionDlg::DoDataExchange(CDataExchange* dx) {
     DDX_Radio(dx, IDC_PROMOTION_PIECE, m_choice);
 }
 
+namespace {
+
+// `child`'s rectangle in the client coordinates of `dialog`.
+void ChildRect(const CWnd& dialog, const CWnd& child, RECT* rect) {
+    child.GetWindowRect(rect);
+    POINT topLeft{rect->left, rect->top}, bottomRight{rect->right, rect->bottom};
+    dialog.ScreenToClient(&topLeft);
+    dialog.ScreenToClient(&bottomRight);
+    *rect = RECT{topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
+}
+
+}  // namespace
+
 // ---- CCheckNoticeDlg ---------------------------------------------------------------------------
 
 CCheckNoticeDlg::CCheckNoticeDlg() : CDialog(IDD_CHECK_NOTICE) {}
 
 BOOL CCheckNoticeDlg::CreateModeless() {
-    return Create(IDD_CHECK_NOTICE, nullptr);
+    if (!Create(IDD_CHECK_NOTICE, nullptr))
+        return FALSE;
+    // Over the board, where the checking move was just seen; once shown, so that the notice's
+    // own frame is part of what is centred.
+    CChessBdView* board = TheBoardView();
+    CenterWindow(board ? board->GetParentFrame() : nullptr);
+    return TRUE;
 }
 
 BOOL CCheckNoticeDlg::OnInitDialog() {
     CDialog::OnInitDialog();
     m_shown = true;
+    FitToText();
     return TRUE;
+}
+
+// The text takes the width it needs in its font, with the template's margins round it, and the
+// OK button stays centred under it.
+void CCheckNoticeDlg::FitToText() {
+    CWnd* text = GetDlgItem(IDC_CHECK_NOTICE_TEXT);
+    CWnd* ok = GetDlgItem(IDOK);
+    if (!text || !ok)
+        return;
+    RECT client, t, b;
+    GetClientRect(&client);
+    ChildRect(*this, *text, &t);
+    ChildRect(*this, *ok, &b);
+    const SIZE need = win::IdealSize(text);
+    const int okWidth = b.right - b.left, okHeight = b.bottom - b.top;
+    const int width = std::max(int(need.cx), okWidth);
+    const int height = std::max(int(need.cy), int(t.bottom - t.top));
+    const int dialogWidth = width + 2 * t.left;
+    const int okTop = t.top + height + (b.top - t.bottom);
+    text->MoveWindow(t.left, t.top, width, height);
+    ok->MoveWindow((dialogWidth - okWidth) / 2, okTop, okWidth, okHeight);
+    RECT outer;
+    GetWindowRect(&outer);
+    MoveWindow(outer.left, outer.top, dialogWidth, okTop + okHeight + (client.bottom - b.bottom));
 }
 
 void CCheckNoticeDlg::PostNcDestroy() {

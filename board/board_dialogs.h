@@ -10,6 +10,7 @@ constexpr UINT IDD_PROMOTION = 191;
 constexpr UINT IDD_PROGRESS = 232;
 constexpr UINT IDD_CHECK_NOTICE = 359;
 
+constexpr UINT IDC_CHECK_NOTICE_TEXT = 1000;
 constexpr UINT IDC_PROMOTION_PIECE = 1036;  // first radio button of the piece choice
 constexpr UINT IDC_PROGRESS_BAR = 1205;
 constexpr UINT IDC_PROGRESS_PERCENT = 1207;
@@ -37,7 +38,8 @@ class CCheckNoticeDlg : public CDialog {
   public:
     CCheckNoticeDlg();
 
-    // FALSE when the window cannot be made; the caller then still owns the object.
+    // Shows the notice centred over the board's frame. FALSE when the window cannot be made;
+    // the caller then still owns the object.
     BOOL CreateModeless();
     void Close() { DestroyWindow(); }
 
@@ -45,10 +47,13 @@ class CCheckNoticeDlg : public CDialog {
     void OnCancel() override { DestroyWindow(); }
 
   protected:
+    // Sizes the notice to its text.
     BOOL OnInitDialog() override;
     void PostNcDestroy() override;
 
   private:
+    void FitToText();
+
     bool m_shown = false;
 };
 

@@ -18,6 +18,7 @@
 #include "core/move_record.h"
 #include "core/view_handles.h"
 #include "core/weighted_pick.h"
+#include "platform/afx/cursor.h"
 #include "platform/afx/menu.h"
 #include "platform/afx/msgbox.h"
 #include "platform/afx/win_app.h"
@@ -43,6 +44,7 @@ constexpr UINT kMenuHint = 32900;
 constexpr UINT kCmdTakeBackMenu = 32775;
 constexpr WORD kSetupEmptySquare = 6;
 constexpr int kBlinkMs = 250;
+constexpr UINT kDragCursor = 365;
 
 // The remarks on a move that ignores the hint (clip id, weight in percent).
 constexpr WeightedEntry kHintRemarks[] = {
@@ -61,6 +63,10 @@ bool Held(int key) {
 
 void ShowStatus(const std::string& text) {
     SetStatusBarText(text.c_str());
+}
+
+void ShowCursor(UINT id) {
+    SetCursor(LoadCursorResource(id));
 }
 
 }  // namespace
@@ -117,6 +123,7 @@ bool CChessBdView::CanPickUp(CChessPiece* piece) {
 void CChessBdView::BeginDrag(POINT point, CChessPiece* piece) {
     m_dragging = TRUE;
     m_pDragged = piece;
+    ShowCursor(kDragCursor);
     SetCapture();
     m_grabX = point.x - piece->GetX();
     m_grabY = point.y - piece->GetY();
@@ -134,6 +141,7 @@ void CChessBdView::AppendMoveSquare(char rank, char file) {
 
 void CChessBdView::EndDrag() {
     ReleaseCapture();
+    ShowCursor(IDC_ARROW);
     m_dragging = FALSE;
     m_pDragged = nullptr;
 }
@@ -261,6 +269,7 @@ bool CChessBdView::MarkWithKeys(POINT point) {
     const int screenUp = m_pGeometry->IsFlipped() ? -1 : 1;
     const int screenRight = screenUp;
     int rankStep = 0, fileStep = 0;
+    FlowWaitCursor wait;
     if (pageUp) {
         MarkRay('1', file, 1, 0, unmark);
         return true;
@@ -278,7 +287,6 @@ bool CChessBdView::MarkWithKeys(POINT point) {
     else if (left)
         fileStep = -screenRight;
     // Up or Down with a side key is a diagonal; Up and Down alone or a side key alone a line.
-    FlowWaitCursor wait;
     MarkRay(rank, file, rankStep, fileStep, unmark);
     return true;
 }
@@ -486,12 +494,17 @@ LRESULT CChessBdView::OnAskPromotion() {
         m_promotionKind = kQueenKind;
         return 'q';
     }
-    if (m_dragging)
+    // The dialog is answered with the normal pointer; the drag then goes on under the cross.
+    if (m_dragging) {
         ReleaseCapture();
+        ShowCursor(IDC_ARROW);
+    }
     CPromotionDlg dialog(this);
     dialog.DoModal();
-    if (m_dragging)
+    if (m_dragging) {
+        ShowCursor(IDC_CROSS);
         SetCapture();
+    }
     char letter = 'q';
     m_promotionKind = kQueenKind;
     switch (dialog.m_choice) {

@@ -284,7 +284,8 @@ void CChessBdView::OnGameStarted(BOOL whiteAtBottom) {
     CChessApp& app = TheApp();
     if (CWnd* main = AfxGetMainWnd()) {
         main->ShowWindow(SW_SHOW);
-        main->SetFocus();
+        main->BringWindowToTop();
+        main->SetForegroundWindow();
     }
     if (!IsTwoHumanGame() && !IsEngineModeZero()) {
         CString vs, title;

@@ -62,9 +62,6 @@ int ProfileStarting() {
     return TheApp().m_profileStartFlag2;
 }
 
-// Every game view hides on this message (its show and hide pair are shared by all views).
-constexpr UINT kHideViewMessage = 0x42f;
-
 constexpr WORD kCastlingFlags = kFlagShortCastle | kFlagLongCastle;
 
 bool BothPlayersType0Engines() {
@@ -327,12 +324,12 @@ void CChessBdView::OnGameOver(WORD flags) {
 void CChessBdView::RunResultScene(int kind) {
     CChessApp& app = TheApp();
     CFrameWnd* frame = GetParentFrame();
-    if (frame)
+    if (frame) {
         frame->ShowWindow(SW_HIDE);
-    for (auto* view : {&g_hMoveListView, &g_hVarListView, &g_hCapturesView})
-        SendToView(*view, kHideViewMessage);
-    if (CWnd* main = AfxGetMainWnd())
-        main->SetWindowText(Text(kTextSceneTitle).c_str());
+        frame->SetWindowText(Text(kTextSceneTitle).c_str());
+    }
+    if (BoardHooks().hideGameViews)
+        BoardHooks().hideGameViews();
     m_sceneFinished = FALSE;
     if (PlayHooks().runResultScene)
         PlayHooks().runResultScene(this, kind);
@@ -343,8 +340,8 @@ void CChessBdView::RunResultScene(int kind) {
         OnReviewReady();
         m_reviewDeferred = FALSE;
         app.m_boardGameOver = 0;
-        if (CWnd* main = AfxGetMainWnd())
-            main->SetWindowText(Text(kTextReviewTitle).c_str());
+        if (frame)
+            frame->SetWindowText(Text(kTextReviewTitle).c_str());
     } else {
         app.m_boardGameOver = 1;
     }

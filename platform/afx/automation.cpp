@@ -22,6 +22,7 @@
 #include <string>
 
 #include "platform/afx/cstring.h"
+#include "platform/afx/cursor.h"
 #include "platform/afx/msgbox.h"
 #include "platform/afx/win_app.h"
 #include "platform/afx/wnd.h"
@@ -159,6 +160,14 @@ std::string PostMouse(const std::string& arg) {
     return "ok";
 }
 
+std::string CursorOver(const std::string& cls) {
+    QWidget* w = WindowOfClass(cls);
+    if (!w)
+        return "error no window";
+    return std::to_string(CursorResourceId(::GetCursor())) + " " +
+           CursorShapeName(CursorShapeOver(w));
+}
+
 // Clicks a button of the modal dialog that is up. The click runs after the answer, since it may
 // end the dialog's loop, which the command's own handler runs inside.
 std::string ClickDialogButton(const std::string& arg) {
@@ -240,6 +249,8 @@ std::string Handle(const std::string& line) {
         return ClickDialogButton(arg);
     if (verb == "file")
         return QueueFileAnswer(arg);
+    if (verb == "cursor")
+        return CursorOver(arg);
     if (auto found = extraCommands.find(verb); found != extraCommands.end())
         return found->second(arg);
     return "error unknown command";

@@ -14,6 +14,10 @@
 //                               posts a mouse event to the first visible window of run-time
 //                               class <class> at client point (x, y): <what> is press, move,
 //                               release (left button), rpress or rrelease (right button)
+//       cursor <class>          the pointer over the first visible window of run-time class
+//                               <class>: "<id> <shape>", the resource id of the cursor the
+//                               program shows (0: none, the windows' own) and the shape the
+//                               pointer has over that window (cursor.h's names: arrow, ...)
 //       click <id>              clicks the button with control id <id> of the modal dialog that
 //                               is up, as a person would; "error no dialog" while none is up
 //       file <path>|cancel      queues the answer of the next file dialog: the file chosen (a

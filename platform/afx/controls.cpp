@@ -163,6 +163,14 @@ CWnd* NewControlFor(QWidget* w) {
     return new CWnd;
 }
 
+SIZE IdealSize(const CWnd* control) {
+    QWidget* w = control ? control->GetWidget() : nullptr;
+    if (!w)
+        return SIZE{0, 0};
+    const QSize size = w->sizeHint();
+    return SIZE{size.width(), size.height()};
+}
+
 void WireNotifications(QWidget* w, UINT id, HWND target) {
     if (auto* b = qobject_cast<QAbstractButton*>(w)) {
         QObject::connect(b, &QAbstractButton::clicked, b,

@@ -236,6 +236,9 @@ namespace win {
 CWnd* NewControlFor(QWidget* widget);
 // Makes `widget`'s user actions reach window `target` as notifications with id `id`.
 void WireNotifications(QWidget* widget, UINT id, HWND target);
+// The size control `control` needs to show its text whole in its own font ({0, 0} without a
+// window).
+SIZE IdealSize(const CWnd* control);
 
 // Changes made while one of these lives raise no notifications (the calling thread's own).
 bool QuietChangeActive();

@@ -4,6 +4,7 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QPixmap>
+#include <QWidget>
 #include <map>
 #include <memory>
 #include <string>
@@ -19,6 +20,7 @@ std::map<UINT, std::unique_ptr<QCursor>>& Loaded() {
 }
 
 HCURSOR shown = nullptr;  // ours, on top of the application's override cursors
+bool pushed = false;      // `shown` is on the application's override stack
 
 QCursor* CursorOf(HCURSOR h) {
     return reinterpret_cast<QCursor*>(h);
@@ -36,7 +38,7 @@ std::string Trim(const QByteArray& data) {
 
 namespace win {
 
-int CursorShapeByName(const std::string& name) {
+static const std::map<std::string, Qt::CursorShape>& Shapes() {
     static const std::map<std::string, Qt::CursorShape> shapes = {
         {"arrow", Qt::ArrowCursor},
         {"cross", Qt::CrossCursor},
@@ -49,8 +51,32 @@ int CursorShapeByName(const std::string& name) {
         {"closed-hand", Qt::ClosedHandCursor},
         {"drag-move", Qt::DragMoveCursor},
     };
-    auto it = shapes.find(name);
-    return it == shapes.end() ? -1 : int(it->second);
+    return shapes;
+}
+
+int CursorShapeByName(const std::string& name) {
+    auto it = Shapes().find(name);
+    return it == Shapes().end() ? -1 : int(it->second);
+}
+
+std::string CursorShapeName(int shape) {
+    for (const auto& [name, value] : Shapes())
+        if (int(value) == shape)
+            return name;
+    return shape == Qt::BitmapCursor ? "picture" : "shape-" + std::to_string(shape);
+}
+
+UINT CursorResourceId(HCURSOR cursor) {
+    for (const auto& [id, loaded] : Loaded())
+        if (reinterpret_cast<HCURSOR>(loaded.get()) == cursor)
+            return id;
+    return 0;
+}
+
+int CursorShapeOver(const QWidget* widget) {
+    if (const QCursor* over = QGuiApplication::overrideCursor())
+        return int(over->shape());
+    return widget ? int(widget->cursor().shape()) : int(Qt::ArrowCursor);
 }
 
 }  // namespace win
@@ -83,13 +109,16 @@ HCURSOR SetCursor(HCURSOR cursor) {
     HCURSOR before = shown;
     if (cursor == shown)
         return before;
+    // The arrow is the windows' own pointer: it needs nothing over them.
+    const bool overrides = cursor && CursorOf(cursor)->shape() != Qt::ArrowCursor;
     if (qGuiApp) {
-        if (!cursor)
+        if (!overrides && pushed)
             QGuiApplication::restoreOverrideCursor();
-        else if (shown)
+        else if (overrides && pushed)
             QGuiApplication::changeOverrideCursor(*CursorOf(cursor));
-        else
+        else if (overrides)
             QGuiApplication::setOverrideCursor(*CursorOf(cursor));
+        pushed = overrides;
     }
     shown = cursor;
     return before;

@@ -1,6 +1,8 @@
 #include "platform/afx/wnd.h"
 #include "platform/win/keyboard.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QHash>
@@ -10,12 +12,14 @@
 #include <QMoveEvent>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QWidget>
 
 #include "platform/afx/common_controls.h"
 #include "platform/afx/controls.h"
 #include "platform/afx/cursor.h"
 #include "platform/afx/qt_bridge.h"
+#include "platform/afx/win_app.h"
 
 IMPLEMENT_DYNAMIC(CWnd, CCmdTarget)
 
@@ -387,6 +391,48 @@ void CWnd::ScreenToClient(POINT* p) const {
         return;
     QPoint q = m_pWidget->mapFromGlobal(QPoint(p->x, p->y));
     *p = POINT{q.x(), q.y()};
+}
+
+void CWnd::CenterWindow(CWnd* alternateOwner) {
+    if (!m_pWidget)
+        return;
+    CWnd* owner = alternateOwner ? alternateOwner : GetParent();
+    if (!owner)
+        owner = AfxGetMainWnd();
+    if (!owner || owner == this || !owner->m_pWidget)
+        return;
+    RECT over, mine;
+    owner->GetWindowRect(&over);
+    GetWindowRect(&mine);
+    const int width = mine.right - mine.left, height = mine.bottom - mine.top;
+    QPoint topLeft((over.left + over.right - width) / 2, (over.top + over.bottom - height) / 2);
+    // Kept on the screen the owner is on, its top-left corner first.
+    if (QScreen* screen = owner->m_pWidget->screen()) {
+        const QRect area = screen->availableGeometry();
+        topLeft.setX(std::max(area.left(), std::min(topLeft.x(), area.right() + 1 - width)));
+        topLeft.setY(std::max(area.top(), std::min(topLeft.y(), area.bottom() + 1 - height)));
+    }
+    if (!m_pWidget->isWindow() && m_pWidget->parentWidget())
+        topLeft = m_pWidget->parentWidget()->mapFromGlobal(topLeft);
+    m_pWidget->move(topLeft);
+}
+
+BOOL CWnd::BringWindowToTop() {
+    if (!m_pWidget)
+        return FALSE;
+    m_pWidget->window()->raise();
+    return TRUE;
+}
+
+BOOL CWnd::SetForegroundWindow() {
+    if (!m_pWidget)
+        return FALSE;
+    m_pWidget->window()->activateWindow();
+    return TRUE;
+}
+
+CWnd* CWnd::GetForegroundWindow() {
+    return FromWidget(QApplication::activeWindow());
 }
 
 void CWnd::SetWindowText(LPCSTR text) {

@@ -160,6 +160,15 @@ class CWnd : public CCmdTarget, public win::WindowObject {
     BOOL SetWindowPlacement(const WINDOWPLACEMENT* placement);
     void ClientToScreen(POINT* point) const;
     void ScreenToClient(POINT* point) const;
+    // Centres the window over `alternateOwner` (null: its parent, else the main window), kept
+    // on the screen.
+    void CenterWindow(CWnd* alternateOwner = nullptr);
+    // Puts the window's top-level window above the others / makes it the active window that
+    // takes the keyboard.
+    BOOL BringWindowToTop();
+    BOOL SetForegroundWindow();
+    // The active top-level window, or null when none of the program's windows is active.
+    static CWnd* GetForegroundWindow();
     // A top-level window's caption; a control's text (a label's, an edit's, a button's).
     void SetWindowText(LPCSTR text);
     CString GetWindowText() const;

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QLineEdit>
 #include <cstdlib>
 #include <fstream>
 #include <set>
@@ -82,6 +83,32 @@ TEST_F(BoardResources, DragCursorShowsUntilTheCaptureEnds) {
     QGuiApplication::restoreOverrideCursor();
     CWnd::ReleaseCapture();  // nothing of ours is shown: nothing else is touched
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+// The arrow after a drag is every window's own pointer: an edit field shows its text cursor
+// again rather than an arrow laid over the whole program.
+TEST_F(BoardResources, TheArrowGivesTheWindowsTheirOwnPointersBack) {
+    HCURSOR drag = LoadCursorResource(365), arrow = LoadCursorResource(IDC_ARROW);
+    ASSERT_NE(drag, nullptr);
+    ASSERT_NE(arrow, nullptr);
+    ASSERT_NE(LoadCursorResource(IDC_CROSS), nullptr);
+    EXPECT_EQ(win::CursorResourceId(drag), 365u);
+    EXPECT_EQ(win::CursorResourceId(nullptr), 0u);
+    QLineEdit edit;
+    ASSERT_EQ(edit.cursor().shape(), Qt::IBeamCursor);
+
+    SetCursor(drag);
+    EXPECT_EQ(win::CursorShapeOver(&edit), Qt::ClosedHandCursor);
+    EXPECT_EQ(SetCursor(arrow), drag);
+    EXPECT_EQ(GetCursor(), arrow);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(win::CursorShapeOver(&edit), Qt::IBeamCursor);
+    // The next drag shows its cursor again after the arrow.
+    EXPECT_EQ(SetCursor(drag), arrow);
+    EXPECT_EQ(win::CursorShapeOver(&edit), Qt::ClosedHandCursor);
+    SetCursor(arrow);
+    EXPECT_EQ(SetCursor(nullptr), arrow);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "an arrow was left over the windows";
 }
 
 TEST_F(BoardResources, EveryTextOfTheBoardIsThere) {

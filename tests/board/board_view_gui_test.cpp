@@ -7,6 +7,8 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QLabel>
+#include <QTest>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,11 +16,15 @@
 #include <set>
 #include <string>
 
+#include "board/board_dialogs.h"
 #include "board/board_geometry.h"
 #include "board/chess_piece.h"
 #include "common/temp_tree.h"
 #include "core/chess_app.h"
+#include "core/game_flow.h"
+#include "core/move_record.h"
 #include "core/view_handles.h"
+#include "core/window_handles.h"
 #include "frames/child_frames.h"
 #include "frames/view_broadcast.h"
 #include "media/bag_archive.h"
@@ -29,6 +35,7 @@
 #include "platform/afx/resource.h"
 #include "platform/afx/win_app.h"
 #include "platform/gdi/system_palette.h"
+#include "platform/win/keyboard.h"
 #include "platform/win/library.h"
 #include "platform/win/window.h"
 
@@ -92,6 +99,10 @@ class BoardViewTest : public ::testing::Test {
     }
 
     void TearDown() override {
+        win::ReleaseAllKeys();
+        FlowHooks().beginWaitCursor = nullptr;
+        FlowHooks().endWaitCursor = nullptr;
+        PlayHooks().runResultScene = nullptr;
         if (app->m_pMainWnd)
             app->m_pMainWnd->DestroyWindow();
         app->m_pMainWnd = nullptr;
@@ -258,6 +269,200 @@ TEST_F(BoardViewTest, ClosingClearsTheHandleAndTheOpenBit) {
     QApplication::processEvents();
     EXPECT_EQ(g_hBoardView.load(), nullptr);
     EXPECT_FALSE(app->IsViewOpen(kViewBoard));
+}
+
+// The middle of a square in the view's client coordinates, by the geometry's own mapping.
+POINT MiddleOf(CChessBdView* view, char rank, char file) {
+    long sx = 0, sy = 0, n = 0;
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x) {
+            char r = 0, f = 0;
+            if (view->GetGeometry()->PointToSquare(POINT{x, y}, &r, &f) && r == rank && f == file) {
+                sx += x;
+                sy += y;
+                ++n;
+            }
+        }
+    EXPECT_GT(n, 0) << "no square " << file << rank;
+    return n ? POINT{int(sx / n) - view->GetSourceX(), int(sy / n) - view->GetSourceY()} : POINT{};
+}
+
+std::set<std::string> MarkedSquares(CChessBdView* view) {
+    std::set<std::string> squares;
+    const SquareMarker* markers = view->GetGeometry()->GetMarkers();
+    for (int i = 0; i < 64; ++i)
+        if (markers[i].sprite)
+            squares.insert(std::string{markers[i].file, markers[i].rank});
+    return squares;
+}
+
+// What the wait cursor saw: how often it was shown, and the squares marked when it went.
+int g_waitsShown = 0;
+std::set<std::string> g_markedUnderWait;
+CChessBdView* g_waitView = nullptr;
+
+TEST_F(BoardViewTest, MarkingRowsWorkUnderTheWaitCursor) {
+    g_waitView = view;
+    FlowHooks().beginWaitCursor = [] { ++g_waitsShown; };
+    FlowHooks().endWaitCursor = [] { g_markedUnderWait = MarkedSquares(g_waitView); };
+    ASSERT_TRUE(view->GetGeometry()->IsFlipped()) << "the walks below are seen from Black";
+    struct Case {
+        const char* name;
+        std::vector<UINT> keys;
+        std::set<std::string> marked;  // after the click, from an empty board
+    };
+    const Case cases[] = {
+        {"Page Up marks the file", {VK_PRIOR}, {"e1", "e2", "e3", "e4", "e5", "e6", "e7", "e8"}},
+        {"Page Down marks the rank", {VK_NEXT}, {"a4", "b4", "c4", "d4", "e4", "f4", "g4", "h4"}},
+        {"Up walks to the top edge", {VK_UP}, {"e4", "e3", "e2", "e1"}},
+        {"Ctrl with Page Up unmarks", {VK_CONTROL, VK_PRIOR}, {}},
+    };
+    const POINT e4 = MiddleOf(view, '4', 'e');
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        view->GetGeometry()->RemoveAllMarkers();
+        if (c.keys.front() == VK_CONTROL)
+            for (char rank = '1'; rank <= '8'; ++rank)
+                view->GetGeometry()->AddMarker(rank, 'e');
+        g_waitsShown = 0;
+        g_markedUnderWait = {"none"};
+        for (UINT key : c.keys)
+            win::SetKeyHeld(key, true);
+        view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, win::PointToLParam(e4.x, e4.y));
+        view->SendMessage(WM_LBUTTONUP, 0, win::PointToLParam(e4.x, e4.y));
+        win::ReleaseAllKeys();
+        EXPECT_EQ(MarkedSquares(view), c.marked);
+        EXPECT_EQ(g_waitsShown, 1) << "the wait cursor was not shown once";
+        EXPECT_EQ(g_markedUnderWait, c.marked) << "the marking did not run under the wait cursor";
+        EXPECT_FALSE(view->IsDragging()) << "a marking click took up the piece";
+    }
+}
+
+TEST_F(BoardViewTest, GameStartedMakesTheMainWindowTheForegroundWindow) {
+    QWidget other;
+    other.setWindowTitle("another program's window");
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &other; }));
+    ASSERT_NE(CWnd::GetForegroundWindow(), main);
+
+    view->SendMessage(UM_GAME_STARTED, view->GetGeometry()->IsFlipped() ? 0 : 1, 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return CWnd::GetForegroundWindow() == main; }))
+        << "the main window did not come to the front";
+    EXPECT_TRUE(main->IsWindowVisible());
+}
+
+// The clock view as the game views' broadcasts see it: a window that hides on UM_HIDE_VIEW.
+class ClockStandIn : public CWnd {
+  public:
+    int hides = 0;
+
+  protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == 0x42f) {  // UM_HIDE_VIEW
+            ++hides;
+            ShowWindow(SW_HIDE);
+            return 0;
+        }
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+};
+
+// What the result scene saw when it ran.
+struct SceneSeen {
+    bool ran = false;
+    std::string frameTitle;
+    bool frameVisible = true;
+    int clockHides = 0;
+};
+SceneSeen g_scene;
+ClockStandIn* g_clock = nullptr;
+bool g_reviewComesDuringTheScene = false;
+
+TEST_F(BoardViewTest, ProfileGameEndHidesEveryGameViewAndTitlesTheBoardFrame) {
+    ClockStandIn clock;
+    ASSERT_TRUE(clock.Create(nullptr, "clock", WS_CHILD | WS_VISIBLE, RECT{0, 0, 50, 50}, main, 0));
+    g_hClockView = clock.m_hWnd;
+    g_clock = &clock;
+    PlayHooks().runResultScene = [](CChessBdView* v, int) {
+        g_scene.ran = true;
+        g_scene.frameTitle = v->GetParentFrame()->GetWindowText().str();
+        g_scene.frameVisible = v->GetParentFrame()->IsWindowVisible();
+        g_scene.clockHides = g_clock->hides;
+        v->m_reviewDeferred = g_reviewComesDuringTheScene;
+    };
+    CString sceneTitle, reviewTitle;
+    ASSERT_TRUE(sceneTitle.LoadString(kTextSceneTitle));
+    ASSERT_TRUE(reviewTitle.LoadString(kTextReviewTitle));
+    const std::string mainTitle = main->GetWindowText().str();
+    struct Case {
+        const char* name;
+        bool reviewDeferred;
+        std::string title;  // the board frame's, after the scene
+        int gameOver;
+    };
+    for (const Case& c : {Case{"scene only", false, sceneTitle.str(), 1},
+                          Case{"review came during the scene", true, reviewTitle.str(), 0}}) {
+        SCOPED_TRACE(c.name);
+        g_scene = {};
+        clock.hides = 0;
+        g_reviewComesDuringTheScene = c.reviewDeferred;
+        app->m_profileGame = 1;
+        app->m_userHasMoved = 1;
+        app->m_humanVsComputer = 0;
+        app->m_boardGameOver = 0;
+        view->OnGameOver(0);
+        ASSERT_TRUE(g_scene.ran);
+        EXPECT_EQ(g_scene.frameTitle, sceneTitle.str()) << "the scene's title is the board's";
+        EXPECT_FALSE(g_scene.frameVisible);
+        EXPECT_EQ(g_scene.clockHides, 1) << "the clock view stayed up during the scene";
+        EXPECT_EQ(view->GetParentFrame()->GetWindowText().str(), c.title);
+        EXPECT_TRUE(view->GetParentFrame()->IsWindowVisible());
+        EXPECT_EQ(app->m_boardGameOver, c.gameOver);
+        EXPECT_EQ(main->GetWindowText().str(), mainTitle) << "the main window's title changed";
+    }
+    g_hClockView = nullptr;
+    g_clock = nullptr;
+    app->m_profileGame = 0;
+    app->m_userHasMoved = 0;
+    app->m_boardGameOver = 0;
+}
+
+TEST_F(BoardViewTest, CheckNoticeOpensCentredOnTheBoardFrameWithItsTextWhole) {
+    app->m_settings[core::kSetCheckNotice] = 1;
+    view->AfterMove(kFlagCheck, FALSE);
+    ASSERT_NE(g_pCheckNotice, nullptr) << "no check notice";
+    CCheckNoticeDlg* notice = g_pCheckNotice;
+    QApplication::processEvents();
+
+    RECT board, box;
+    view->GetParentFrame()->GetWindowRect(&board);
+    notice->GetWindowRect(&box);
+    EXPECT_NEAR((box.left + box.right) / 2.0, (board.left + board.right) / 2.0, 1.0);
+    EXPECT_NEAR((box.top + box.bottom) / 2.0, (board.top + board.bottom) / 2.0, 1.0);
+
+    CWnd* text = notice->GetDlgItem(IDC_CHECK_NOTICE_TEXT);
+    ASSERT_NE(text, nullptr);
+    auto* label = qobject_cast<QLabel*>(text->GetWidget());
+    ASSERT_NE(label, nullptr);
+    EXPECT_FALSE(label->text().isEmpty());
+    EXPECT_LE(label->sizeHint().width(), label->width()) << "the text is cut";
+    EXPECT_LE(label->sizeHint().height(), label->height()) << "the text is cut";
+    RECT client, textRect, okRect;
+    notice->GetClientRect(&client);
+    notice->GetDlgItem(IDOK)->GetWindowRect(&okRect);
+    text->GetWindowRect(&textRect);
+    EXPECT_GE(textRect.left, box.left) << "the text runs out of the notice";
+    EXPECT_LE(textRect.right, box.right) << "the text runs out of the notice";
+    EXPECT_GE(okRect.top, textRect.bottom) << "OK covers the text";
+    EXPECT_LE(okRect.bottom - box.top, client.bottom) << "OK lies outside the notice";
+
+    view->AfterMove(kFlagCheck, FALSE);
+    EXPECT_EQ(g_pCheckNotice, notice) << "a second notice opened over the first";
+    CChessBdView::CloseCheckNotice();
+    QApplication::processEvents();
+    EXPECT_EQ(g_pCheckNotice, nullptr);
+    app->m_settings[core::kSetCheckNotice] = 0;
 }
 
 }  // namespace

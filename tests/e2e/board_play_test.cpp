@@ -80,15 +80,35 @@ class Board {
         ASSERT_TRUE(in >> *x >> *y) << "no point for " << square;
     }
 
-  private:
     void Mouse(const std::string& what, int x, int y) {
         ASSERT_EQ(m_program.Command("mouse CChessBdView " + what + " " + std::to_string(x) + " " +
                                     std::to_string(y)),
                   "ok");
     }
 
+    // The pointer over the board window: "<cursor resource> <shape>".
+    std::string Cursor() { return m_program.Command("cursor CChessBdView"); }
+
+    // Waits until the pointer over the board reads `expected`; the last reading.
+    std::string WaitForCursor(const std::string& expected, double seconds = 20) {
+        std::string shown;
+        for (auto until = Clock::now() + std::chrono::milliseconds(int(seconds * 1000));
+             Clock::now() < until;) {
+            shown = Cursor();
+            if (shown == expected)
+                return shown;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return shown;
+    }
+
+  private:
     e2e::StagedProgram& m_program;
 };
+
+// The board's cursors: 365 while a piece is dragged, the arrow (32512) when no drag is on.
+constexpr char kDragCursor[] = "365 closed-hand";
+constexpr char kArrowCursor[] = "32512 arrow";
 
 std::string WaitForStatus(e2e::StagedProgram& program, const std::string& text,
                           double seconds = 20) {
@@ -208,11 +228,59 @@ TEST(BoardPlay, TwoPeopleCaptureTakeBackAndFoolsMate) {
     Close(program, pid);
 }
 
+TEST(BoardPlay, ADragShowsTheDragCursorAndEndsOnTheArrow) {
+    e2e::StagedProgram program;
+    pid_t pid = program.Start();
+    ASSERT_TRUE(program.WaitForMainWindow()) << program.ErrorOutput(pid);
+    Board board(program);
+    ASSERT_EQ(program.Command("game twoplayer"), "ok");
+    ASSERT_EQ(Squares(board.WaitFor([](const std::string& b) { return b == kStart; })), kStart);
+
+    // A move played: the piece is taken up under the drag cursor and the drop ends on the arrow.
+    int x0, y0, x1, y1;
+    board.Point("e2", &x0, &y0);
+    board.Point("e4", &x1, &y1);
+    board.Mouse("press", x0, y0);
+    EXPECT_EQ(board.WaitForCursor(kDragCursor), kDragCursor) << "no drag cursor on the pick-up";
+    board.Mouse("move", (x0 + x1) / 2, (y0 + y1) / 2);
+    EXPECT_EQ(board.Cursor(), kDragCursor) << "the drag cursor went during the drag";
+    board.Mouse("release", x1, y1);
+    std::string shown = board.WaitFor([](const std::string& b) { return At(b, "e4") == 'P'; });
+    ASSERT_EQ(At(shown, "e4"), 'P') << shown;
+    EXPECT_EQ(board.WaitForCursor(kArrowCursor), kArrowCursor) << "the drop left another cursor";
+
+    // A drag cancelled by the right button: the piece goes home and the arrow comes back.
+    board.Point("d7", &x0, &y0);
+    board.Point("d5", &x1, &y1);
+    board.Mouse("press", x0, y0);
+    EXPECT_EQ(board.WaitForCursor(kDragCursor), kDragCursor);
+    board.Mouse("move", x1, y1);
+    board.Mouse("rpress", x1, y1);
+    EXPECT_EQ(board.WaitForCursor(kArrowCursor), kArrowCursor) << "the cancel left another cursor";
+    board.Mouse("rrelease", x1, y1);
+    board.Mouse("release", x1, y1);
+    shown = board.Read();
+    EXPECT_EQ(At(shown, "d7"), 'p') << "the cancelled pawn did not go home: " << shown;
+    EXPECT_EQ(At(shown, "d5"), '.') << shown;
+    Close(program, pid);
+}
+
 // Clicks the control of the modal dialog once it is up; false when no dialog came.
 bool ClickInDialog(e2e::StagedProgram& program, int id, double seconds = 20) {
     for (auto until = Clock::now() + std::chrono::milliseconds(int(seconds * 1000));
          Clock::now() < until;) {
         if (program.Command("click " + std::to_string(id)) == "ok")
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+// Waits until a window titled `title` is shown; false on a time-out.
+bool WaitForWindow(e2e::StagedProgram& program, const std::string& title, double seconds = 20) {
+    for (auto until = Clock::now() + std::chrono::milliseconds(int(seconds * 1000));
+         Clock::now() < until;) {
+        if (program.Command("windows").find(title + "|") != std::string::npos)
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
@@ -261,6 +329,9 @@ TEST(BoardPlay, EnPassantPromotionAndCastlingByMouse) {
         SCOPED_TRACE(std::string(m.from) + m.to);
         board.Drag(m.from, m.to);
         if (m.promoteTo) {
+            // The choice is made with the arrow, not under the drag or the wait cursor.
+            ASSERT_TRUE(WaitForWindow(program, "Pawn Promotion")) << "no promotion dialog";
+            EXPECT_EQ(board.Cursor(), kArrowCursor);
             ASSERT_TRUE(ClickInDialog(program, m.promoteTo)) << "no promotion dialog";
             if (m.promoteTo != kOk) {
                 ASSERT_TRUE(ClickInDialog(program, kOk));
