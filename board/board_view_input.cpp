@@ -433,7 +433,7 @@ int CChessBdView::SubmitUserMove() {
         CancelDrop();
         return 0;
     }
-    ShowStatus(Text(kTextEngineThinking));
+    ShowStatus(Text(kTextThinking));
     SendToView(g_hMoveListView, UM_MOVELIST_ADD_PLY, WPARAM(GetSideToMove()), LPARAM(text));
     SendToView(g_hMoveListView, UM_MOVELIST_STATUS);
     SendToView(g_hVarListView, UM_VARLIST_REBUILD);
