@@ -63,6 +63,15 @@ void ShowStatus(const std::string& text) {
     SetStatusBarText(text.c_str());
 }
 
+// The game thread's answer to the last move sent (MoveReply status).
+WORD LastReplyStatus() {
+    CChessApp& app = TheApp();
+    EnterCriticalSection(&app.m_commandLock);
+    const WORD status = app.m_moveReply[0];
+    LeaveCriticalSection(&app.m_commandLock);
+    return status;
+}
+
 }  // namespace
 
 // ---- May the board take input now ---------------------------------------------------------------
@@ -408,6 +417,11 @@ void CChessBdView::DropDraggedPiece(POINT point) {
         g_refusedMoves = 0;
         return;
     }
+    if (LastReplyStatus() == kMoveEngineStopped) {
+        // Not the move's fault: the engine has ended, as the game thread's box says.
+        ShowStatus(Text(kTextEngineStopped));
+        return;
+    }
     if (++g_refusedMoves >= 3 && ExplanationsOn())
         AfxMessageBox(kIllegalMoveBox, MB_ICONINFORMATION);
     SetStatusBarText(kIllegalMoveText);
@@ -425,9 +439,10 @@ int CChessBdView::SubmitUserMove() {
     const WORD status = app.m_moveReply[0];
     const WORD ply = app.m_moveReply[1];
     LeaveCriticalSection(&app.m_commandLock);
-    if (status == kMoveRefused) {
+    if (status == kMoveRefused || status == kMoveEngineStopped) {
         if (m_importRunning) {
-            AfxMessageBox((std::string("illegal move!:") + text).c_str());
+            if (status == kMoveRefused)
+                AfxMessageBox((std::string("illegal move!:") + text).c_str());
             return 0;
         }
         CancelDrop();

@@ -50,6 +50,7 @@ enum GameCommand : int {
 // MoveReply statuses.
 constexpr WORD kMoveRefused = 0;
 constexpr WORD kMovePlayed = 1;
+constexpr WORD kMoveEngineStopped = 2;  // refused: the engine has ended (it says so in a box)
 constexpr WORD kMoveNeedsPiece = 64;
 
 constexpr int kCommandBlockSize = 261;
