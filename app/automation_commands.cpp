@@ -1,6 +1,6 @@
 // The program's own automation commands (see platform/afx/automation.h): what an end-to-end test
 // reads off the screen as a person would: the status bar, the pieces standing on the board, where
-// a square lies in the board window, and a picture of the board window.
+// a square lies in the board window, the board window's title and a picture of it.
 #include "app/automation_commands.h"
 
 #include <QImage>
@@ -70,6 +70,13 @@ std::string SquarePoint(const std::string& arg) {
     return std::to_string(sx / n) + " " + std::to_string(sy / n);
 }
 
+// The title of the board's frame window.
+std::string BoardTitle(const std::string&) {
+    CChessBdView* view = TheBoardView();
+    CFrameWnd* frame = view ? view->GetParentFrame() : nullptr;
+    return frame ? std::string(LPCSTR(frame->GetWindowText())) : "error";
+}
+
 std::string GrabBoard(const std::string& path) {
     CChessBdView* view = TheBoardView();
     if (!view || !view->GetWidget() || path.empty())
@@ -99,4 +106,5 @@ void RegisterProgramAutomation() {
     win::RegisterAutomationCommand("board", BoardText);
     win::RegisterAutomationCommand("square", SquarePoint);
     win::RegisterAutomationCommand("grabboard", GrabBoard);
+    win::RegisterAutomationCommand("boardtitle", BoardTitle);
 }
