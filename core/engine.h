@@ -24,7 +24,7 @@
 //   - ReadUntilChar / SendCommandAwait: false when the engine ended (or the deadline passed).
 //   - HasEnded(): the engine can write nothing more. Every polling loop of the callers reads it
 //     just before its Peek (then that peek holds the engine's last word) and, when the reply is
-//     still incomplete, takes its failure path: a user move is refused (status 0) with
+//     still incomplete, takes its failure path: a user move is refused (kMoveEngineStopped) with
 //     ShowMessage(ResourceText(kTextEngineStopped)); on the engine's turn the game ends with
 //     that message. WaitForWord does this itself and returns kEngineGone.
 //   - QueenEngine::Search throws EngineEscape (see there).
