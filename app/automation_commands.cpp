@@ -1,7 +1,7 @@
 // The program's own automation commands (see platform/afx/automation.h): what an end-to-end test
 // reads off the screen as a person would: the status bar, the pieces standing on the board, where
-// a square lies in the board window, a picture of the board window, and the moves on the line
-// with the side to move.
+// a square lies in the board window, the board window's title, a picture of the board window,
+// and the moves on the line with the side to move.
 #include "app/automation_commands.h"
 
 #include <QImage>
@@ -73,6 +73,13 @@ std::string SquarePoint(const std::string& arg) {
     return std::to_string(sx / n) + " " + std::to_string(sy / n);
 }
 
+// The title of the board's frame window.
+std::string BoardTitle(const std::string&) {
+    CChessBdView* view = TheBoardView();
+    CFrameWnd* frame = view ? view->GetParentFrame() : nullptr;
+    return frame ? std::string(LPCSTR(frame->GetWindowText())) : "error";
+}
+
 std::string GrabBoard(const std::string& path) {
     CChessBdView* view = TheBoardView();
     if (!view || !view->GetWidget() || path.empty())
@@ -120,4 +127,5 @@ void RegisterProgramAutomation() {
     win::RegisterAutomationCommand("board", BoardText);
     win::RegisterAutomationCommand("square", SquarePoint);
     win::RegisterAutomationCommand("grabboard", GrabBoard);
+    win::RegisterAutomationCommand("boardtitle", BoardTitle);
 }

@@ -115,7 +115,7 @@ BOOL CProgressDlg::OnInitDialog() {
 void CProgressDlg::Step() {
     m_bar.StepIt();
     CString done;
-    done.LoadString(IDS_PROGRESS_DONE);
+    done.LoadString(kTextProgressDone);
     CString text;
     text.Format("%d%% %s", int(double(g_progressCounter) / 31.0 * 100.0), LPCSTR(done));
     SetDlgItemText(IDC_PROGRESS_PERCENT, text);

@@ -5,6 +5,7 @@
 
 #include "platform/afx/controls.h"
 #include "platform/afx/dialog.h"
+#include "resources/string_ids.h"
 
 constexpr UINT IDD_PROMOTION = 191;
 constexpr UINT IDD_PROGRESS = 232;
@@ -15,9 +16,6 @@ constexpr UINT IDC_PROMOTION_PIECE = 1036;  // first radio button of the piece c
 constexpr UINT IDC_PROGRESS_BAR = 1205;
 constexpr UINT IDC_PROGRESS_PERCENT = 1207;
 constexpr UINT IDC_PROGRESS_CAPTION = 1210;
-
-constexpr UINT IDS_PROGRESS_DONE = 61557;    // after the percentage
-constexpr UINT IDS_BUILDING_PIECES = 61615;  // the progress caption
 
 // The piece a promoting pawn becomes. Run modally; the choice holds after OK.
 class CPromotionDlg : public CDialog {

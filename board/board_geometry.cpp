@@ -23,11 +23,10 @@
 #include "platform/win/debug.h"
 #include "platform/win/files.h"
 #include "platform/win/paths.h"
+#include "resources/string_ids.h"
 
 namespace {
 
-constexpr UINT IDS_TOO_MANY_MARKERS = 61485;
-constexpr UINT IDS_OFFSET_LINE_TOO_LONG = 61497;
 constexpr int kMarkerCount = 64;
 constexpr int kOffsetTables = 6;
 constexpr int kOffsetValues = 64;
@@ -419,7 +418,7 @@ int BoardGeometry::FindFreeMarkerSlot() {
     for (int i = 0; i < kMarkerCount; ++i)
         if (!m_pMarkers[i].sprite)
             return i;
-    AfxMessageBox(IDS_TOO_MANY_MARKERS);
+    AfxMessageBox(kTextTooManyMarkers);
     RemoveAllMarkers();
     return 0;
 }
@@ -464,7 +463,7 @@ int BoardGeometry::LoadOffsetTables() {
                 continue;
             inNumber = true;
             if (column == 8) {
-                AfxMessageBox(IDS_OFFSET_LINE_TOO_LONG);
+                AfxMessageBox(kTextOffsetLineTooLong);
                 ++column;
             }
             if (column < 8)

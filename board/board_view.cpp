@@ -36,9 +36,6 @@ WORD g_setupKind = 0;
 
 namespace {
 
-constexpr UINT kTextNoDataDisc = 61548;
-constexpr UINT kTextWhite = 61580;
-constexpr UINT kTextBlack = 61581;
 constexpr const char* kConfig2D = "quick2d.cfg";
 
 // Disc 1 holds the pictures; without it the program cannot go on and asks the main window to
@@ -134,8 +131,8 @@ void CChessBdView::OnInitialUpdate() {
     CChessApp& app = TheApp();
     m_pDoc = dynamic_cast<CChessDoc*>(GetDocument());
 
-    const std::string white = board_play::Text(kTextWhite), black = board_play::Text(kTextBlack),
-                      vs = board_play::Text(kTextVersus);
+    const std::string white = board_play::Text(kTextWhiteName),
+                      black = board_play::Text(kTextBlackName), vs = board_play::Text(kTextVersus);
     CString title;
     if (app.m_settings.values[core::kSetIntroChoice] == 3)
         title.Format("%s %s %s", black.c_str(), vs.c_str(), white.c_str());

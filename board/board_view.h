@@ -19,6 +19,7 @@
 #include "core/board.h"
 #include "media/osb_view.h"
 #include "media/sprite.h"
+#include "resources/string_ids.h"
 
 class BoardGeometry;
 class CChessDoc;
@@ -348,22 +349,6 @@ struct BoardPlayHooks {
     void (*setupPlacePiece)(CChessBdView* view) = nullptr;
 };
 BoardPlayHooks& PlayHooks();
-
-// Resource texts of playing on the board.
-constexpr UINT kTextGameOverInput = 61477;
-constexpr UINT kTextBlackThinks = 61478;
-constexpr UINT kTextWhiteThinks = 61479;
-constexpr UINT kTextYourMove = 61480;
-constexpr UINT kTextMovePiece = 61534;
-constexpr UINT kTextNotYourTurn = 61549;
-constexpr UINT kTextNotYourPiece = 61603;
-constexpr UINT kTextEngineModeZero = 61604;
-constexpr UINT kTextEngineThinking = 61606;
-constexpr UINT kTextNetworkSave = 61544;
-constexpr UINT kTextNewGameQuestion = 61545;
-constexpr UINT kTextSceneTitle = 61546;
-constexpr UINT kTextReviewTitle = 61547;
-constexpr UINT kTextScriptNoPiece = 61517;
 
 // Menus and cursors of the board.
 constexpr UINT IDR_BOARD_SETUP_EDGE_MENU = 213;

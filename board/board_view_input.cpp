@@ -69,6 +69,15 @@ void ShowCursor(UINT id) {
     SetCursor(LoadCursorResource(id));
 }
 
+// The game thread's answer to the last move sent (MoveReply status).
+WORD LastReplyStatus() {
+    CChessApp& app = TheApp();
+    EnterCriticalSection(&app.m_commandLock);
+    const WORD status = app.m_moveReply[0];
+    LeaveCriticalSection(&app.m_commandLock);
+    return status;
+}
+
 }  // namespace
 
 // ---- May the board take input now ---------------------------------------------------------------
@@ -416,6 +425,11 @@ void CChessBdView::DropDraggedPiece(POINT point) {
         g_refusedMoves = 0;
         return;
     }
+    if (LastReplyStatus() == kMoveEngineStopped) {
+        // Not the move's fault: the engine has ended, as the game thread's box says.
+        ShowStatus(Text(kTextEngineStopped));
+        return;
+    }
     if (++g_refusedMoves >= 3 && ExplanationsOn())
         AfxMessageBox(kIllegalMoveBox, MB_ICONINFORMATION);
     SetStatusBarText(kIllegalMoveText);
@@ -433,15 +447,16 @@ int CChessBdView::SubmitUserMove() {
     const WORD status = app.m_moveReply[0];
     const WORD ply = app.m_moveReply[1];
     LeaveCriticalSection(&app.m_commandLock);
-    if (status == kMoveRefused) {
+    if (status == kMoveRefused || status == kMoveEngineStopped) {
         if (m_importRunning) {
-            AfxMessageBox((std::string("illegal move!:") + text).c_str());
+            if (status == kMoveRefused)
+                AfxMessageBox((std::string("illegal move!:") + text).c_str());
             return 0;
         }
         CancelDrop();
         return 0;
     }
-    ShowStatus(Text(kTextEngineThinking));
+    ShowStatus(Text(kTextThinking));
     SendToView(g_hMoveListView, UM_MOVELIST_ADD_PLY, WPARAM(GetSideToMove()), LPARAM(text));
     SendToView(g_hMoveListView, UM_MOVELIST_STATUS);
     SendToView(g_hVarListView, UM_VARLIST_REBUILD);

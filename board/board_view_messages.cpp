@@ -23,11 +23,6 @@
 
 namespace {
 
-constexpr UINT kTextImportRefused = 61535;
-constexpr UINT kTextBoardNotice = 61530;
-constexpr UINT kTextNoHint = 61531;
-constexpr UINT kTextAskA = 61524;
-constexpr UINT kTextAskB = 61527;
 constexpr UINT kReasonRefusedDrop = 134;
 constexpr UINT ID_CLOCK_SETTINGS = 32910;
 // The clip of a shown piece (a hint, the last move) and its channel.
@@ -146,16 +141,16 @@ LRESULT CChessBdView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             OnReviewGames();
             return 0;
         case UM_ASK_YESNO_A:
-            OnAskYesNo(kTextAskA);
+            OnAskYesNo(kTextTakeBackAsked);
             return 0;
         case UM_ASK_YESNO_B:
-            OnAskYesNo(kTextAskB);
+            OnAskYesNo(kTextDrawOffered);
             return 0;
         case UM_NOTICE_A:
-            AfxMessageBox(wParam == 1 ? 61526 : 61525);
+            AfxMessageBox(wParam == 1 ? kTextTakeBackAgreed : kTextTakeBackRefused);
             return 0;
         case UM_NOTICE_B:
-            AfxMessageBox(wParam == 1 ? 61529 : 61528);
+            AfxMessageBox(wParam == 1 ? kTextDrawAccepted : kTextDrawDeclined);
             return 0;
         case UM_TAKE_BACK_RELEASE:
             OnTakeBackRelease();

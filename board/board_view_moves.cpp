@@ -76,9 +76,10 @@ struct GameEndMessage {
     UINT text;
 };
 constexpr GameEndMessage kGameEndMessages[] = {
-    {kFlagMate, 61536},        {0x100, 61537},          {kFlagDraw, 61539},
-    {kFlagFiftyMoves, 61540},  {kFlagStalemate, 61541}, {kFlagInsufficient, 61542},
-    {kFlagResignation, 61538}, {kFlagTimeLoss, 61543},
+    {kFlagMate, kTextCheckmate},       {0x100, kTextDrawAgreed},
+    {kFlagDraw, kTextDrawn},           {kFlagFiftyMoves, kTextFiftyMoves},
+    {kFlagStalemate, kTextStalemate},  {kFlagInsufficient, kTextInsufficientMaterial},
+    {kFlagResignation, kTextResigned}, {kFlagTimeLoss, kTextLostOnTime},
 };
 
 void JumpToRecentRecord() {
@@ -163,7 +164,7 @@ void CChessBdView::ShowMoveStatus() {
             FormatEval(node ? node->GetScore() : 0.0, eval, sizeof eval);
             text = Text(kTextYourMove) + ".  Eval: " + eval;
         } else if (BothPlayersType0Engines()) {
-            text = Text(GetSideToMove() == 1 ? kTextBlackThinks : kTextWhiteThinks);
+            text = Text(GetSideToMove() == 1 ? kTextWhiteToMove : kTextBlackToMove);
         } else {
             text = Text(kTextYourMove);
         }
@@ -341,7 +342,7 @@ void CChessBdView::RunResultScene(int kind) {
         m_reviewDeferred = FALSE;
         app.m_boardGameOver = 0;
         if (frame)
-            frame->SetWindowText(Text(kTextReviewTitle).c_str());
+            frame->SetWindowText(Text(kTextPresentation).c_str());
     } else {
         app.m_boardGameOver = 1;
     }

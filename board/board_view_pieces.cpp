@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr UINT kTextBuildingPieces = 61615;
 constexpr const char* kTextNoPicture = "problem loading image";
 
 // The position the board shows when it is rebuilt: a presentation's own board, else the

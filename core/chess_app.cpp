@@ -63,7 +63,7 @@ bool CChessApp::SettleSingleInstance() {
         return true;
     if (std::strcmp(m_lpCmdLine, "-startnet") != 0) {
         s_secondInstanceRefused = true;
-        AfxMessageBox(IDS_ALREADY_RUNNING);
+        AfxMessageBox(kTextAlreadyRunning);
         return false;
     }
     // The lobby restarts the program: wait until the first instance's engine companions are
@@ -111,7 +111,7 @@ BOOL CChessApp::InitInstance() {
     ReadIniPaths();  // 5
 
     if (!EnsureDisc(1)) {  // 6
-        AfxMessageBox(61548);
+        AfxMessageBox(kTextNoDataDisc);
         return FALSE;
     }
 
@@ -153,9 +153,9 @@ BOOL CChessApp::InitInstance() {
     CreateStartPlayers();
 
     CString name;  // 18
-    name.LoadString(61580);
+    name.LoadString(kTextWhiteName);
     std::strncpy(m_whiteName, name, sizeof m_whiteName - 1);
-    name.LoadString(61581);
+    name.LoadString(kTextBlackName);
     std::strncpy(m_blackName, name, sizeof m_blackName - 1);
 
     m_settings.values[20] = 0;  // 19
@@ -283,7 +283,7 @@ BOOL CChessApp::ConfirmExit() {
     m_exiting = 1;
     if (!m_profileGame)
         return TRUE;
-    UINT text = HasRatedOpponent() ? 61583 : 61585;
+    UINT text = HasRatedOpponent() ? kTextResignOnClose : kTextResignToLeave;
     if (AfxMessageBox(text, MB_YESNO) == IDYES) {
         if (m_pMainWnd)
             m_pMainWnd->PostMessage(WM_COMMAND, ID_RESIGN, 0);

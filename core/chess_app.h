@@ -20,6 +20,7 @@
 #include "platform/afx/document.h"
 #include "platform/afx/win_app.h"
 #include "platform/win/kernel.h"
+#include "resources/string_ids.h"
 
 class CMultiDocTemplate;
 class Player;
@@ -41,13 +42,14 @@ enum ViewBit : WORD {
     kViewDebug = 256,
 };
 
-// Resource and template numbers of the application's start-up.
-constexpr UINT IDR_MAINFRAME = 128;
-constexpr UINT IDR_BOARD = 129;
-constexpr UINT IDR_MOVELIST = 130;
-constexpr UINT IDR_VARLIST = 132;
-constexpr UINT IDR_CLOCK = 137;
-constexpr UINT IDR_CAPTURES = 304;
+// Resource and template numbers of the application's start-up; the string of each is its
+// window's title, so it must have a text.
+constexpr UINT IDR_MAINFRAME = TextId(128);
+constexpr UINT IDR_BOARD = TextId(129);
+constexpr UINT IDR_MOVELIST = TextId(130);
+constexpr UINT IDR_VARLIST = TextId(132);
+constexpr UINT IDR_CLOCK = TextId(137);
+constexpr UINT IDR_CAPTURES = TextId(304);
 
 constexpr UINT ID_FILE_NEW = 57600;
 constexpr UINT ID_FILE_OPEN = 57601;
@@ -59,9 +61,6 @@ constexpr UINT ID_APP_EXIT = 57665;
 constexpr UINT ID_HELP_INDEX = 57666;
 constexpr UINT ID_NEW_GAME_WIZARD = 32772;
 constexpr UINT ID_RESIGN = 32777;
-
-// The second-instance message and the message that Windows' shell would send.
-constexpr UINT IDS_ALREADY_RUNNING = 61579;
 
 class CChessDoc : public CDocument {
     DECLARE_DYNCREATE(CChessDoc)

@@ -7,7 +7,6 @@
 #include "core/settings_hooks.h"
 #include "core/ui_hooks.h"
 #include "platform/afx/msgbox.h"
-#include "platform/afx/resource.h"
 
 namespace {
 
@@ -16,11 +15,6 @@ int SettingsBox(const char* text, unsigned type) {
 }
 void CoreMessage(const char* text) {
     AfxMessageBox(text, MB_OK);
-}
-std::string CoreText(unsigned id) {
-    std::string text;
-    win::LoadResourceString(id, &text);
-    return text;
 }
 
 void CopyField(char (&field)[260], const std::string& value) {
@@ -33,7 +27,6 @@ void CopyField(char (&field)[260], const std::string& value) {
 void CChessApp::InstallCoreHooks() {
     core::SetSettingsBoxHandler(SettingsBox);
     core::SetMessageHandler(CoreMessage);
-    core::SetTextSource(CoreText);
 }
 
 namespace {

@@ -56,8 +56,8 @@ bool AskGameFile(CChessApp& app, bool open, UINT title, CString* path) {
     if (app.m_installFolder)
         SetCurrentDirectory(app.m_installFolder);
     CString ext, filter, caption;
-    ext.LoadString(61659);
-    filter.LoadString(61660);
+    ext.LoadString(kTextGameFileExtension);
+    filter.LoadString(kTextGameFileFilter);
     caption.LoadString(title);
     CString initial;
     initial.Format("*.%s", LPCSTR(ext));
@@ -75,7 +75,7 @@ bool AskGameFile(CChessApp& app, bool open, UINT title, CString* path) {
 
 void CChessApp::SaveGameAs() {
     CString path;
-    if (!AskGameFile(*this, false, 61491, &path))
+    if (!AskGameFile(*this, false, kTextSaveGameTitle, &path))
         return;
     FlushTreeView();
     WriteTreeFile(path);
@@ -87,10 +87,10 @@ void CChessApp::OpenGame() {
     if (IsTreeNamed())
         SaveGame();
     CString path;
-    if (!AskGameFile(*this, true, 61661, &path))
+    if (!AskGameFile(*this, true, kTextOpenGameTitle, &path))
         return;
     if (path.Find(".gam") < 0 && path.Find(".jeu") < 0 && path.Find(".spl") < 0) {
-        AfxMessageBox(61586);
+        AfxMessageBox(kTextNotAGameFile);
         return;
     }
     // The root is shown and a new game started before the load, so that nothing of the game

@@ -82,25 +82,25 @@ void HandleNotification(int code) {
             NotifyClockSetUp();
             break;
         case 36:
-            g_questionAnswer = AfxMessageBox(61524, MB_YESNO);
+            g_questionAnswer = AfxMessageBox(kTextTakeBackAsked, MB_YESNO);
             break;
         case 37:
-            g_questionAnswer = AfxMessageBox(61527, MB_YESNO);
+            g_questionAnswer = AfxMessageBox(kTextDrawOffered, MB_YESNO);
             break;
         case 38:
-            AfxMessageBox(61549);
+            AfxMessageBox(kTextNotYourTurn);
             break;
         case 39:
-            AfxMessageBox(61529);
+            AfxMessageBox(kTextDrawAccepted);
             break;
         case 40:
-            AfxMessageBox(61528);
+            AfxMessageBox(kTextDrawDeclined);
             break;
         case 41:
-            AfxMessageBox(61526);
+            AfxMessageBox(kTextTakeBackAgreed);
             break;
         case 42:
-            AfxMessageBox(61525);
+            AfxMessageBox(kTextTakeBackRefused);
             break;
         case 44:
             NotifyChatLine();

@@ -24,7 +24,7 @@
 //   - ReadUntilChar / SendCommandAwait: false when the engine ended (or the deadline passed).
 //   - HasEnded(): the engine can write nothing more. Every polling loop of the callers reads it
 //     just before its Peek (then that peek holds the engine's last word) and, when the reply is
-//     still incomplete, takes its failure path: a user move is refused (status 0) with
+//     still incomplete, takes its failure path: a user move is refused (kMoveEngineStopped) with
 //     ShowMessage(ResourceText(kTextEngineStopped)); on the engine's turn the game ends with
 //     that message. WaitForWord does this itself and returns kEngineGone.
 //   - QueenEngine::Search throws EngineEscape (see there).
@@ -42,6 +42,7 @@
 
 #include "platform/afx/object.h"
 #include "platform/win/process.h"
+#include "resources/string_ids.h"
 
 class EngineDevice;
 struct MoveRecord;
@@ -67,15 +68,6 @@ struct EngineSettings {
     // The engine-strength option of the engine-options dialog (0 "ln1", 1 "ld1", 2+ "lu1").
     int strengthOption = 0;
 };
-
-// Resource strings of the engine start.
-constexpr unsigned int kTextEngineStartFailed = 61506;     // an engine could not be started
-constexpr unsigned int kTextCompanionStartFailed = 61507;  // the companion could not be started
-constexpr unsigned int kTextEnginePipesFailed = 61508;     // an engine pipe could not be made
-constexpr unsigned int kTextCompanionPipesFailed = 61509;  // a companion pipe could not be made
-constexpr unsigned int kTextKingEngineFailed = 61510;      // the king engine cannot be made
-constexpr unsigned int kTextQueenEngineFailed = 61511;     // the queen engine cannot be made
-constexpr unsigned int kTextEngineStopped = 61512;         // a running engine has stopped
 
 // The engine's timing, in milliseconds.
 constexpr DWORD kEnginePollMs = 100;           // the step of every reply wait and drain

@@ -9,15 +9,9 @@
 
 #include "core/install_paths.h"
 #include "platform/win/types.h"
+#include "resources/string_ids.h"
 
 namespace core {
-
-// Resource texts of the copy and disc messages.
-constexpr unsigned kTextInsertDisc1 = 61616;
-constexpr unsigned kTextInsertDisc2 = 61617;
-constexpr unsigned kTextInstallFailed = 61618;
-constexpr unsigned kTextCopyNotFound = 61619;
-constexpr unsigned kTextCopyAccessDenied = 61620;
 
 // The file exists and holds at least one byte (a file that cannot be opened counts as
 // missing).

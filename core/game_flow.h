@@ -14,6 +14,7 @@
 
 #include "core/board.h"
 #include "platform/win/types.h"
+#include "resources/string_ids.h"
 
 class Engine;
 class Player;
@@ -49,6 +50,7 @@ enum GameCommand : int {
 // MoveReply statuses.
 constexpr WORD kMoveRefused = 0;
 constexpr WORD kMovePlayed = 1;
+constexpr WORD kMoveEngineStopped = 2;  // refused: the engine has ended (it says so in a box)
 constexpr WORD kMoveNeedsPiece = 64;
 
 constexpr int kCommandBlockSize = 261;
@@ -64,14 +66,6 @@ constexpr int kFirstCharacter = 8;
 constexpr int kLastCharacter = 27;
 // The character's file stem for a roster code of 8 to 27, else null.
 const char* CharacterStem(int code);
-
-// Resource texts of the game flow.
-constexpr UINT kTextTwoPlayers = 61550;
-constexpr UINT kTextComputerVsComputer = 61551;
-constexpr UINT kTextPaused = 61605;
-constexpr UINT kTextThinking = 61606;
-constexpr UINT kTextAdaptiveName = 61613;
-constexpr UINT kTextVersus = 61649;
 
 // ---- Operations of other parts of the program ---------------------------------------------------
 // The clock, the computer opponents, network play, the commentary, the profile and the frame

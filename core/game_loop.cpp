@@ -128,13 +128,15 @@ int ExecuteCommand() {
         ResetEngine();
     }
     switch (code) {
-        case kCmdUserMove:
-            // No game runs: the move is refused. Without an engine nothing could have checked
-            // it either; say so, so the user knows why.
-            RejectUserMove();
-            if (!app.m_pEngine)
+        case kCmdUserMove: {
+            // No game runs: the move is refused. Without a live engine nothing could have
+            // checked it either; say so, so the user knows why.
+            const bool engineGone = !app.m_pEngine || app.m_pEngine->HasEnded();
+            RejectUserMove(engineGone ? kMoveEngineStopped : kMoveRefused);
+            if (engineGone)
                 core::ShowMessage(core::ResourceText(kTextEngineStopped).c_str());
             break;
+        }
         case kCmdSetPlayer:
             SetPlayerFromCommand();
             PostNotification(35);

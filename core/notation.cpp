@@ -91,11 +91,11 @@ void FormatMoveSan(const MoveRecord& node, const MoveRecord& previous,
     std::memset(out, 0, sizeof out);
     Out o{out};
     if (std::strncmp(node.moveText, "rrrr", 4) == 0 || (node.flags & kFlagResignation)) {
-        o.Put(core::ResourceText(core::kTextResignation).c_str());
+        o.Put(core::ResourceText(kTextResignation).c_str());
         return;
     }
     if (std::strncmp(node.moveText, "time", 4) == 0) {
-        o.Put(core::ResourceText(core::kTextTimeLoss).c_str());
+        o.Put(core::ResourceText(kTextTimeLoss).c_str());
         return;
     }
     const char* m = node.moveText;

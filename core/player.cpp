@@ -221,10 +221,10 @@ void Player::SetLevelForClock() {
     }
 }
 
-void RejectUserMove() {
+void RejectUserMove(WORD status) {
     if (Engine* engine = MainEngine())
         engine->Drain();
-    SetMoveReply(kMoveRefused, 0);
+    SetMoveReply(status, 0);
 }
 
 // ---- LocalPlayer --------------------------------------------------------------------------------
@@ -269,7 +269,7 @@ int LocalPlayer::PlayUserMove(Player* opponent, const char* move) {
     Engine* engine = MainEngine();
     if (!engine || engine->HasEnded()) {
         // Nothing can check the move: refuse it and say why, rather than wait for ever.
-        RejectUserMove();
+        RejectUserMove(kMoveEngineStopped);
         ShowEngineStopped();
         return 0;
     }
@@ -293,7 +293,7 @@ int LocalPlayer::PlayUserMove(Player* opponent, const char* move) {
             break;
     }
     if (SendMoveToEngine(move) == kEngineGone) {
-        RejectUserMove();
+        RejectUserMove(kMoveEngineStopped);
         ShowEngineStopped();
         return 0;
     }
@@ -303,7 +303,7 @@ int LocalPlayer::PlayUserMove(Player* opponent, const char* move) {
         return 0;
     }
     if (std::strstr(engine->GetReply(), "Promote") && !AskPromotion()) {
-        RejectUserMove();
+        RejectUserMove(kMoveEngineStopped);
         ShowEngineStopped();
         return 0;
     }

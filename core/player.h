@@ -93,8 +93,9 @@ struct ClockLevel {
 };
 ClockLevel LevelForClock(int mode, long t, int movesLeft, long increment);
 
-// Answers a pending user move as refused (MoveReply status 0).
-void RejectUserMove();
+// Answers a pending user move as refused: MoveReply status 0, or 2 (kMoveEngineStopped) when
+// the refusal is because the engine has ended and nothing can check the move.
+void RejectUserMove(WORD status = 0);
 
 // The hint flag: 1 while the engine's game equals the shown game, 0 while a suggestion the
 // engine computed stands in it.

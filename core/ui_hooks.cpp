@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "platform/afx/resource.h"
 #include "platform/win/debug.h"
 
 namespace core {
@@ -10,33 +11,17 @@ void DebugMessage(const char* text) {
     OutputDebugString(text);
 }
 
-std::string DefaultText(unsigned int id) {
-    switch (id) {
-        case kTextTimeLoss:
-            return "time";
-        case kTextResignation:
-            return "resigns";
-        // The engine start and the engine's end (the numbers are those of core/engine.h).
-        case 61506:
-            return "The chess engine could not be started.";
-        case 61507:
-            return "The chess engine's companion program could not be started.";
-        case 61508:
-            return "The chess engine's pipes could not be created.";
-        case 61509:
-            return "The companion program's pipes could not be created.";
-        case 61510:
-        case 61511:
-            return "The chess engine is not available.";
-        case 61512:
-            return "The chess engine has stopped.";
-        default:
-            return {};
-    }
+// The resource library's text; the number itself while the library is not loaded or the string
+// is missing, so that a message is never blank.
+std::string LibraryText(unsigned int id) {
+    std::string text;
+    if (!win::LoadResourceString(id, &text) || text.empty())
+        text = std::to_string(id);
+    return text;
 }
 
 std::atomic<MessageHandler> messageHandler{&DebugMessage};
-std::atomic<TextSource> textSource{&DefaultText};
+std::atomic<TextSource> textSource{&LibraryText};
 }  // namespace
 
 void ShowMessage(const char* text) {
@@ -52,7 +37,7 @@ std::string ResourceText(unsigned int id) {
 }
 
 void SetTextSource(TextSource source) {
-    textSource = source ? source : &DefaultText;
+    textSource = source ? source : &LibraryText;
 }
 
 }  // namespace core

@@ -20,7 +20,7 @@ void CBoardFrame::OnFileOpen() {
 
 void CBoardFrame::OnClose() {
     // The board frame itself never closes: the main window decides, with its own questions.
-    if (AfxMessageBox(IDS_CONFIRM_QUIT, MB_YESNO) == IDYES)
+    if (AfxMessageBox(kTextConfirmQuit, MB_YESNO) == IDYES)
         if (CWnd* main = AfxGetMainWnd())
             main->PostMessage(WM_CLOSE, 0, 0);
 }

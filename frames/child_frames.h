@@ -6,9 +6,7 @@
 #include "platform/afx/control_bar.h"
 #include "platform/afx/frame_wnd.h"
 #include "platform/afx/status_bar_ctrl.h"
-
-// Asked when a frame's close would end the program.
-constexpr UINT IDS_CONFIRM_QUIT = 61501;
+#include "resources/string_ids.h"
 
 // A child frame that the user can resize only between the minimum and maximum track sizes its
 // view sets; it has no maximize box and a black background.

@@ -181,7 +181,7 @@ int CComboToolBar::OnCreate(CREATESTRUCT* cs) {
     if (CToolBar::OnCreate(cs) == -1 || !LoadToolBar(IDR_COMBOBAR))
         return -1;
     CString caption;
-    caption.LoadString(IDS_COMBOBAR_CAPTION);
+    caption.LoadString(kTextPresentation);
     SetWindowText(caption);
     SetBarStyle(GetBarStyle() | CBRS_TOOLTIPS | CBRS_FLYBY | CBRS_SIZE_DYNAMIC);
     EnableDocking(CBRS_ALIGN_TOP);
@@ -259,7 +259,7 @@ int CMainFrame::OnCreate(CREATESTRUCT* cs) {
     // 9: the common controls need no set-up here.
 
     if (!app.EnsureDisc(1)) {  // 10
-        AfxMessageBox(IDS_NO_DATA_DISC, MB_OK);
+        AfxMessageBox(kTextNoDataDisc, MB_OK);
         return -1;
     }
 
@@ -396,7 +396,7 @@ void CMainFrame::OnClose() {
     // 2: the network chat dialog comes with the network game.
     if (!app.ConfirmExit())  // 3
         return;
-    if (AfxMessageBox(IDS_CONFIRM_QUIT, MB_YESNO) == IDNO)  // 4
+    if (AfxMessageBox(kTextConfirmQuit, MB_YESNO) == IDNO)  // 4
         return;
     if (m_helpOpened)  // 5: the help window closes with the program
         m_helpOpened = 0;
@@ -405,7 +405,7 @@ void CMainFrame::OnClose() {
         app.m_gameThreadSuspended && app.m_pEngine && app.m_pEngine->GetMode() == 0;
     app.ResumeGameThread();
     if (pausedAgainstModeZero) {
-        AfxMessageBox(IDS_PAUSED_GAME_ENDS, MB_OK);
+        AfxMessageBox(kTextPausedGameEnds, MB_OK);
         app.StartTwoPlayerGame();
     }
 

@@ -10,18 +10,17 @@
 #include "platform/afx/control_bar.h"
 #include "platform/afx/controls.h"
 #include "platform/afx/frame_wnd.h"
+#include "resources/string_ids.h"
 
 class CDocTemplate;
 class CView;
 struct CRuntimeClass;
 
 constexpr UINT IDR_COMBOBAR = 132;
-constexpr UINT ID_INDICATOR_CAPS = 59137;
-constexpr UINT ID_INDICATOR_NUM = 59138;
-constexpr UINT ID_INDICATOR_SCRL = 59139;
-constexpr UINT IDS_NO_DATA_DISC = 61548;
-constexpr UINT IDS_PAUSED_GAME_ENDS = 61594;
-constexpr UINT IDS_COMBOBAR_CAPTION = 61547;
+// The status bar's indicators show their strings.
+constexpr UINT ID_INDICATOR_CAPS = TextId(59137);
+constexpr UINT ID_INDICATOR_NUM = TextId(59138);
+constexpr UINT ID_INDICATOR_SCRL = TextId(59139);
 constexpr UINT ID_PRESENTATION_SPEED = 61460;
 constexpr UINT ID_PRESENTATION_DETAIL = 61461;
 

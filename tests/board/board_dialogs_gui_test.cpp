@@ -69,7 +69,7 @@ TEST_F(BoardDialogs, PromotionStartsOnTheQueen) {
 // The only test here that steps a progress dialog: the counter starts at 0 once a program.
 TEST_F(BoardDialogs, ProgressShowsThePercentagesOfAFullSetAndGoesOnAcrossDialogs) {
     CString done;
-    ASSERT_TRUE(done.LoadString(IDS_PROGRESS_DONE));
+    ASSERT_TRUE(done.LoadString(kTextProgressDone));
     const std::string suffix = std::string("% ") + LPCSTR(done);
     const int expected[32] = {0,  3,  6,  9,  12, 16, 19, 22, 25, 29, 32, 35, 38, 41, 45, 48,
                               51, 54, 58, 61, 64, 67, 70, 74, 77, 80, 83, 87, 90, 93, 96, 100};
@@ -84,7 +84,7 @@ TEST_F(BoardDialogs, ProgressShowsThePercentagesOfAFullSetAndGoesOnAcrossDialogs
     EXPECT_EQ(dialog->m_bar.GetPos(), 0);
 
     CString caption;
-    ASSERT_TRUE(caption.LoadString(IDS_BUILDING_PIECES));
+    ASSERT_TRUE(caption.LoadString(kTextBuildingPieces));
     dialog->SetCaptionText(caption);
     EXPECT_EQ(Text(*dialog, IDC_PROGRESS_CAPTION), caption.str());
 

@@ -15,6 +15,7 @@
 #include "board/board_geometry.h"
 #include "board/board_view.h"
 #include "board/chess_piece.h"
+#include "common/real_resources.h"
 #include "common/temp_tree.h"
 #include "core/capture_log.h"
 #include "core/chess_app.h"
@@ -162,7 +163,7 @@ class BoardMoves : public ::testing::Test {
     }
 
     // A stand-in for the game thread: it answers each user move, accepting the moves of
-    // `legal` (appended to the line) and refusing the rest.
+    // `legal` (appended to the line) and refusing the rest with `refusal`.
     void StartGameThread(std::set<std::string> legal) {
         gameThread = std::thread([this, legal] {
             while (WaitForSingleObject(app.m_fanMailEvent, INFINITE) == WAIT_OBJECT_0) {
@@ -173,7 +174,7 @@ class BoardMoves : public ::testing::Test {
                 if (command != kCmdUserMove)
                     return;
                 submitted.push_back(move);
-                WORD status = kMoveRefused;
+                WORD status = refusal;
                 if (legal.count(move)) {
                     Record(move.c_str(), replyCodes.count(move) ? replyCodes.at(move) : kCodeNone);
                     status = kMovePlayed;
@@ -218,6 +219,7 @@ class BoardMoves : public ::testing::Test {
     std::vector<std::string> submitted;
     // The engine's verdict on a legal move (check, mate), as the stand-in records it.
     std::map<std::string, int> replyCodes;
+    WORD refusal = kMoveRefused;
     std::vector<std::string> boxes;
 };
 
@@ -340,6 +342,39 @@ TEST_F(BoardMoves, ThirdRefusalShowsTheExplanationOnlyWhenItIsOn) {
             EXPECT_NE(boxes[0].find("ILLEGAL MOVE:"), std::string::npos);
         }
     }
+}
+
+// A move refused because the engine has ended is no illegal move: the piece goes back, the
+// status bar tells the engine's end and the refusals in a row do not grow.
+TEST_F(BoardMoves, ARefusalBecauseTheEngineStoppedSaysSo) {
+    testing_support::RealResources resources;
+    ASSERT_TRUE(resources.Loaded());
+    StartFrom({{'e', '1', kWhiteKing},
+               {'e', '8', kBlackKing},
+               {'a', '1', kWhiteRook},
+               {'a', '8', kBlackRook}});
+    refusal = kMoveEngineStopped;
+    StartGameThread({});
+    Drag("a1", CentreOf("a8"));
+    ASSERT_EQ(submitted, (std::vector<std::string>{"a1a8"}));
+    EXPECT_EQ(g_status, resources.Text(kTextEngineStopped));
+    EXPECT_EQ(KindOn("a1"), "wr");
+    EXPECT_EQ(KindOn("a8"), "br");
+    EXPECT_EQ(view.GetCapturedCount(), 0);
+    EXPECT_EQ(g_refusedMoves, 0);
+}
+
+// An import script's move whose first square is empty: the box names the move after its text,
+// and nothing is submitted.
+TEST_F(BoardMoves, AScriptMoveFromAnEmptySquareIsBoxedWithItsText) {
+    testing_support::RealResources resources;
+    ASSERT_TRUE(resources.Loaded());
+    StartFrom({{'e', '1', kWhiteKing}, {'e', '8', kBlackKing}});
+    StartGameThread({});
+    EXPECT_EQ(view.PlayScriptMove("d2d4"), 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], resources.Text(kTextScriptNoPiece) + " d2d4");
+    EXPECT_TRUE(submitted.empty());
 }
 
 TEST_F(BoardMoves, AcceptedDropCapturesAndIsNotUndone) {

@@ -393,7 +393,7 @@ TEST_F(BoardViewTest, ProfileGameEndHidesEveryGameViewAndTitlesTheBoardFrame) {
     };
     CString sceneTitle, reviewTitle;
     ASSERT_TRUE(sceneTitle.LoadString(kTextSceneTitle));
-    ASSERT_TRUE(reviewTitle.LoadString(kTextReviewTitle));
+    ASSERT_TRUE(reviewTitle.LoadString(kTextPresentation));
     const std::string mainTitle = main->GetWindowText().str();
     struct Case {
         const char* name;

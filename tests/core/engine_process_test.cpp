@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "common/real_resources.h"
 #include "core/board.h"
 #include "core/engine.h"
 #include "core/move_record.h"
@@ -404,6 +405,10 @@ TEST_F(EngineDriverProcess, KilledEngineIsNoticedWithoutHanging) {
 }
 
 TEST_F(EngineDriverProcess, FailedStartsLeaveNothingRunning) {
+    testing_support::RealResources resources;
+    ASSERT_TRUE(resources.Loaded());
+    const std::string startFailed = resources.Text(kTextEngineStartFailed);
+    ASSERT_FALSE(startFailed.empty());
     TempFolder empty;
     EngineSettings s = Engine::Settings();
     s.installFolder = empty.Path();
@@ -411,8 +416,7 @@ TEST_F(EngineDriverProcess, FailedStartsLeaveNothingRunning) {
     {
         QueenEngine e;
         EXPECT_FALSE(e.IsStarted());
-        EXPECT_NE(shownMessages.find(core::ResourceText(kTextEngineStartFailed)),
-                  std::string::npos);
+        EXPECT_NE(shownMessages.find(startFailed), std::string::npos) << shownMessages;
     }
     EXPECT_TRUE(NoChildLeft(3000)) << ChildProcesses();
 
@@ -432,7 +436,7 @@ TEST_F(EngineDriverProcess, FailedStartsLeaveNothingRunning) {
         EXPECT_TRUE(e.HasEnded());
     }
     EXPECT_LT(NowMs() - start, 5000);
-    EXPECT_NE(shownMessages.find(core::ResourceText(kTextEngineStartFailed)), std::string::npos);
+    EXPECT_NE(shownMessages.find(startFailed), std::string::npos) << shownMessages;
     EXPECT_TRUE(NoChildLeft(3000)) << ChildProcesses();
 }
 

@@ -9,9 +9,11 @@
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <mutex>
 #include <string>
 #include <vector>
 
+#include "common/real_resources.h"
 #include "core/chess_app.h"
 #include "core/engine.h"
 #include "core/game_flow.h"
@@ -227,21 +229,45 @@ TEST_F(GameFlow, ResignAndHaltGo) {
     EXPECT_TRUE(board.gameOverFlags & kFlagResignation);
 }
 
+// The refusal says why (its own status, not an illegal move) and the box shows the library's
+// text, while the game runs and once it has been halted.
 TEST_F(GameFlow, AUserMoveWithTheEngineGoneIsRefused) {
-    StartTwoPlayerGame();
+    testing_support::RealResources resources;
+    ASSERT_TRUE(resources.Loaded());
+    const std::string stopped = resources.Text(kTextEngineStopped);
+    ASSERT_FALSE(stopped.empty());
     // The game thread answers first and shows its message after: wait for the message.
-    static std::atomic<bool> shown{false};
-    shown = false;
+    static std::mutex lock;
+    static std::vector<std::string> shown;
+    shown.clear();
     core::SetMessageHandler([](const char* t) {
-        if (t && *t)
-            shown = true;
+        std::lock_guard<std::mutex> g(lock);
+        shown.push_back(t ? t : "");
     });
+    auto waitForBox = [&] {
+        for (int i = 0; i < 500; ++i) {
+            {
+                std::lock_guard<std::mutex> g(lock);
+                if (!shown.empty())
+                    return shown.front();
+            }
+            Sleep(10);
+        }
+        return std::string("no message said the engine had stopped");
+    };
+    StartTwoPlayerGame();
     ::kill(pid_t(app.m_pEngine->GetProcessId()), SIGKILL);
     CChessDoc::SendMove("e2e4");
-    EXPECT_EQ(Status(), kMoveRefused);
-    for (int i = 0; i < 500 && !shown; ++i)
-        Sleep(10);
-    EXPECT_TRUE(shown) << "no message said the engine had stopped";
+    EXPECT_EQ(Status(), kMoveEngineStopped);
+    EXPECT_EQ(waitForBox(), stopped);
+    {
+        std::lock_guard<std::mutex> g(lock);
+        shown.clear();
+    }
+    PostGameCommand(kCmdHalt);
+    CChessDoc::SendMove("e2e4");
+    EXPECT_EQ(Status(), kMoveEngineStopped);
+    EXPECT_EQ(waitForBox(), stopped);
     core::SetMessageHandler(nullptr);
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "common/real_resources.h"
 #include "core/move_record.h"
 #include "core/notation.h"
 #include "core/ui_hooks.h"
@@ -92,18 +93,25 @@ TEST(Notation, MarksAreEachTestedAndBounded) {
     EXPECT_STREQ(out, "Ng1xf3++");
 }
 
+// With the program's own resource library: a text of its own that fits the notation field.
 TEST(Notation, GameEndsUseTheirTexts) {
+    testing_support::RealResources resources;
+    ASSERT_TRUE(resources.Loaded());
     const MoveRecord current = NodeOf("Ke1 ke8");
-    MoveRecord node;
-    std::memset(&node, 0, sizeof node);
-    node.InitResignation(false, current);
-    char out[kNotationChars + 1];
-    FormatMoveSan(node, current, out);
-    EXPECT_EQ(out, core::ResourceText(core::kTextResignation));
-    std::memset(&node, 0, sizeof node);
-    node.InitTimeLoss(true, current);
-    FormatMoveSan(node, current, out);
-    EXPECT_EQ(out, core::ResourceText(core::kTextTimeLoss));
+    for (unsigned int id : {kTextResignation, kTextTimeLoss}) {
+        const std::string text = resources.Text(id);
+        EXPECT_FALSE(text.empty()) << id;
+        EXPECT_LE(text.size(), kNotationChars) << id << " does not fit: " << text;
+        MoveRecord node;
+        std::memset(&node, 0, sizeof node);
+        if (id == kTextResignation)
+            node.InitResignation(false, current);
+        else
+            node.InitTimeLoss(true, current);
+        char out[kNotationChars + 1];
+        FormatMoveSan(node, current, out);
+        EXPECT_EQ(out, text) << id;
+    }
 }
 
 TEST(Notation, EngineMoveWrittenOverTheReplyBuffer) {

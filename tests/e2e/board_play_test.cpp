@@ -2,6 +2,8 @@
 // program, against the real engine and between two people at one machine.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <QImage>
 #include <algorithm>
 #include <cctype>
@@ -12,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "common/real_resources.h"
+#include "resources/string_ids.h"
 #include "support/staged_program.h"
 
 namespace {
@@ -130,6 +134,36 @@ bool BoxShown(const e2e::StagedProgram& program, const std::string& text) {
     return false;
 }
 
+// The text of a box's line in the box log ("<type> <text>").
+std::string BoxText(const std::string& line) {
+    return line.substr(line.find(' ') + 1);
+}
+
+// Waits for a box whose text is `text`; whether it came.
+bool WaitForBox(const e2e::StagedProgram& program, const std::string& text, double seconds = 20) {
+    for (auto until = Clock::now() + std::chrono::milliseconds(int(seconds * 1000));
+         Clock::now() < until;) {
+        for (const std::string& line : program.Boxes())
+            if (BoxText(line) == text)
+                return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+std::string WaitForBoardTitle(e2e::StagedProgram& program, const std::string& title,
+                              double seconds = 20) {
+    std::string shown;
+    for (auto until = Clock::now() + std::chrono::milliseconds(int(seconds * 1000));
+         Clock::now() < until;) {
+        shown = program.Command("boardtitle");
+        if (shown == title)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return shown;
+}
+
 void Close(e2e::StagedProgram& program, pid_t pid) {
     ASSERT_EQ(program.Command("close"), "ok");
     auto code = program.WaitExit(pid, 30);
@@ -179,7 +213,47 @@ TEST(BoardPlay, AgainstTheEngineRefusedDropsSlideBackAndMovesAreAnswered) {
     Close(program, pid);
 }
 
+// The engine ends in the middle of the game, on the user's turn: the user's next move is not
+// taken for an illegal one. The box and the status bar say that the engine has stopped, with
+// the library's text, and the piece goes back.
+TEST(BoardPlay, AnEngineThatDiesMidGameIsReportedWithItsText) {
+    testing_support::RealResources library;
+    ASSERT_TRUE(library.Loaded());
+    const std::string stopped = library.Text(kTextEngineStopped);
+    e2e::StagedProgram program;
+    pid_t pid = program.Start();
+    ASSERT_TRUE(program.WaitForMainWindow()) << program.ErrorOutput(pid);
+    Board board(program);
+    const std::string title = library.Text(kTextWhiteName) + " " + library.Text(kTextVersus) + " " +
+                              library.Text(kTextBlackName);
+    EXPECT_EQ(WaitForBoardTitle(program, title), title) << "the board's title";
+    std::string shown = board.WaitFor([](const std::string& b) { return b != kStart; });
+    ASSERT_NE(Squares(shown), kStart) << "the engine's first move never showed: " << shown;
+    const std::string afterFirst = Squares(shown);
+
+    // Everything the installation runs beside the program: the engine and its companion.
+    std::vector<pid_t> engines;
+    for (pid_t p : program.ProcessesFromInstall())
+        if (p != pid)
+            engines.push_back(p);
+    ASSERT_FALSE(engines.empty()) << "no engine process";
+    for (pid_t p : engines)
+        ::kill(p, SIGKILL);
+
+    board.Drag("b8", "c6");
+    EXPECT_TRUE(WaitForBox(program, stopped)) << "no box with the engine's end";
+    EXPECT_EQ(WaitForStatus(program, stopped), stopped);
+    EXPECT_EQ(Squares(board.WaitFor([&](const std::string& b) { return b == afterFirst; })),
+              afterFirst)
+        << "the knight did not go back";
+    for (const std::string& line : program.Boxes())
+        EXPECT_FALSE(BoxText(line).empty()) << "an empty box";
+    Close(program, pid);
+}
+
 TEST(BoardPlay, TwoPeopleCaptureTakeBackAndFoolsMate) {
+    testing_support::RealResources library;
+    ASSERT_TRUE(library.Loaded());
     e2e::StagedProgram program;
     pid_t pid = program.Start();
     ASSERT_TRUE(program.WaitForMainWindow()) << program.ErrorOutput(pid);
@@ -187,6 +261,8 @@ TEST(BoardPlay, TwoPeopleCaptureTakeBackAndFoolsMate) {
     ASSERT_EQ(program.Command("game twoplayer"), "ok");
     std::string shown = board.WaitFor([](const std::string& b) { return b == kStart; });
     ASSERT_EQ(Squares(shown), kStart) << shown;
+    const std::string twoPlayers = library.Text(kTextTwoPlayers);
+    EXPECT_EQ(WaitForBoardTitle(program, twoPlayers), twoPlayers) << "the board's title";
     std::string shot = e2e::StagedProgram::OutputFolder() + "/board_opening.png";
     ASSERT_EQ(program.Command("grabboard " + shot), "ok");
     QImage opening(QString::fromStdString(shot));

@@ -1,12 +1,15 @@
 // The program as a user starts it: the main window, a refused second start, a missing
-// resource library, and a clean exit.
+// resource library, a broken engine, and a clean exit.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
+#include "common/real_resources.h"
+#include "resources/string_ids.h"
 #include "support/staged_program.h"
 
 namespace {
@@ -71,6 +74,28 @@ TEST(Startup, WithoutTheResourceLibraryItEndsWithCodeOne) {
     ASSERT_TRUE(code) << "the program hung";
     EXPECT_EQ(*code, 1);
     EXPECT_TRUE(AnyBoxContains(program.Boxes(), "Unable to load KESTRIX.DLL"));
+}
+
+// Engines that die before their prompt: the start says so in one box with the library's text,
+// and the program ends with code 1, leaving nothing running.
+TEST(Startup, ABrokenEngineIsReportedInOneBoxAndEndsTheProgramWithCodeOne) {
+    testing_support::RealResources library;
+    ASSERT_TRUE(library.Loaded());
+    e2e::StagedProgram program;
+    for (const char* engine : {"king", "queen"}) {
+        const std::string path = program.InstallFolder() + "/" + engine;
+        std::filesystem::remove(path);
+        std::ofstream(path) << "#!/bin/sh\necho starting\nexit 3\n";
+        std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+    }
+    pid_t pid = program.Start();
+    auto code = program.WaitExit(pid, 60);
+    ASSERT_TRUE(code) << "the program hung";
+    EXPECT_EQ(*code, 1) << program.ErrorOutput(pid);
+    const std::vector<std::string> boxes = program.Boxes();
+    ASSERT_EQ(boxes.size(), 1u) << program.ErrorOutput(pid);
+    EXPECT_EQ(boxes[0].substr(boxes[0].find(' ') + 1), library.Text(kTextEngineStartFailed));
+    EXPECT_TRUE(program.ProcessesFromInstall().empty()) << "an engine outlived the program";
 }
 
 }  // namespace

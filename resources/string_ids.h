@@ -1,0 +1,110 @@
+// The resource strings the program shows, by name: the one place where the code takes a string
+// id from (a box, a title, a status text, a notation, a file filter). No other source file
+// spells a string's number.
+//
+// Every id is checked while it compiles: TextId(n) of a number without a text in
+// resources/data/strings.txt stops the build. The ids with a text come from
+// resources/string_table.h, which cmake/StringTable.cmake generates from that file.
+#pragma once
+
+#include "resources/string_table.h"
+
+namespace kestrix_strings {
+
+// Not constexpr on purpose: reaching it while compiling is the error that names the fault.
+void StringIdWithoutTextInStringsTxt(unsigned int id);
+
+consteval unsigned int TextId(unsigned int id) {
+    for (unsigned int known : kIdsWithText)
+        if (known == id)
+            return id;
+    StringIdWithoutTextInStringsTxt(id);
+    return id;
+}
+
+}  // namespace kestrix_strings
+
+using kestrix_strings::TextId;
+
+// ---- The application ----------------------------------------------------------------------------
+constexpr unsigned int kTextAlreadyRunning = TextId(61579);
+constexpr unsigned int kTextNoDataDisc = TextId(61548);
+constexpr unsigned int kTextWhiteName = TextId(61580);  // the default names of the two sides
+constexpr unsigned int kTextBlackName = TextId(61581);
+constexpr unsigned int kTextConfirmQuit = TextId(61501);
+constexpr unsigned int kTextPausedGameEnds = TextId(61594);
+constexpr unsigned int kTextResignOnClose = TextId(61583);  // a recorded game is in progress
+constexpr unsigned int kTextResignToLeave = TextId(61585);
+
+// ---- Game files -------------------------------------------------------------------------------
+constexpr unsigned int kTextGameFileExtension = TextId(61659);
+constexpr unsigned int kTextGameFileFilter = TextId(61660);
+constexpr unsigned int kTextSaveGameTitle = TextId(61491);
+constexpr unsigned int kTextOpenGameTitle = TextId(61661);
+constexpr unsigned int kTextNotAGameFile = TextId(61586);
+
+// ---- Discs and file copies --------------------------------------------------------------------
+constexpr unsigned int kTextInsertDisc1 = TextId(61616);
+constexpr unsigned int kTextInsertDisc2 = TextId(61617);
+constexpr unsigned int kTextInstallFailed = TextId(61618);
+constexpr unsigned int kTextCopyNotFound = TextId(61619);
+constexpr unsigned int kTextCopyAccessDenied = TextId(61620);
+
+// ---- The chess engine ---------------------------------------------------------------------------
+constexpr unsigned int kTextEngineStartFailed = TextId(61506);     // an engine could not start
+constexpr unsigned int kTextCompanionStartFailed = TextId(61507);  // nor the companion
+constexpr unsigned int kTextEnginePipesFailed = TextId(61508);     // an engine pipe
+constexpr unsigned int kTextCompanionPipesFailed = TextId(61509);  // a companion pipe
+constexpr unsigned int kTextKingEngineFailed = TextId(61510);      // the king engine cannot run
+constexpr unsigned int kTextQueenEngineFailed = TextId(61511);     // the queen engine cannot run
+constexpr unsigned int kTextEngineStopped = TextId(61512);         // a running engine has ended
+
+// ---- The game's notation and status texts -------------------------------------------------------
+constexpr unsigned int kTextTimeLoss = TextId(61482);     // notation of a loss on time (8 chars)
+constexpr unsigned int kTextResignation = TextId(61487);  // notation of a resignation (8 chars)
+constexpr unsigned int kTextTwoPlayers = TextId(61550);
+constexpr unsigned int kTextComputerVsComputer = TextId(61551);
+constexpr unsigned int kTextPaused = TextId(61605);
+constexpr unsigned int kTextThinking = TextId(61606);
+constexpr unsigned int kTextAdaptiveName = TextId(61613);
+constexpr unsigned int kTextVersus = TextId(61649);
+
+// ---- Questions and answers of a game over the network -------------------------------------------
+constexpr unsigned int kTextTakeBackAsked = TextId(61524);
+constexpr unsigned int kTextTakeBackRefused = TextId(61525);
+constexpr unsigned int kTextTakeBackAgreed = TextId(61526);
+constexpr unsigned int kTextDrawOffered = TextId(61527);
+constexpr unsigned int kTextDrawDeclined = TextId(61528);
+constexpr unsigned int kTextDrawAccepted = TextId(61529);
+
+// ---- The board view -----------------------------------------------------------------------------
+constexpr unsigned int kTextGameOverInput = TextId(61477);
+constexpr unsigned int kTextWhiteToMove = TextId(61478);
+constexpr unsigned int kTextBlackToMove = TextId(61479);
+constexpr unsigned int kTextYourMove = TextId(61480);
+constexpr unsigned int kTextMovePiece = TextId(61534);
+constexpr unsigned int kTextNotYourTurn = TextId(61549);
+constexpr unsigned int kTextNotYourPiece = TextId(61603);
+constexpr unsigned int kTextEngineModeZero = TextId(61604);
+constexpr unsigned int kTextBoardNotice = TextId(61530);
+constexpr unsigned int kTextNoHint = TextId(61531);
+constexpr unsigned int kTextImportRefused = TextId(61535);
+constexpr unsigned int kTextScriptNoPiece = TextId(61517);
+constexpr unsigned int kTextNetworkSave = TextId(61544);
+constexpr unsigned int kTextNewGameQuestion = TextId(61545);
+constexpr unsigned int kTextSceneTitle = TextId(61546);
+constexpr unsigned int kTextPresentation = TextId(61547);  // the review's title, the combo bar's
+constexpr unsigned int kTextTooManyMarkers = TextId(61485);
+constexpr unsigned int kTextOffsetLineTooLong = TextId(61497);
+constexpr unsigned int kTextProgressDone = TextId(61557);  // after the percentage
+constexpr unsigned int kTextBuildingPieces = TextId(61615);
+
+// The game's end, as the board view announces it.
+constexpr unsigned int kTextCheckmate = TextId(61536);
+constexpr unsigned int kTextDrawAgreed = TextId(61537);
+constexpr unsigned int kTextResigned = TextId(61538);
+constexpr unsigned int kTextDrawn = TextId(61539);
+constexpr unsigned int kTextFiftyMoves = TextId(61540);
+constexpr unsigned int kTextStalemate = TextId(61541);
+constexpr unsigned int kTextInsufficientMaterial = TextId(61542);
+constexpr unsigned int kTextLostOnTime = TextId(61543);
