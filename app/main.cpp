@@ -6,8 +6,14 @@
 #include "media/media_host.h"
 #include "media/sound_archive.h"
 #include "media/sound_system.h"
+#include "platform/afx/msgbox.h"
 
 static CChessApp theApp;
+
+// The few texts the media engine shows ("Failed to create WinG bitmap. ..." and the like).
+static void ShowMediaMessage(LPCSTR text) {
+    AfxMessageBox(text, MB_OK);
+}
 
 static void TellMediaTheFolders(CChessApp& app) {
     media::SetInstallFolder(app.m_paths.installFolder);
@@ -20,11 +26,13 @@ int main(int argc, char** argv) {
     theApp.m_pWaveArchive = &waves;
     media::SetPictureArchive(&pictures);
     media::SetSoundArchive(&waves);
+    media::SetMessageBox(ShowMediaMessage);
     CChessApp::SetSoundMaker(MakeSoundSystem);
     CChessApp::SetFoldersHook(TellMediaTheFolders);
     RegisterProgramAutomation();
     int code = win::RunApplication(theApp, argc, argv);
     media::SetPictureArchive(nullptr);
     media::SetSoundArchive(nullptr);
+    media::SetMessageBox(nullptr);
     return code;
 }

@@ -4,6 +4,7 @@
 
 #include <QGuiApplication>
 #include <QImage>
+#include <cstdlib>
 
 #include "platform/gdi/dc.h"
 #include "platform/gdi/palette.h"
@@ -68,6 +69,7 @@ BENCHMARK(EightToScreen)->Arg(1)->Arg(0);
 }  // namespace
 
 int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);  // off screen unless the caller chose
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

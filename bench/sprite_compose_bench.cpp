@@ -6,6 +6,7 @@
 
 #include <QGuiApplication>
 #include <QImage>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -101,12 +102,19 @@ struct Board {
     }
 };
 
-void BM_ComposeAndFlush32Sprites(benchmark::State& state) {
+// The Qt application the blits need, off screen unless the caller chose a platform.
+void EnsureGuiApp() {
     static int argc = 1;
     static char name[] = "sprite_compose_bench";
     static char* argv[] = {name, nullptr};
-    if (!QGuiApplication::instance())
-        new QGuiApplication(argc, argv);
+    if (QGuiApplication::instance())
+        return;
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    new QGuiApplication(argc, argv);
+}
+
+void BM_ComposeAndFlush32Sprites(benchmark::State& state) {
+    EnsureGuiApp();
     Board board;
     int frame = 0;
     for (auto _ : state) {
@@ -128,11 +136,7 @@ BENCHMARK(BM_ComposeAndFlush32Sprites)->Unit(benchmark::kMillisecond);
 
 // The same with every frame a full repaint of the whole board (the worst case of a flush).
 void BM_FullFrame32Sprites(benchmark::State& state) {
-    static int argc = 1;
-    static char name[] = "sprite_compose_bench";
-    static char* argv[] = {name, nullptr};
-    if (!QGuiApplication::instance())
-        new QGuiApplication(argc, argv);
+    EnsureGuiApp();
     Board board;
     int frame = 0;
     for (auto _ : state) {

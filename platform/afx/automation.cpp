@@ -6,11 +6,24 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
 #include <QImage>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QProgressBar>
+#include <QRadioButton>
+#include <QScrollBar>
 #include <QSocketNotifier>
+#include <QTextEdit>
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
@@ -19,14 +32,26 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <sstream>
 #include <string>
+#include <vector>
 
+#include "platform/afx/controls.h"
 #include "platform/afx/cstring.h"
 #include "platform/afx/cursor.h"
+#include "platform/afx/dialog.h"
 #include "platform/afx/msgbox.h"
+#include "platform/afx/qt_bridge.h"
 #include "platform/afx/win_app.h"
 #include "platform/afx/wnd.h"
 #include "platform/win/debug.h"
+
+// Qt's own step that lets a key reach its shortcut before the widget (exported by Qt GUI for
+// its test library; declared here as it declares it).
+Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject* o, ulong timestamp, int k,
+                                               Qt::KeyboardModifiers mods,
+                                               const QString& text = QString(),
+                                               bool autorep = false, ushort count = 1);
 
 namespace win {
 namespace {
@@ -189,6 +214,355 @@ std::string ClickDialogButton(const std::string& arg) {
     return "error no control";
 }
 
+// ---- The modal dialog that is up ----------------------------------------------------------------
+
+// Delivers a key as the window system would: its shortcut (a mnemonic, say) first.
+bool SendShortcutOverride(QObject* o, ulong timestamp, int key, Qt::KeyboardModifiers mods,
+                          const QString& text) {
+    return qt_sendShortcutOverrideEvent(o, timestamp, key, mods, text);
+}
+
+std::string Escape(const QString& text) {
+    std::string out;
+    for (char c : FromQString(text)) {
+        if (c == '\\' || c == ';')
+            out += '\\';
+        if (c == '\n') {
+            out += "\\n";
+            continue;
+        }
+        if (c != '\r')
+            out += c;
+    }
+    return out;
+}
+
+QString Unescape(const std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 1 < text.size() && (text[i + 1] == 'n' || text[i + 1] == '\\')) {
+            out += text[++i] == 'n' ? '\n' : '\\';
+            continue;
+        }
+        out += text[i];
+    }
+    return ToQString(out);
+}
+
+// The dialog's controls: its widgets that carry a control id, in template order.
+std::vector<std::pair<UINT, QWidget*>> DialogControls(QWidget* dialog) {
+    std::vector<std::pair<UINT, QWidget*>> out;
+    for (QWidget* w : dialog->findChildren<QWidget*>())
+        if (CWnd* c = CWnd::FromWidget(w); c && c->GetDlgCtrlID() != 0)
+            out.emplace_back(c->GetDlgCtrlID(), w);
+    return out;
+}
+
+QWidget* DialogControl(QWidget* dialog, const std::string& id) {
+    char* end = nullptr;
+    const UINT wanted = UINT(std::strtoul(id.c_str(), &end, 10));
+    if (id.empty() || (end && *end && *end != ' '))
+        return nullptr;
+    for (auto& [controlId, w] : DialogControls(dialog))
+        if (controlId == wanted)
+            return w;
+    return nullptr;
+}
+
+int CheckOf(const QAbstractButton* b) {
+    if (auto* box = qobject_cast<const QCheckBox*>(b))
+        return box->checkState() == Qt::Checked            ? BST_CHECKED
+               : box->checkState() == Qt::PartiallyChecked ? BST_INDETERMINATE
+                                                           : BST_UNCHECKED;
+    return b->isChecked() ? BST_CHECKED : BST_UNCHECKED;
+}
+
+std::string DescribeDialog(QWidget* dialog) {
+    auto* owner = dynamic_cast<CDialog*>(CWnd::FromWidget(dialog));
+    std::string out =
+        std::to_string(owner ? owner->GetTemplateId() : 0) + "," + Escape(dialog->windowTitle());
+    for (auto& [id, w] : DialogControls(dialog)) {
+        std::string kind = "other", check = "-", value = "-";
+        QString text;
+        GetControlText(w, &text);
+        if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+            kind = qobject_cast<QCheckBox*>(w)      ? "check"
+                   : qobject_cast<QRadioButton*>(w) ? "radio"
+                                                    : "button";
+            if (b->isCheckable())
+                check = std::to_string(CheckOf(b));
+        } else if (qobject_cast<QLineEdit*>(w) || qobject_cast<QPlainTextEdit*>(w) ||
+                   qobject_cast<QTextEdit*>(w)) {
+            kind = "edit";
+        } else if (auto* l = qobject_cast<QListWidget*>(w)) {
+            kind = "list";
+            value = std::to_string(l->currentRow());
+        } else if (auto* c = qobject_cast<QComboBox*>(w)) {
+            kind = "combo";
+            value = std::to_string(c->currentIndex());
+        } else if (auto* bar = qobject_cast<QScrollBar*>(w)) {
+            kind = "scroll";
+            value = std::to_string(bar->value());
+        } else if (auto* p = qobject_cast<QProgressBar*>(w)) {
+            kind = "progress";
+            value = std::to_string(p->value());
+        } else if (qobject_cast<QLabel*>(w)) {
+            kind = "static";
+        } else if (qobject_cast<QGroupBox*>(w)) {
+            kind = "group";
+        }
+        std::string flags;
+        if (w->isEnabled())
+            flags += 'e';
+        if (w->isVisible())
+            flags += 'v';
+        if (w == dialog->focusWidget())  // the dialog's focus, whether or not it is active
+            flags += 'f';
+        const QRect r(w->mapTo(dialog, QPoint(0, 0)), w->size());
+        out += ";" + std::to_string(id) + "," + kind + "," + (flags.empty() ? "-" : flags) + "," +
+               std::to_string(r.x()) + " " + std::to_string(r.y()) + " " +
+               std::to_string(r.width()) + " " + std::to_string(r.height()) + "," + check + "," +
+               value + "," + Escape(text);
+    }
+    return out;
+}
+
+// Runs `action` just after the answer, on the control while it still exists.
+void Later(QWidget* target, std::function<void(QWidget*)> action) {
+    QPointer<QWidget> guard(target);
+    QTimer::singleShot(0, [guard, action] {
+        if (guard)
+            action(guard.data());
+    });
+}
+
+bool Usable(const QWidget* w) {
+    return w->isEnabled() && w->isVisible();
+}
+
+std::string DialogMouse(QWidget* dialog, const std::string& arg) {
+    char what[16];
+    int x, y;
+    if (std::sscanf(arg.c_str(), "%15s %d %d", what, &x, &y) != 3)
+        return "error";
+    const std::string kind = what;
+    using Step = std::pair<QEvent::Type, Qt::MouseButton>;
+    std::vector<Step> steps;
+    if (kind == "press")
+        steps = {{QEvent::MouseButtonPress, Qt::LeftButton}};
+    else if (kind == "release")
+        steps = {{QEvent::MouseButtonRelease, Qt::LeftButton}};
+    else if (kind == "move")
+        steps = {{QEvent::MouseMove, Qt::NoButton}};
+    else if (kind == "click")
+        steps = {{QEvent::MouseButtonPress, Qt::LeftButton},
+                 {QEvent::MouseButtonRelease, Qt::LeftButton}};
+    else if (kind == "double")
+        steps = {{QEvent::MouseButtonPress, Qt::LeftButton},
+                 {QEvent::MouseButtonRelease, Qt::LeftButton},
+                 {QEvent::MouseButtonDblClick, Qt::LeftButton},
+                 {QEvent::MouseButtonRelease, Qt::LeftButton}};
+    else if (kind == "rpress")
+        steps = {{QEvent::MouseButtonPress, Qt::RightButton}};
+    else if (kind == "rrelease")
+        steps = {{QEvent::MouseButtonRelease, Qt::RightButton}};
+    else
+        return "error";
+    if (x < 0 || y < 0 || x >= dialog->width() || y >= dialog->height())
+        return "error outside";
+    QWidget* target = dialog->childAt(x, y);
+    if (!target)
+        target = dialog;
+    const QPointF local = target->mapFrom(dialog, QPoint(x, y));
+    const QPointF global = target->mapToGlobal(local);
+    static Qt::MouseButtons held;
+    for (const auto& [type, button] : steps) {
+        if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick)
+            held |= button;
+        else if (type == QEvent::MouseButtonRelease)
+            held &= ~Qt::MouseButtons(button);
+        QCoreApplication::postEvent(
+            target, new QMouseEvent(type, local, global, button, held, Qt::NoModifier));
+    }
+    return "ok";
+}
+
+std::string DialogKey(QWidget* dialog, const std::string& arg) {
+    const QKeySequence sequence = QKeySequence::fromString(ToQString(arg));
+    if (arg.empty() || sequence.isEmpty() || sequence[0].key() == Qt::Key_unknown)
+        return "error";
+    const int key = sequence[0].key();
+    const Qt::KeyboardModifiers mods = sequence[0].keyboardModifiers();
+    QString text;
+    if (key >= Qt::Key_Space && key <= Qt::Key_AsciiTilde &&
+        !(mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+        text = (mods & Qt::ShiftModifier) ? QString(QChar(key)).toUpper()
+                                          : QString(QChar(key)).toLower();
+    else if (key == Qt::Key_Return || key == Qt::Key_Enter)
+        text = "\r";
+    else if (key == Qt::Key_Escape)
+        text = QString(QChar(27));
+    QWidget* focus = QApplication::focusWidget();
+    QWidget* target = focus && (focus == dialog || dialog->isAncestorOf(focus)) ? focus : dialog;
+    Later(target, [key, mods, text](QWidget* w) {
+        QPointer<QWidget> guard(w);
+        if (!SendShortcutOverride(w, 0, key, mods, text)) {
+            QKeyEvent press(QEvent::KeyPress, key, mods, text);
+            QApplication::sendEvent(w, &press);
+        }
+        if (guard) {
+            QKeyEvent release(QEvent::KeyRelease, key, mods, text);
+            QApplication::sendEvent(guard.data(), &release);
+        }
+    });
+    return "ok";
+}
+
+std::string DialogScroll(QWidget* dialog, const std::string& arg) {
+    std::istringstream in(arg);
+    std::string id, how;
+    if (!(in >> id >> how))
+        return "error";
+    auto* bar = qobject_cast<QScrollBar*>(DialogControl(dialog, id));
+    if (!bar)
+        return "error no control";
+    if (!Usable(bar))
+        return "error disabled";
+    static const std::map<std::string, QAbstractSlider::SliderAction> actions = {
+        {"lineup", QAbstractSlider::SliderSingleStepSub},
+        {"linedown", QAbstractSlider::SliderSingleStepAdd},
+        {"pageup", QAbstractSlider::SliderPageStepSub},
+        {"pagedown", QAbstractSlider::SliderPageStepAdd},
+        {"top", QAbstractSlider::SliderToMinimum},
+        {"bottom", QAbstractSlider::SliderToMaximum}};
+    if (auto found = actions.find(how); found != actions.end()) {
+        const QAbstractSlider::SliderAction action = found->second;
+        Later(bar, [action](QWidget* w) { static_cast<QScrollBar*>(w)->triggerAction(action); });
+        return "ok";
+    }
+    char* end = nullptr;
+    const long position = std::strtol(how.c_str(), &end, 10);
+    if (*end)
+        return "error";
+    // The thumb taken, moved and let go.
+    Later(bar, [position](QWidget* w) {
+        QPointer<QScrollBar> s(static_cast<QScrollBar*>(w));
+        s->setSliderDown(true);
+        s->setSliderPosition(int(position));
+        if (s)
+            s->setSliderDown(false);
+    });
+    return "ok";
+}
+
+std::string DialogCheck(QWidget* dialog, const std::string& arg) {
+    std::istringstream in(arg);
+    std::string id;
+    int wanted = -1;
+    if (!(in >> id >> wanted) || wanted < 0 || wanted > 2)
+        return "error";
+    auto* box = qobject_cast<QCheckBox*>(DialogControl(dialog, id));
+    if (!box)
+        return "error no control";
+    if (!Usable(box))
+        return "error disabled";
+    if (wanted == BST_INDETERMINATE && !box->isTristate())
+        return "error state";
+    // Each click notifies the dialog as a person's would; the dialog may change the state
+    // itself, so the state is read again before each one.
+    Later(box, [wanted](QWidget* w) {
+        QPointer<QCheckBox> b(static_cast<QCheckBox*>(w));
+        for (int i = 0; i < 3 && b && Usable(b) && CheckOf(b) != wanted; ++i)
+            b->click();
+    });
+    return "ok";
+}
+
+std::string DialogRadio(QWidget* dialog, const std::string& arg) {
+    auto* radio = qobject_cast<QRadioButton*>(DialogControl(dialog, arg));
+    if (!radio)
+        return "error no control";
+    if (!Usable(radio))
+        return "error disabled";
+    if (!radio->isChecked())
+        Later(radio, [](QWidget* w) { static_cast<QRadioButton*>(w)->click(); });
+    return "ok";
+}
+
+std::string DialogText(QWidget* dialog, const std::string& arg) {
+    const auto space = arg.find(' ');
+    const std::string id = arg.substr(0, space);
+    const QString text = Unescape(space == std::string::npos ? "" : arg.substr(space + 1));
+    QWidget* w = DialogControl(dialog, id);
+    auto* line = qobject_cast<QLineEdit*>(w);
+    auto* plain = qobject_cast<QPlainTextEdit*>(w);
+    auto* rich = qobject_cast<QTextEdit*>(w);
+    auto* combo = qobject_cast<QComboBox*>(w);
+    if (!line && !plain && !rich && !(combo && combo->isEditable()))
+        return "error no control";
+    if (!Usable(w) || (line && line->isReadOnly()) || (plain && plain->isReadOnly()) ||
+        (rich && rich->isReadOnly()))
+        return "error disabled";
+    // As a person does it: into the control, everything selected, the new text typed over it.
+    Later(w, [text](QWidget* target) {
+        target->setFocus(Qt::OtherFocusReason);
+        if (auto* l = qobject_cast<QLineEdit*>(target)) {
+            l->selectAll();
+            l->insert(text);
+        } else if (auto* p = qobject_cast<QPlainTextEdit*>(target)) {
+            p->selectAll();
+            p->insertPlainText(text);
+        } else if (auto* t = qobject_cast<QTextEdit*>(target)) {
+            t->selectAll();
+            t->insertPlainText(text);
+        } else if (auto* c = qobject_cast<QComboBox*>(target); c && c->lineEdit()) {
+            c->lineEdit()->selectAll();
+            c->lineEdit()->insert(text);
+        }
+    });
+    return "ok";
+}
+
+std::string GrabDialog(QWidget* dialog, const std::string& path) {
+    if (path.empty())
+        return "error";
+    return dialog->grab().toImage().save(ToQString(path), "PNG") ? "ok" : "error";
+}
+
+std::string EndDialogWith(QWidget* dialog, int id) {
+    CWnd* owner = CWnd::FromWidget(dialog);
+    if (!owner)
+        return "error no dialog";
+    ::PostMessage(owner->GetSafeHwnd(), WM_COMMAND, WPARAM(id), 0);
+    return "ok";
+}
+
+// The dialog commands; false when `verb` is none of them.
+bool DialogCommand(const std::string& verb, const std::string& arg, std::string* answer) {
+    static const std::map<std::string, std::function<std::string(QWidget*, const std::string&)>>
+        commands = {
+            {"dialog", [](QWidget* d, const std::string&) { return DescribeDialog(d); }},
+            {"dialogmouse", DialogMouse},
+            {"dialogkey", DialogKey},
+            {"dialogscroll", DialogScroll},
+            {"grabdialog", GrabDialog},
+            {"dialogcheck", DialogCheck},
+            {"dialogradio", DialogRadio},
+            {"dialogtext", DialogText},
+            {"dialogok", [](QWidget* d, const std::string&) { return EndDialogWith(d, IDOK); }},
+            {"dialogcancel",
+             [](QWidget* d, const std::string&) { return EndDialogWith(d, IDCANCEL); }},
+        };
+    auto found = commands.find(verb);
+    if (found == commands.end())
+        return false;
+    QWidget* dialog = QApplication::activeModalWidget();
+    *answer = dialog ? found->second(dialog, arg) : "error no dialog";
+    return true;
+}
+
+// ---- End of the modal dialog's commands ------------------------------------------------------
+
 std::string Handle(const std::string& line) {
     auto space = line.find(' ');
     std::string verb = line.substr(0, space);
@@ -251,6 +625,8 @@ std::string Handle(const std::string& line) {
         return QueueFileAnswer(arg);
     if (verb == "cursor")
         return CursorOver(arg);
+    if (std::string answer; DialogCommand(verb, arg, &answer))
+        return answer;
     if (auto found = extraCommands.find(verb); found != extraCommands.end())
         return found->second(arg);
     return "error unknown command";

@@ -23,6 +23,35 @@
 //       file <path>|cancel      queues the answer of the next file dialog: the file chosen (a
 //                               relative path is taken in the dialog's folder) or Cancel; with
 //                               none queued the dialog shows for a person to answer
+//   on the modal dialog that is up (each "error no dialog" while none is up, "error no control"
+//   for an id it does not have, "error disabled" for a control a person could not use; the
+//   actions run just after their answer, since they may end the dialog):
+//       dialog                  "<template id>,<title>" then ";<id>,<kind>,<flags>,<x> <y>
+//                               <w> <h>,<check>,<value>,<text>" for each control: kind button,
+//                               check, radio, edit, list, combo, scroll, progress, static,
+//                               group or other; flags e (enabled), v (visible), f (focused),
+//                               "-" when none; its rectangle in dialog client coordinates;
+//                               check 0, 1 or 2 for check boxes and radio buttons; value the
+//                               position of a scroll or progress bar, the selected row of a
+//                               list or combo box; "-" where there is none. In titles and texts
+//                               "\\", "\;" and "\n" stand for a backslash, ';' and a line
+//                               break
+//       dialogmouse <what> <x> <y>
+//                               a mouse event at dialog client point (x, y), to the control
+//                               there: press, release, move, click (press and release) or
+//                               double (a double click) with the left button; rpress, rrelease
+//       dialogkey <key>         presses and releases a key, e.g. "Return", "Esc", "Tab",
+//                               "Down", "Alt+K", "x", at the control with the focus
+//       dialogscroll <id> <how> scrolls scroll bar <id> as a person would: lineup, linedown,
+//                               pageup, pagedown, top, bottom (its arrows, trough, ends), or a
+//                               number (its thumb dragged to that position)
+//       grabdialog <path>       saves a picture of the dialog as PNG; "ok" or "error"
+//       dialogcheck <id> <0|1|2>
+//                               clicks check box <id> until it has that state
+//       dialogradio <id>        clicks radio button <id> (when it is not checked already)
+//       dialogtext <id> <text>  replaces the text of edit <id> as typed ("\n" a line break,
+//                               "\\" a backslash)
+//       dialogok, dialogcancel  ends the dialog as Enter and Escape would (IDOK, IDCANCEL)
 //   and the commands that the program's own parts register (RegisterAutomationCommand).
 #pragma once
 

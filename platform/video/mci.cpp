@@ -1,9 +1,11 @@
 #include "platform/video/mci.h"
 
+#include <QAudioDevice>
 #include <QAudioOutput>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QMediaDevices>
 #include <QMediaPlayer>
 #include <QPointer>
 #include <QTimer>
@@ -89,8 +91,14 @@ MCIERROR Open(DWORD_PTR flags, MCI_DGV_OPEN_PARMS* p) {
     device->player = std::make_unique<QMediaPlayer>();
     if (!device->player->isAvailable())
         return MCIERR_HARDWARE;
-    device->audio = std::make_unique<QAudioOutput>();
-    device->player->setAudioOutput(device->audio.get());
+    // A sound track is heard on the default audio device. With none (no sound server, no
+    // card) the media back end's audio renderer writes to a device that never opened and
+    // crashes, so the clip then plays without an audio output: silently, to its end.
+    const QAudioDevice speaker = QMediaDevices::defaultAudioOutput();
+    if (!speaker.isNull()) {
+        device->audio = std::make_unique<QAudioOutput>(speaker);
+        device->player->setAudioOutput(device->audio.get());
+    }
     device->widget = new QVideoWidget(parent);  // owned by the parent while it lives
     device->widget->hide();
     device->widget->setGeometry(0, 0, 320, 240);

@@ -4,7 +4,8 @@
 // flags the system uses exist. GUI thread.
 //
 // A file that cannot be opened or decoded (missing, not a video, no multimedia backend) fails
-// the open with an error code, so the caller can take its fallback.
+// the open with an error code, so the caller can take its fallback. A sound track is played on
+// the default audio device, and silently when there is none.
 #pragma once
 
 #include "platform/win/types.h"

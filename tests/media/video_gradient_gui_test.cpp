@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -110,21 +111,27 @@ class VideoPlayerTest : public ::testing::Test {
         QDir(QString::fromStdString(m_dir)).removeRecursively();
         VideoPlayer::SetSoundHooks({});
     }
-    // A one-second clip made by ffmpeg; empty when ffmpeg cannot make it.
-    std::string MakeClip() {
-        std::string path = m_dir + "/clip.avi";
-        std::string cmd =
-            "ffmpeg -loglevel error -y -f lavfi -i testsrc=size=160x120:rate=10 "
-            "-t 1 -c:v mjpeg '" +
-            path + "' >/dev/null 2>&1";
+    // A one-second clip made by ffmpeg, with a sound track when `sound`; empty when ffmpeg
+    // cannot make it.
+    std::string MakeClip(bool sound = false) {
+        std::string path = m_dir + (sound ? "/clip_sound.avi" : "/clip.avi");
+        std::string cmd = "ffmpeg -loglevel error -y -f lavfi -i testsrc=size=160x120:rate=10 " +
+                          std::string(sound ? "-f lavfi -i sine=frequency=440:sample_rate=22050 "
+                                              "-c:a pcm_s16le "
+                                            : "") +
+                          "-t 1 -c:v mjpeg '" + path + "' >/dev/null 2>&1";
         return std::system(cmd.c_str()) == 0 ? path : "";
     }
     NoticeFrame* m_parent = nullptr;
     std::string m_dir;
 };
 
-TEST_F(VideoPlayerTest, PlaysToTheEndNoticeInsideItsParentWithTheSoundDown) {
-    std::string clip = MakeClip();
+// With and without a sound track; the tests run with no audio device (SDL's dummy driver,
+// no sound server), where a clip's sound track plays silently.
+class VideoClipTest : public VideoPlayerTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(VideoClipTest, PlaysToTheEndNoticeInsideItsParentWithTheSoundDown) {
+    std::string clip = MakeClip(GetParam());
     ASSERT_FALSE(clip.empty()) << "ffmpeg could not make the clip";
     VideoPlayer player;
     if (!player.Open(m_parent->m_hWnd, clip.c_str())) {
@@ -157,6 +164,9 @@ TEST_F(VideoPlayerTest, PlaysToTheEndNoticeInsideItsParentWithTheSoundDown) {
     EXPECT_EQ(soundCalls, (std::vector<std::string>{"stop", "reset", "start"}));
 }
 
+INSTANTIATE_TEST_SUITE_P(SoundTrack, VideoClipTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "WithSound" : "Silent"; });
+
 TEST_F(VideoPlayerTest, AFileThatIsNoVideoFailsAndTheSecondOpenClosesTheFirst) {
     VideoPlayer player;
     std::string missing = m_dir + "/missing.avi";
@@ -182,6 +192,57 @@ TEST_F(VideoPlayerTest, AFileThatIsNoVideoFailsAndTheSecondOpenClosesTheFirst) {
     soundStarts = false;
     player.Close();
     EXPECT_EQ(soundCalls, (std::vector<std::string>{"reset", "start"}));
+}
+
+TEST_F(VideoPlayerTest, DamagedFilesFailToOpenOrPlayToTheirEndNotice) {
+    VideoPlayer player;
+    // Damaged files, with the sound track the back end would start: empty, random bytes, an
+    // AVI header over random bytes, a clip cut after its headers, a clip with its data
+    // scrambled. Each either fails to open, or plays to an end notice; none crashes.
+    std::string sound = MakeClip(true);
+    ASSERT_FALSE(sound.empty()) << "ffmpeg could not make the clip";
+    QFile source(QString::fromStdString(sound));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QByteArray good = source.readAll();
+    QByteArray noise(4000, 0);
+    for (int i = 0; i < noise.size(); ++i)
+        noise[i] = char((i * 7919 + 13) % 251);
+    QByteArray scrambled = good;
+    for (int i = 400; i < scrambled.size(); i += 97)
+        scrambled[i] = char(scrambled[i] ^ 0x5a);
+    const std::vector<std::pair<const char*, QByteArray>> damaged = {
+        {"empty", QByteArray()},
+        {"noise", noise},
+        {"header", QByteArray("RIFF\x00\x10\x00\x00AVI LIST", 16) + noise},
+        {"cut", good.left(3000)},
+        {"scrambled", scrambled},
+    };
+    for (const auto& [name, bytes] : damaged) {
+        SCOPED_TRACE(name);
+        const std::string path = m_dir + "/" + name + ".avi";
+        QFile out(QString::fromStdString(path));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+        out.close();
+        m_parent->notices.clear();
+        if (!player.Open(m_parent->m_hWnd, path.c_str())) {
+            EXPECT_NE(player.LastError(), 0u);
+            EXPECT_FALSE(player.IsOpen());
+        } else if (player.Play()) {
+            QElapsedTimer t;
+            t.start();
+            while (m_parent->notices.empty() && t.elapsed() < 15000)
+                QApplication::processEvents(QEventLoop::AllEvents, 20);
+            EXPECT_EQ(m_parent->notices.size(), 1u) << "no end notice";
+        }
+        player.Close();
+        EXPECT_EQ(win::OpenVideoDevices(), 0);
+    }
+    for (const char* garbage : {"empty", "noise", "header"}) {
+        // Files with no video in them always get the failure.
+        const std::string path = m_dir + "/" + garbage + ".avi";
+        EXPECT_FALSE(player.Open(m_parent->m_hWnd, path.c_str())) << garbage;
+    }
 }
 
 }  // namespace
