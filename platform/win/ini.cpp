@@ -28,7 +28,8 @@ std::mutex& IniLock() {
 std::string_view Trim(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
         s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+    // A CR ending a line is no part of its key or value (no write puts one there).
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
         s.remove_suffix(1);
     return s;
 }
@@ -126,7 +127,8 @@ IniText ReadIni(const std::string& path) {
     while (pos < text.size()) {
         size_t nl = text.find('\n', pos);
         std::string line = text.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
-        if (!line.empty() && line.back() == '\r')
+        // Only the CR of a CR LF is a line end; a last line without one keeps its CR.
+        if (nl != std::string::npos && !line.empty() && line.back() == '\r')
             line.pop_back();
         ini.lines.push_back(std::move(line));
         if (nl == std::string::npos)

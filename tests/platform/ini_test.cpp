@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/win/ini.h"
 #include "common/temp_tree.h"
+#include "platform/win/ini.h"
 
 namespace {
 
@@ -71,6 +71,30 @@ TEST_F(Ini, ReadsTrimmedUnquotedValuesAndKeepsOtherLines) {
                             std::filesystem::directory_iterator()),
               1)
         << "the temporary file of the atomic write was left behind";
+}
+
+// A CR at the very end of a file is no line end (no LF follows): a write keeps it, and it is
+// no part of the value either way.
+TEST_F(Ini, WriteKeepsACarriageReturnEndingTheFile) {
+    struct Case {
+        const char* name;
+        std::string original, expected;
+    };
+    const Case cases[] = {
+        {"file of LF lines", "[Other]\nKey=other\n[Last]\nZ=1\r",
+         "[Other]\nKey=other\nNew=2\n[Last]\nZ=1\r\n"},
+        {"file of CR LF lines", "[Other]\r\nKey=other\r\n[Last]\r\nZ=1\r",
+         "[Other]\r\nKey=other\r\nNew=2\r\n[Last]\r\nZ=1\r\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tree.Write("windows/orvane.ini", c.original);
+        EXPECT_EQ(Get("Last", "Z"), "1");
+        ASSERT_TRUE(WritePrivateProfileString("Other", "New", "2", "orvane.ini"));
+        EXPECT_EQ(tree.Read("windows/orvane.ini"), c.expected);
+        EXPECT_EQ(Get("Last", "Z"), "1");
+        EXPECT_EQ(Get("Other", "New"), "2");
+    }
 }
 
 TEST_F(Ini, DefaultsForMissingFilesSectionsAndKeys) {
