@@ -55,6 +55,19 @@ TEST(EnginePositionInput, PgnWithABadFenTagIsNoGame) {
     }
 }
 
+// The result is written back as the movetext's last word: a Result tag that is no game end
+// would come back as a move.
+TEST(EnginePositionInput, PgnResultTagIsOnlyAGameEnd) {
+    PgnGame game;
+    ASSERT_TRUE(ReadPgn("[Result \"Nf3\"]\n\n", game));
+    EXPECT_EQ(game.result, "*");
+    PgnGame again;
+    ASSERT_TRUE(ReadPgn(WritePgn(game), again));
+    EXPECT_TRUE(again.moves.empty());
+    ASSERT_TRUE(ReadPgn("[Result \"1/2-1/2\"]\n\n1. e4\n", game));
+    EXPECT_EQ(game.result, "1/2-1/2");
+}
+
 TEST(EnginePositionInput, SecondsAMoveStayInRangeForAnyCount) {
     struct Case {
         const char* command;
