@@ -14,8 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 "a zero byte in written moves");
     chess::PgnGame again;
     fuzz::Check(chess::ReadPgn(chess::WritePgn(game), again), "a written PGN does not read back");
-    fuzz::Check(again.moves == game.moves && again.startFen == game.startFen &&
-                    again.result == game.result,
-                "a written PGN reads back another game");
+    fuzz::Check(
+        again.moves == game.moves && again.startFen == game.startFen && again.result == game.result,
+        "a written PGN reads back another game");
     return 0;
 }
