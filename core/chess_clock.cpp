@@ -28,6 +28,8 @@ core::UserSettings& OwnSettings() {
     return settings;
 }
 
+constexpr int kMaxPeriodMoves = 9999;
+
 CTimeSpan Seconds(int64_t seconds) {
     return CTimeSpan(seconds);
 }
@@ -188,8 +190,9 @@ void ChessClock::SetUpFromSettings() {
     const CTimeSpan p2 = Seconds(s[core::kSetPeriod2Time]);
     const CTimeSpan p3 = Seconds(s[core::kSetPeriod3Time]);
     const CTimeSpan increment = Seconds(s[core::kSetIncrement]);
-    const int moves1 = s[core::kSetPeriod1Moves];
-    const int moves2 = s[core::kSetPeriod2Moves];
+    // Move counts from the file, kept where the moves-left count cannot overflow; -1 is unset.
+    const int moves1 = std::clamp(s[core::kSetPeriod1Moves], -1, kMaxPeriodMoves);
+    const int moves2 = std::clamp(s[core::kSetPeriod2Moves], -1, kMaxPeriodMoves);
     switch (s[core::kSetClockMode]) {
         case kClockSuddenDeath:
             SetUpSuddenDeath(p1);

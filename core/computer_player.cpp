@@ -173,7 +173,11 @@ int BookWeight(const char* comment) {
         return -1;
     while (*comment && !std::isdigit(static_cast<unsigned char>(*comment)))
         ++comment;
-    return *comment ? int(std::strtol(comment, nullptr, 10)) : -1;
+    if (!*comment)
+        return -1;
+    // A running sum of 100 always takes the child, so a larger weight is the same as 100; the
+    // cap keeps the sum of a long sibling list inside an int.
+    return int(std::min(std::strtol(comment, nullptr, 10), 100L));
 }
 
 std::uint32_t ChooseWeightedChild(std::uint32_t parent, bool takeAtHundred) {
@@ -565,7 +569,8 @@ void PersonalityPlayer::ConfigurePersonality() {
         d = ply % 5 - 2;
     else if (m_record.style == 8)
         d = ply % 3 - 1;
-    const int e = std::clamp(m_record.tempo + d, 0, 9);
+    // The tempo comes from the opponent file: bounded before the step is added.
+    const int e = std::clamp(std::clamp(m_record.tempo, -2, 11) + d, 0, 9);
     if (e >= 1 && e <= 4 && ply < (4 - e) * 15 + 10 && t > 120 * e)
         t = (6 - e) * t;
     if (e >= 6 && e <= 9 && ply < (e - 6) * 15 + 10)

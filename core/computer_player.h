@@ -114,7 +114,8 @@ std::uint32_t ChooseConditionalChild(std::uint32_t parent);
 // adds to a running sum and it is taken when a new random percent is at most the sum (or, when
 // `takeAtHundred`, when the sum reaches 100). 0 when none is taken.
 std::uint32_t ChooseWeightedChild(std::uint32_t parent, bool takeAtHundred);
-// The weight in a personality's book comment: its decimal number, or -1 when it has none.
+// The weight in a personality's book comment: its decimal number (a larger one counts as 100),
+// or -1 when it has none.
 int BookWeight(const char* comment);
 
 // ---- Shared adaptive-play state -----------------------------------------------------------------

@@ -54,8 +54,20 @@ std::string CheckTreeImage(const std::uint8_t* bytes, std::size_t size) {
     };
 
     std::vector<bool> seen(used, false);
+    // Each word of the used part belongs to at most one node: adding a move writes a node's
+    // link words, which must never land inside another node's position or texts.
+    std::vector<bool> taken(used, false);
+    auto take = [&](std::uint32_t i) {
+        for (std::uint32_t w = i; w < i + kMoveRecordWords; ++w) {
+            if (taken[w])
+                return false;
+            taken[w] = true;
+        }
+        return true;
+    };
     std::vector<std::uint32_t> pending{root};
     seen[root] = true;
+    take(root);
     while (!pending.empty()) {
         const std::uint32_t parent = pending.back();
         pending.pop_back();
@@ -69,6 +81,8 @@ std::string CheckTreeImage(const std::uint8_t* bytes, std::size_t size) {
             if (seen[child])
                 return "its links run in a cycle";
             seen[child] = true;
+            if (!take(child))
+                return "two of its nodes overlap";
             pending.push_back(child);
             const std::uint32_t next = DecodeMoveRecord(bytes + std::size_t(child) * 4).nextSibling;
             if (next & kParentLinkBit) {

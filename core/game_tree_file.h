@@ -38,8 +38,9 @@ constexpr std::size_t kTreeReserveBytes = std::size_t(1) << 30;
 
 // Checks the image of a tree file (`size` bytes; word 2 is not read): the next-free word within
 // the image, the root a whole node below it, every node reachable from the root, its links and
-// its comment index inside the used words, each sibling list ending at its own parent, and no
-// node reached twice (which catches cycles). Returns "" when sound, else the reason.
+// its comment index inside the used words, each sibling list ending at its own parent, no
+// node reached twice (which catches cycles) and no two nodes sharing a word. Returns "" when
+// sound, else the reason.
 std::string CheckTreeImage(const std::uint8_t* bytes, std::size_t size);
 
 class GameTreeFile {

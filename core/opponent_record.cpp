@@ -20,7 +20,7 @@ constexpr const char* kZLines[9] = {"z 0 0 0",   "z 2 120 0", "z 3 260 0", "z 4 
 constexpr int kBookMoves[9] = {1, 2, 3, 4, 5, 6, 8, 11, 1000};
 
 int LevelIndex(int value) {
-    return std::clamp(value - 1, 0, 8);
+    return std::clamp(value, 1, 9) - 1;  // clamped first: any value from the file is safe
 }
 
 void PutI32(uint8_t* out, int32_t value) {

@@ -53,6 +53,10 @@ std::vector<std::string> MovetextTokens(const std::string& text, size_t pos) {
     return out;
 }
 
+bool IsResult(const std::string& t) {
+    return t == "1-0" || t == "0-1" || t == "1/2-1/2" || t == "*";
+}
+
 }  // namespace
 
 bool ReadPgn(const std::string& text, PgnGame& game, std::string* error) {
@@ -81,7 +85,8 @@ bool ReadPgn(const std::string& text, PgnGame& game, std::string* error) {
                 return false;
             game.startFen = value;
         }
-        if (name == "Result")
+        // Only a game-end marker: the result is written back as the movetext's last word.
+        if (name == "Result" && IsResult(value))
             game.result = value;
     }
     std::vector<std::string> tokens = MovetextTokens(text, i);
@@ -91,7 +96,7 @@ bool ReadPgn(const std::string& text, PgnGame& game, std::string* error) {
         return false;
     }
     for (const std::string& t : tokens) {
-        if (t == "1-0" || t == "0-1" || t == "1/2-1/2" || t == "*") {
+        if (IsResult(t)) {
             game.result = t;
             break;
         }

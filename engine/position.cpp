@@ -18,6 +18,7 @@ Key side;
 namespace {
 
 const char PIECE_CHARS[] = " PNBRQK  pnbrqk";
+constexpr int MAX_FEN_COUNTER = 1 << 20;
 
 void InitZobrist() {
     uint64_t s = 1070372;
@@ -94,6 +95,10 @@ bool Position::SetFen(const std::string& fen, std::string* error) {
         rule50 = 0;
     if (!(in >> moveNumber))
         moveNumber = 1;
+    // Counters from a file: far beyond any game, and kept small enough that the ply count and
+    // the fifty-move counter cannot overflow as moves are played.
+    if (rule50 > MAX_FEN_COUNTER || moveNumber > MAX_FEN_COUNTER)
+        return fail("move counter out of range");
 
     Piece cells[64] = {};
     int file = 0, rank = 7;
@@ -108,7 +113,8 @@ bool Position::SetFen(const std::string& fen, std::string* error) {
             if (file > 8)
                 return fail("rank too long");
         } else {
-            const char* p = std::strchr(PIECE_CHARS, c);
+            // strchr also finds the terminator: a zero byte is no piece letter.
+            const char* p = c ? std::strchr(PIECE_CHARS, c) : nullptr;
             if (!p || c == ' ' || file > 7)
                 return fail("bad piece letter");
             cells[MakeSquare(file++, rank)] = Piece(p - PIECE_CHARS);
@@ -158,7 +164,7 @@ bool Position::SetFen(const std::string& fen, std::string* error) {
             st().epSquare = e;
     }
     st().rule50 = rule50 < 0 ? 0 : rule50;
-    gamePly = std::max(2 * (moveNumber - 1), 0) + (sideToMove == BLACK);
+    gamePly = 2 * (std::max(moveNumber, 1) - 1) + (sideToMove == BLACK);
 
     const char* why = nullptr;
     if (PopCount(Pieces(WHITE, KING)) != 1 || PopCount(Pieces(BLACK, KING)) != 1)

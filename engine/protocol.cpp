@@ -20,6 +20,8 @@ namespace {
 
 constexpr int LA_SECONDS[8] = {2, 2, 5, 10, 15, 30, 60, 120};
 constexpr int NO_CLOCK_SECONDS = 3;
+// "luN" takes at most a day a move: its milliseconds stay well inside an int.
+constexpr int MAX_MOVE_SECONDS = 24 * 60 * 60;
 // "ln1".."ln8": nodes a move, a depth cap, the blunder chance (per mille) and margin
 // (centipawns), an evaluation error (centipawns) and the plies of captures followed past the
 // horizon. Tuned with bench/calibrate.sh against stockfish's UCI_Elo ladder at the levels the
@@ -112,7 +114,7 @@ bool ParseLevel(const std::string& c, Level* level) {
             l.seconds = LA_SECONDS[std::clamp(ParseInt(rest, 1), 1, 7)];
             break;
         case 'u':
-            l.seconds = std::max(ParseInt(rest, 1), 1);
+            l.seconds = std::clamp(ParseInt(rest, 1), 1, MAX_MOVE_SECONDS);
             break;
         case 's':
             l.kind = Level::CLOCK;

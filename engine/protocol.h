@@ -44,7 +44,7 @@
 //   >name    write the game: "tempnew.tmp" gets coordinate moves ending in "::", any other
 //            name PGN; the file is closed before the prompt. Names with a path are refused
 //   laN      N = 1..7: about 2, 5, 10, 15, 30, 60, 120 seconds a move
-//   luN      N seconds a move (at least 1)
+//   luN      N seconds a move (1 to 86400)
 //   lsN      use the clock from "w" (N is not used); "lsl" is the same
 //   lnN      N = 1..8: the strength levels, weakest first, each a node budget a move, a depth
 //            cap, a blunder chance and margin (see Searcher), an evaluation error and a
@@ -74,11 +74,11 @@
 // time levels ("la", "lu", "ls") are paced to TimeLevelNodeRate of their seconds a move, below
 // the rated rate at one second, a little above it up to five and far above it from ten (full
 // speed from 15), because the tables ask for much more strength from a few more seconds than
-// our search gains from them at one rate; the depth level runs at the rated rate. Only the strength levels blunder. `queen`
-// searches at full speed, except in the benchmark, which runs at the rated rate and so reports the
-// figure the tables expect. The hash size comes from the command line (see RunEngine).
-// KESTRIX_UNPACED=1 in the environment (calibration matches only) lifts the pacing and turns the
-// paced time limits into the node counts they would allow.
+// our search gains from them at one rate; the depth level runs at the rated rate. Only the strength
+// levels blunder. `queen` searches at full speed, except in the benchmark, which runs at the rated
+// rate and so reports the figure the tables expect. The hash size comes from the command line (see
+// RunEngine). KESTRIX_UNPACED=1 in the environment (calibration matches only) lifts the pacing and
+// turns the paced time limits into the node counts they would allow.
 //
 // Opening books: the protocol has no book command. The system's computer players play their
 // book moves themselves by giving them to the engine as moves, so the engines read no books.

@@ -28,7 +28,9 @@ std::mutex& IniLock() {
 std::string_view Trim(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
         s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+    // The line end (kept in each line) and CRs before it are no part of a key or value.
+    while (!s.empty() &&
+           (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
         s.remove_suffix(1);
     return s;
 }
@@ -66,7 +68,9 @@ bool ParseKey(std::string_view line, std::string_view* key, std::string_view* va
     return true;
 }
 
-// The file as lines without their line ends.
+// The file as lines, each with its own line end as it stood ("\n", "\r\n" or, on the last
+// line, none), so a write keeps every byte of the lines it does not change. New lines and a
+// last line without one get `eol`: the file's first line end.
 struct IniText {
     bool exists = false;
     mode_t mode = 0644;
@@ -119,19 +123,14 @@ IniText ReadIni(const std::string& path) {
     }
     ::close(fd);
     ini.exists = true;
-    ini.eol = text.find("\r\n") != std::string::npos || text.find('\n') == std::string::npos
-                  ? "\r\n"
-                  : "\n";
+    const size_t first = text.find('\n');
+    ini.eol = first == std::string::npos || (first > 0 && text[first - 1] == '\r') ? "\r\n" : "\n";
     size_t pos = 0;
     while (pos < text.size()) {
-        size_t nl = text.find('\n', pos);
-        std::string line = text.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        ini.lines.push_back(std::move(line));
-        if (nl == std::string::npos)
-            break;
-        pos = nl + 1;
+        const size_t nl = text.find('\n', pos);
+        const size_t next = nl == std::string::npos ? text.size() : nl + 1;
+        ini.lines.push_back(text.substr(pos, next - pos));
+        pos = next;
     }
     return ini;
 }
@@ -139,7 +138,7 @@ IniText ReadIni(const std::string& path) {
 bool WriteIni(const std::string& path, const IniText& ini) {
     std::string text;
     for (const auto& line : ini.lines)
-        text += line + ini.eol;
+        text += line.empty() || line.back() != '\n' ? line + ini.eol : line;
     std::vector<char> temp(path.begin(), path.end());
     const char suffix[] = ".kxtmp-XXXXXX";
     temp.insert(temp.end(), suffix, suffix + sizeof suffix);
@@ -375,7 +374,12 @@ BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR 
     } else if (auto line = ini.FindKey(header, end, key)) {
         std::string_view k, v;
         ParseKey(ini.lines[*line], &k, &v);
-        ini.lines[*line] = std::string(k) + "=" + value;
+        // The new value keeps the line's own line end.
+        const std::string& old = ini.lines[*line];
+        size_t endAt = old.size();
+        if (old.back() == '\n')
+            endAt -= old.size() >= 2 && old[old.size() - 2] == '\r' ? 2 : 1;
+        ini.lines[*line] = std::string(k) + "=" + value + old.substr(endAt);
     } else {
         size_t at = end;  // after the section's last non-blank line
         while (at > header + 1 && Trim(ini.lines[at - 1]).empty())

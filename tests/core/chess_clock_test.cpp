@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <climits>
 #include <vector>
 
 #include "core/chess_clock.h"
@@ -265,6 +266,29 @@ TEST_F(ChessClockTest, SetUpFromSettingsAndReceivedSettings) {
         EXPECT_EQ(settings[core::kSetIncrement], c.increment);
         EXPECT_EQ(settings[core::kSetPeriod1Moves], c.moves1);
         EXPECT_EQ(settings[core::kSetClockRunning], 1);
+    }
+}
+
+// Move counts straight from the settings file: any value gives a clock whose counts stay sound.
+TEST_F(ChessClockTest, PeriodMoveCountsFromTheFileAreKeptInRange) {
+    struct Case {
+        int stored, kept;
+    } cases[] = {{40, 40}, {-1, -1}, {0, 0}, {INT_MIN, -1}, {-7, -1}, {INT_MAX, 9999}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        settings[core::kSetClockMode] = kClockTwoPeriods;
+        settings[core::kSetPeriod1Time] = 60;
+        settings[core::kSetPeriod2Time] = 30;
+        settings[core::kSetPeriod1Moves] = c.stored;
+        settings[core::kSetPeriod2Moves] = c.stored;
+        settings[core::kSetWhiteStartTime] = 60;
+        settings[core::kSetBlackStartTime] = 60;
+        clock.SetUpFromSettings();
+        EXPECT_EQ(clock.GetPeriodMoves(1), c.kept);
+        EXPECT_EQ(clock.GetPeriodMoves(2), c.kept);
+        // Black has made -1 moves before the first start.
+        EXPECT_EQ(clock.MovesLeftInPeriod(kBlack), c.kept + 1);
+        EXPECT_EQ(clock.MovesLeftInPeriod(kWhite), c.kept);
     }
 }
 

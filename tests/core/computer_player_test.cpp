@@ -5,6 +5,7 @@
 
 #include <signal.h>
 #include <chrono>
+#include <climits>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -187,6 +188,22 @@ TEST_F(Opponents, WeightsAreDrawnAgainstARunningSum) {
     EXPECT_EQ(BookWeight("12 of 100"), 12);
 }
 
+// Weights beyond 100 act as 100: a running sum past the int range once overflowed.
+TEST_F(Opponents, HugeWeightsCountAsAHundred) {
+    MakeBook({{"", "e2e4", 0, 0, 0, "1"},
+              {"", "d2d4", 0, 0, 0, "2147483647"},
+              {"", "c2c4", 0, 0, 0, "99999999999999999999"}});
+    for (unsigned seed = 1; seed <= 20; ++seed) {
+        win::srand(seed);
+        const bool first = RandomPercent() <= 1;
+        win::srand(seed);
+        EXPECT_EQ(BookMoveText(ChooseWeightedChild(Root(), false)), first ? "e2e4" : "d2d4");
+    }
+    for (const char* w : {"100", "150", "2147483647", "4294967301", "99999999999999999999"})
+        EXPECT_EQ(BookWeight(w), 100) << w;
+    EXPECT_EQ(BookWeight("w 0"), 0);
+}
+
 // With no book move to play, White's opening turn must set the engine moving ("g" in mode 3),
 // or the game waits for ever; then the engine's reply is the move.
 TEST_F(Opponents, WhiteWithoutABookMoveTellsTheEngineToMove) {
@@ -352,6 +369,17 @@ TEST_F(Opponents, PersonalitySettingsFromItsRecord) {
         {5, 1, 5, 2, 4, 0, 0, 600, {"v5", "z 4 380 1", "i2", "v63", "ln1"}},
         {5, 6, 5, 0, 4, 1, 0, 600, {"v5", "z 4 380 1", "ln8"}},
         {5, 9, 9, 3, 4, 0, 4, 600, {"v5", "z 4 380 1", "i2", "la1"}},
+        // Values of a damaged file: the levels and the tempo clamp without overflowing.
+        {INT_MIN, 7, INT_MAX, INT_MIN, INT_MIN, 1, 13, 600, {"v0", "z 0 0 0", "la1"}},
+        {INT_MAX,
+         8,
+         INT_MIN,
+         INT_MAX,
+         INT_MAX,
+         0,
+         0,
+         600,
+         {"v15", "z 8 924 7", "ls1", "w 600 9000"}},
     };
     for (const Case& c : cases) {
         OpponentRecord record;

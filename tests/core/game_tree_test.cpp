@@ -326,6 +326,47 @@ TEST_F(GameTreeTest, DamagedFilesAreRefused) {
     }
 }
 
+// Nodes that share words: adding a move to one would write its link words into the other's
+// position, and the written file would pass the check again.
+TEST_F(GameTreeTest, OverlappingNodesAreRefused) {
+    const struct {
+        const char* name;
+        std::vector<std::uint32_t> firstChildren;  // the root's children, as a sibling list
+    } cases[] = {
+        {"a child inside the root", {10}},
+        {"a sibling inside its elder sibling", {32, 40}},
+        {"a sibling starting on the last word of the first", {32, 60}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::uint8_t> f(100 * 4, 0);
+        PutWord(f, 0, 3);
+        PutWord(f, 1, 100);
+        PutWord(f, 2, 100);
+        PutWord(f, 3, c.firstChildren[0]);
+        for (std::size_t i = 0; i < c.firstChildren.size(); ++i) {
+            const std::uint32_t next =
+                i + 1 < c.firstChildren.size() ? c.firstChildren[i + 1] : (3 | 0x80000000u);
+            PutWord(f, c.firstChildren[i] + 1, next);
+        }
+        const std::string problem = CheckTreeImage(f.data(), f.size());
+        EXPECT_NE(problem.find("overlap"), std::string::npos) << problem;
+        WriteAll(Path("overlap.gam"), f);
+        lastMessage.clear();
+        EXPECT_FALSE(trees_.LoadGameTree(Path("overlap.gam").c_str()));
+        EXPECT_NE(lastMessage.find("overlap"), std::string::npos) << lastMessage;
+        EXPECT_FALSE(trees_.OpenBook(Path("overlap.gam").c_str()));
+    }
+    // Nodes side by side, sharing no word, are sound.
+    std::vector<std::uint8_t> f(100 * 4, 0);
+    PutWord(f, 0, 3);
+    PutWord(f, 1, 100);
+    PutWord(f, 3, 32);
+    PutWord(f, 33, 61);
+    PutWord(f, 62, 3 | 0x80000000u);
+    EXPECT_EQ(CheckTreeImage(f.data(), f.size()), "");
+}
+
 // Closing a tree writes it back to its file, also a game file the user opened and never saved.
 TEST_F(GameTreeTest, ClosingANamedTreeWritesItBack) {
     ASSERT_TRUE(trees_.CreateWorkingTree("unnamed.tre"));

@@ -1,12 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <vector>
 
+#include "common/temp_tree.h"
 #include "core/game_trees.h"
 #include "core/opponent_record.h"
-#include "common/temp_tree.h"
 
 using testing_support::Backslashed;
 using testing_support::TempTree;
@@ -64,6 +65,9 @@ TEST(OpponentRecord, LevelTables) {
     EXPECT_STREQ(OpponentZLine(4), "z 4 380 1");
     EXPECT_STREQ(OpponentVLine(0), "v0");  // clamped
     EXPECT_STREQ(OpponentZLine(257), "z 8 924 7");
+    EXPECT_STREQ(OpponentVLine(INT_MIN), "v0");  // no overflow on the way to the clamp
+    EXPECT_STREQ(OpponentZLine(INT_MIN), "z 0 0 0");
+    EXPECT_STREQ(OpponentVLine(INT_MAX), "v15");
     EXPECT_EQ(OpponentBookMoves(8), 11);
     EXPECT_EQ(OpponentBookMoves(9), 1000);
     EXPECT_EQ(OpponentBookMoves(0), 0);

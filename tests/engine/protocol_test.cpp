@@ -327,6 +327,23 @@ TEST_F(EngineProtocol, SetUpRereadsThePositionFileOnEveryBrace) {
     EXPECT_EQ(Lines(e->Send(Bare("e8g8")))[0], "HUM e8-g8");
 }
 
+TEST_F(EngineProtocol, ZeroByteInThePositionFileIsNoPiece) {
+    auto e = ForcedQueen();
+    std::ofstream(folder + "/zuzuza.epd", std::ios::binary)
+        << "d8 v2 4k3/8/8/8/8/8/8/4K2" << '\0' << " w kqKQ - ; id mv 1;";
+    std::string got = e->Send(Line("{"));
+    EXPECT_EQ(got.rfind("VRAK SAYS\nRefused: ", 0), 0u) << got;
+    // The game is still the start position, and nothing the engine writes holds a zero byte.
+    std::string board = e->Send(Line("t"));
+    EXPECT_EQ(board.find('\0'), std::string::npos);
+    EXPECT_EQ(board.substr(0, 35), "TAKBAK HH\nbr bn bb bq bk bb bn br \n");
+    EXPECT_EQ(e->Send(Line(">game.pgn")), ")");
+    std::string pgn = ReadFile(folder + "/game.pgn");
+    EXPECT_FALSE(pgn.empty());
+    EXPECT_EQ(pgn.find('\0'), std::string::npos);
+    EXPECT_EQ(pgn.find("[FEN"), std::string::npos) << pgn;
+}
+
 TEST_F(EngineProtocol, PgnGoesOutAndComesBackIn) {
     auto e = ForcedQueen();
     for (const char* m : {"e2e4", "e7e5", "g1f3", "b8c6", "f1b5", "a7a6", "b5c6", "d7c6", "e1g1"})

@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/win/ini.h"
 #include "common/temp_tree.h"
+#include "platform/win/ini.h"
 
 namespace {
 
@@ -71,6 +71,37 @@ TEST_F(Ini, ReadsTrimmedUnquotedValuesAndKeepsOtherLines) {
                             std::filesystem::directory_iterator()),
               1)
         << "the temporary file of the atomic write was left behind";
+}
+
+// A write changes only the lines it must: every other line keeps its bytes and its own line
+// end, also a CR that ends the file without an LF (no part of the value either way).
+TEST_F(Ini, WriteKeepsEveryOtherLineAsItStood) {
+    struct Case {
+        const char* name;
+        std::string original, expected;
+    };
+    const Case cases[] = {
+        {"LF lines, a CR ending the file", "[Other]\nKey=other\n[Last]\nZ=1\r",
+         "[Other]\nKey=other\nNew=2\n[Last]\nZ=1\r\n"},
+        {"CR LF lines, a CR ending the file", "[Other]\r\nKey=other\r\n[Last]\r\nZ=1\r",
+         "[Other]\r\nKey=other\r\nNew=2\r\n[Last]\r\nZ=1\r\r\n"},
+        {"mixed line ends: new lines take the first one's", "[Other]\nKey=other\r\n[Last]\r\nZ=1\n",
+         "[Other]\nKey=other\r\nNew=2\n[Last]\r\nZ=1\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tree.Write("windows/orvane.ini", c.original);
+        EXPECT_EQ(Get("Last", "Z"), "1");
+        EXPECT_EQ(Get("Other", "Key"), "other");
+        ASSERT_TRUE(WritePrivateProfileString("Other", "New", "2", "orvane.ini"));
+        EXPECT_EQ(tree.Read("windows/orvane.ini"), c.expected);
+        EXPECT_EQ(Get("Last", "Z"), "1");
+        EXPECT_EQ(Get("Other", "New"), "2");
+    }
+    // A changed value keeps its line's own end.
+    tree.Write("windows/orvane.ini", "[K]\nA=1\r\nB=2\n");
+    ASSERT_TRUE(WritePrivateProfileString("K", "A", "9", "orvane.ini"));
+    EXPECT_EQ(tree.Read("windows/orvane.ini"), "[K]\nA=9\r\nB=2\n");
 }
 
 TEST_F(Ini, DefaultsForMissingFilesSectionsAndKeys) {

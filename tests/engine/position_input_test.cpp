@@ -1,0 +1,96 @@
+// Positions, games and levels from outside (the position file, a PGN [FEN] tag, the protocol):
+// the forms that once turned into phantom pieces or overflowed are refused or kept in range.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/pgn.h"
+#include "engine/position.h"
+#include "engine/protocol.h"
+
+using namespace chess;
+
+namespace {
+
+const std::string KINGS = "4k3/8/8/8/8/8/8/4K3";
+
+TEST(EnginePositionInput, FenWithAZeroByteOrHugeCountersIsRefusedAndLeavesThePosition) {
+    struct Case {
+        const char* name;
+        std::string fen;
+    };
+    const Case cases[] = {
+        // strchr on the piece letters matches the terminator of the letter string.
+        {"zero byte in the placement",
+         "4k3/8/8/8/8/8/8/" + std::string("4K2") + '\0' + " w - - 0 1"},
+        {"zero byte for a whole rank", "4k3/8/8/8/8/8/8/" + std::string(1, '\0') + "3K3 w - - 0 1"},
+        {"move number above 2^30", KINGS + " w - - 0 1073741825"},
+        {"move number at INT_MAX", KINGS + " b - - 0 2147483647"},
+        {"half-move clock at INT_MAX", KINGS + " w - - 2147483647 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Position pos;
+        std::string why;
+        EXPECT_FALSE(pos.SetFen(c.fen, &why));
+        EXPECT_FALSE(why.empty());
+        // The refused text changed nothing: still the start position.
+        EXPECT_EQ(pos.Fen(), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    }
+    // Low and negative counters stay accepted as before, read as the first move.
+    Position pos;
+    ASSERT_TRUE(pos.SetFen(KINGS + " b - - -2147483648 -2147483648"));
+    EXPECT_EQ(pos.Fen(), KINGS + " b - - 0 1");
+    ASSERT_TRUE(pos.SetFen(KINGS + " w - - 99 1048576"));
+    EXPECT_EQ(pos.Fen(), KINGS + " w - - 99 1048576");
+}
+
+TEST(EnginePositionInput, PgnWithABadFenTagIsNoGame) {
+    for (const std::string& fen : {"4k3/8/8/8/8/8/8/4K2" + std::string(1, '\0') + " w - - 0 1",
+                                   KINGS + " w - - 0 1073741825"}) {
+        PgnGame game;
+        std::string why;
+        EXPECT_FALSE(ReadPgn("[Event \"x\"]\n[FEN \"" + fen + "\"]\n\n1. Kd2 *\n", game, &why));
+        EXPECT_FALSE(why.empty());
+    }
+}
+
+// The result is written back as the movetext's last word: a Result tag that is no game end
+// would come back as a move.
+TEST(EnginePositionInput, PgnResultTagIsOnlyAGameEnd) {
+    PgnGame game;
+    ASSERT_TRUE(ReadPgn("[Result \"Nf3\"]\n\n", game));
+    EXPECT_EQ(game.result, "*");
+    PgnGame again;
+    ASSERT_TRUE(ReadPgn(WritePgn(game), again));
+    EXPECT_TRUE(again.moves.empty());
+    ASSERT_TRUE(ReadPgn("[Result \"1/2-1/2\"]\n\n1. e4\n", game));
+    EXPECT_EQ(game.result, "1/2-1/2");
+}
+
+TEST(EnginePositionInput, SecondsAMoveStayInRangeForAnyCount) {
+    struct Case {
+        const char* command;
+        int seconds;
+    };
+    const Case cases[] = {
+        {"lu0", 1},
+        {"lu-5", 1},
+        {"lu30", 30},
+        {"lu86400", 86400},
+        {"lu3600000", 86400},  // 3,600,000 x 1000 ms overflows an int
+        {"lu2147483647", 86400},
+        {"lu99999999999999", 1},  // not an int at all: the default
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        Level level;
+        ASSERT_TRUE(ParseLevel(c.command, &level));
+        EXPECT_EQ(level.seconds, c.seconds);
+        SearchLimits l = LevelLimits(level, EngineKind::QUEEN, 0);
+        EXPECT_EQ(l.hardMs, int64_t(c.seconds) * 1000);
+        EXPECT_EQ(l.softMs, int64_t(c.seconds) * 600);
+    }
+}
+
+}  // namespace
