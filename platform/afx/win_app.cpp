@@ -81,19 +81,17 @@ int CWinApp::Run() {
 }
 
 void CWinApp::OnEndSignal() {
-    // A dialog or message box that is up goes first (as if dismissed), and so does any wait
-    // that runs its own loop; the main window is then told that the session ends.
+    // A dialog or message box that is up goes first (as if dismissed); a wait that runs its
+    // own loop ends first, and a start-up makes its main window first. The main window is
+    // then told that the session ends.
     const bool nested = QThread::currentThread()->loopLevel() > 1;
     if (QWidget* modal = QApplication::activeModalWidget())
         modal->close();
-    if (nested || QApplication::activeModalWidget()) {
+    if (nested || QApplication::activeModalWidget() || !m_pMainWnd) {
         QTimer::singleShot(100, qApp, [this] { OnEndSignal(); });
         return;
     }
-    if (m_pMainWnd)
-        m_pMainWnd->SendMessage(WM_ENDSESSION, TRUE, 0);
-    else
-        QCoreApplication::exit(0);
+    m_pMainWnd->SendMessage(WM_ENDSESSION, TRUE, 0);
 }
 
 int CWinApp::ExitInstance() {
