@@ -157,6 +157,8 @@ class CChessBdView : public CSpriteView {
     // ---- The message table (board_view_messages.cpp) ----------------------------------------
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void OnBoardReset();
+    // The status bar's text for the side to move: the user's turn or the engine thinking.
+    void ShowTurnStatus();
     void OnShowRecordPosition(BOOL force, MoveRecord* node);
     void OnShowHint(WPARAM show);
     void OnShowLastMove();

@@ -177,6 +177,7 @@ LRESULT CChessBdView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 void CChessBdView::OnBoardReset() {
     CChessApp& app = TheApp();
     UpdateGameStatus(0);
+    ShowTurnStatus();
     ResumeClock();
     g_browseQuestion = 0;
     g_coloursSwapped = 0;

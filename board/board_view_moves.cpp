@@ -172,6 +172,21 @@ void CChessBdView::ShowMoveStatus() {
     SetStatusBarText(text.c_str());
 }
 
+void CChessBdView::ShowTurnStatus() {
+    // A new game, a take-back or an opened game: whose turn it is now, so the status bar
+    // never keeps the last move's text while the engine thinks.
+    std::string text;
+    if (IsTwoHumanGame())
+        text = Text(kTextMovePiece);
+    else if (BothPlayersType0Engines())
+        text = Text(GetSideToMove() == 1 ? kTextBlackThinks : kTextWhiteThinks);
+    else if (IsHumanToMove())
+        text = Text(kTextYourMove);
+    else
+        text = Text(kTextEngineThinking);
+    SetStatusBarText(text.c_str());
+}
+
 void CChessBdView::PlayMoveOnBoard(WORD flags, const char* text) {
     const MoveRecord* node = GetCurrentNode();
     const char* extra = node ? node->GetExtraText() : "";

@@ -186,12 +186,16 @@ core::UserSettings DefaultUserSettings() {
                   core::kSetFlagFallSound, core::kSetClockRunning, core::kSetAnimateMoves,
                   core::kSetCheckNotice, core::kSetExplanations, core::kSetTimeExpiredBox})
         s[i] = 1;
-    // Fifteen minutes a side and ten seconds a move (the Fischer clock, mode 2).
-    s[core::kSetClockSource] = 0;
-    s[core::kSetClockMode] = 2;
-    s[core::kSetWhiteStartTime] = s[core::kSetBlackStartTime] = 900;
-    s[core::kSetPeriod1Time] = 900;
-    s[core::kSetIncrement] = 10;
+    // The clock of each new game is chosen by the kind of game until the user sets one: the
+    // first game against the engine gives the user thirty minutes and the engine three (the
+    // engine then moves in a few seconds), later ones three minutes and three seconds a move
+    // each, two players here thirty minutes and thirty seconds. The values below stand for a
+    // sudden-death clock of three minutes for White and thirty for Black until then.
+    s[core::kSetClockSource] = 1;
+    s[core::kSetClockMode] = 1;
+    s[core::kSetWhiteStartTime] = 180;
+    s[core::kSetBlackStartTime] = 1800;
+    s[core::kSetPeriod1Time] = 180;
     // Our screens are never palette displays: the 256-colour warning would come every time.
     s[core::kSetPaletteWarning] = 0;
     auto place = [&s](int index, int l, int t, int r, int b) {
@@ -208,6 +212,12 @@ core::UserSettings DefaultUserSettings() {
     place(core::kRecordClock, 860, 0, 1120, 170);
     place(core::kRecordCaptures, 860, 180, 1120, 380);
     return s;
+}
+
+std::string DefaultProfileText() {
+    // The profile the program keeps under its registry key: the status bar is shown (the
+    // main frame creates it hidden and shows what the stored bar state says).
+    return "[KestrixBarSettings]\r\nBar59393Visible=1\r\n";
 }
 
 std::string StageIniText(const std::string& stage) {
@@ -232,6 +242,8 @@ bool AddAllJobs(Generator& g, std::string* error) {
     const std::string user(userBytes.begin(), userBytes.end());
     const std::string windows(windowBytes.begin(), windowBytes.end());
     AddFixedFile(staged, "user.cfg", "kestrix/user.cfg", [user](const Paths&) { return user; });
+    AddFixedFile(staged, "profile", "windows/Kestrix/Kestrix.ini",
+                 [](const Paths&) { return DefaultProfileText(); });
     AddFixedFile(staged, "winpos.cfg", "kestrix/winpos.cfg",
                  [windows](const Paths&) { return windows; });
     for (int d : {1, 2}) {

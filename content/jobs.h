@@ -16,13 +16,16 @@ namespace content {
 // Adds every job. False with `*error` when a source is malformed (nothing is added then).
 bool AddAllJobs(Generator& generator, std::string* error);
 
-// The installed "user.cfg" and "winpos.cfg": sound, music and speech on, a Fischer clock of
-// fifteen minutes and ten seconds a move, the document windows side by side.
+// The installed "user.cfg" and "winpos.cfg": sound, music and speech on, each new game's clock
+// chosen by the kind of game (the first against the engine: thirty minutes for the user, three
+// for the engine), the document windows side by side.
 core::UserSettings DefaultUserSettings();
 
 // "orvane.ini" for a stage at `stage` (absolute): section "Kestrix" with InstallPath, CDPath,
 // CD2Path (the stage's kestrix, disc1 and disc2 folders) and InternetReady 1.
 std::string StageIniText(const std::string& stage);
+// The shipped profile ("windows/Kestrix/Kestrix.ini"): the bars' first state.
+std::string DefaultProfileText();
 bool WriteStageIni(const std::string& stage, std::string* error);
 
 // Contact sheets that a person can look at, written into `folder` (PNG files); they are not

@@ -2,6 +2,7 @@
 
 #include <signal.h>
 
+#include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QToolBar>
@@ -18,6 +19,7 @@
 #include "core/game_flow.h"
 #include "core/view_handles.h"
 #include "frames/child_frames.h"
+#include "frames/program_icon.h"
 #include "frames/view_broadcast.h"
 #include "media/video_player.h"
 #include "platform/afx/client_dc.h"
@@ -233,7 +235,8 @@ int CMainFrame::OnCreate(CREATESTRUCT* cs) {
     CChessApp& app = TheApp();
     if (CMDIFrameWnd::OnCreate(cs) == -1)  // 1
         return -1;
-    if (!m_wndClient.SubclassMdiClient(this))  // 2
+    QApplication::setWindowIcon(ProgramIcon());  // every window of the program shows it
+    if (!m_wndClient.SubclassMdiClient(this))    // 2
         return -1;
 
     static const UINT indicators[] = {ID_SEPARATOR, ID_INDICATOR_CAPS, ID_INDICATOR_NUM,  // 3
@@ -298,6 +301,10 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             return OnPaletteChanged(reinterpret_cast<HWND>(wParam));
         case WM_QUERYNEWPALETTE:
             return OnQueryNewPalette();
+        case WM_ENDSESSION:
+            if (wParam && !m_closingDown)
+                CloseDown();
+            return 0;
         default:
             return CMDIRememberFrame::WindowProc(message, wParam, lParam);
     }
@@ -391,13 +398,19 @@ void CMainFrame::StopGameThread() {
 
 void CMainFrame::OnClose() {
     CChessApp& app = TheApp();
-    if (m_busy)  // 1
+    if (m_busy || m_closingDown)  // 1; a close that is under way is not asked again
         return;
     // 2: the network chat dialog comes with the network game.
     if (!app.ConfirmExit())  // 3
         return;
     if (AfxMessageBox(kTextConfirmQuit, MB_YESNO) == IDNO)  // 4
         return;
+    CloseDown();
+}
+
+void CMainFrame::CloseDown() {
+    CChessApp& app = TheApp();
+    m_closingDown = true;
     if (m_helpOpened)  // 5: the help window closes with the program
         m_helpOpened = 0;
 

@@ -99,6 +99,7 @@ class CMainFrame : public CMDIRememberFrame {
 
     int m_helpOpened = 0;  // a help call succeeded: closing tells help to quit
     int m_busy = 0;        // the new-game wizard's first screen is up
+    bool m_closingDown = false;
 
     // How long closing waits for the game thread before its engine is ended.
     static constexpr DWORD kGameThreadStopMs = 10000;
@@ -106,6 +107,9 @@ class CMainFrame : public CMDIRememberFrame {
   protected:
     int OnCreate(CREATESTRUCT* cs) override;
     void OnClose() override;
+    // Ends the program as a close does once its questions are answered: the game thread,
+    // sound and bars, then the window. A termination signal comes here (WM_ENDSESSION).
+    void CloseDown();
     // Sends the game thread the quit command and waits for it to end (see main_frame.cpp).
     void StopGameThread();
 

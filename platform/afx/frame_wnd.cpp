@@ -177,15 +177,10 @@ BOOL CFrameWnd::OnCmdMsg(UINT id, int code, CCmdUI* cmdUI) {
 // ---- Menus and update rules ---------------------------------------------------------------------
 
 QAction* CFrameWnd::MakeAction(UINT id, const std::string& text, QObject* parent) {
-    std::string label = text, shortcut;
-    if (auto tab = text.find('\t'); tab != std::string::npos) {
-        label = text.substr(0, tab);
-        shortcut = text.substr(tab + 1);
-    }
-    auto* action = new QAction(win::ToQString(label), parent);
+    // A menu text's "\tCtrl+O" is shown beside the item only: the keys belong to the
+    // accelerator table, which gives each key sequence one action (see BuildMenu).
+    auto* action = new QAction(win::ToQString(text), parent);
     action->setProperty(kCommandIdProperty, id);
-    if (!shortcut.empty())
-        action->setShortcut(QKeySequence(QString::fromStdString(shortcut)));
     m_actions[id].push_back(action);
     QObject::connect(action, &QAction::triggered, action, [this, id] { SendCommand(id); });
     return action;
@@ -238,23 +233,51 @@ void CFrameWnd::BuildMenu(UINT resourceId) {
         WireUpdate(m);
     }
     std::vector<win::Accelerator> accelerators;
-    if (win::LoadAcceleratorResource(resourceId, &accelerators)) {
-        for (const auto& a : accelerators) {
-            auto found = m_actions.find(a.id);
-            if (found != m_actions.end() && !found->second.empty()) {
-                found->second.front()->setShortcut(QKeySequence(QString::fromStdString(a.keys)));
-            } else {
-                QAction* hidden = MakeAction(a.id, "", m_pWidget);
-                hidden->setShortcut(QKeySequence(QString::fromStdString(a.keys)));
-                m_pWidget->addAction(hidden);
-            }
+    if (win::LoadAcceleratorResource(resourceId, &accelerators))
+        for (const auto& a : accelerators)
+            AddAccelerator(a.id, QKeySequence(QString::fromStdString(a.keys)));
+}
+
+void CFrameWnd::AddAccelerator(UINT id, const QKeySequence& keys) {
+    if (keys.isEmpty())
+        return;
+    for (auto& [other, action] : m_keyActions)
+        if (action->shortcut() == keys) {
+            action->setShortcut(QKeySequence());  // a later line for the same keys wins
+            break;
         }
+    QAction*& action = m_keyActions[id];
+    if (!action) {
+        // One action of the frame's window owns the keys, whichever menus and toolbars show
+        // the command. It stays enabled; a key press asks the command's update rule, as a
+        // menu would, and sends the command only when the rule allows it.
+        action = new QAction(m_pWidget);
+        action->setShortcutContext(Qt::WindowShortcut);
+        m_pWidget->addAction(action);
+        QObject::connect(action, &QAction::triggered, action, [this, id] {
+            CCmdUI ui(id);
+            if (OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &ui) && ui.m_enabled)
+                SendCommand(id);
+        });
     }
+    action->setShortcut(keys);
+}
+
+QAction* CFrameWnd::FindKeyAction(UINT id) const {
+    auto it = m_keyActions.find(id);
+    return it == m_keyActions.end() ? nullptr : it->second;
 }
 
 QAction* CFrameWnd::FindMenuAction(UINT id) const {
+    // The toolbar's button for the same command is made first; the menu's item is the one
+    // that a menu or the menu bar holds.
     auto it = m_actions.find(id);
-    return it == m_actions.end() || it->second.empty() ? nullptr : it->second.front();
+    if (it == m_actions.end())
+        return nullptr;
+    for (QAction* a : it->second)
+        if (qobject_cast<QMenu*>(a->parent()) || qobject_cast<QMenuBar*>(a->parent()))
+            return a;
+    return nullptr;
 }
 
 void CFrameWnd::UpdateAction(QAction* action, UINT id) {
@@ -268,8 +291,13 @@ void CFrameWnd::UpdateAction(QAction* action, UINT id) {
         action->setCheckable(true);
         action->setChecked(*ui.m_check != 0);
     }
-    if (ui.m_text)
-        action->setText(win::ToQString(*ui.m_text));
+    if (ui.m_text) {
+        // A renamed item keeps the key text shown after its name.
+        QString text = win::ToQString(*ui.m_text);
+        if (qsizetype tab = action->text().indexOf('\t'); tab >= 0 && !text.contains('\t'))
+            text += action->text().mid(tab);
+        action->setText(text);
+    }
 }
 
 void CFrameWnd::UpdateCommandUI() {

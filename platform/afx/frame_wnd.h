@@ -22,6 +22,7 @@ class QMdiSubWindow;
 class QMenu;
 class QMenuBar;
 class QAction;
+class QKeySequence;
 class QTimer;
 class CControlBar;
 class CView;
@@ -52,6 +53,8 @@ class CFrameWnd : public CWnd {
     // The menu bar built from the menu resource, and the action of a command id there.
     QMenuBar* MenuBar() const;
     QAction* FindMenuAction(UINT id) const;
+    // The action that owns command `id`'s keys (from the accelerator table); null without keys.
+    QAction* FindKeyAction(UINT id) const;
     // Runs every update rule of the menus and toolbars now.
     void UpdateCommandUI();
     // Runs the update rule of one command and applies it to `action`.
@@ -94,11 +97,14 @@ class CFrameWnd : public CWnd {
     void BuildMenu(UINT resourceId);
     void AddMenuItems(QMenu* menu, const std::vector<win::MenuItem>& items);
     void WireUpdate(QMenu* menu);
+    // Gives `keys` to command `id`, taking them from any other command that had them.
+    void AddAccelerator(UINT id, const QKeySequence& keys);
     void StartIdleUpdates();
 
     CView* m_pViewActive = nullptr;
     UINT m_nIDHelp = 0;
     std::map<UINT, std::vector<QAction*>> m_actions;
+    std::map<UINT, QAction*> m_keyActions;  // one per command that has keys
     std::vector<CControlBar*> m_bars;
     QTimer* m_idleTimer = nullptr;
 };

@@ -1,7 +1,16 @@
 #include "platform/afx/win_app.h"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
 #include <QApplication>
+#include <QSocketNotifier>
+#include <QThread>
+#include <QTimer>
+#include <QWidget>
 #include <algorithm>
+#include <cerrno>
 
 #include "platform/afx/automation.h"
 #include "platform/afx/document.h"
@@ -14,6 +23,37 @@ IMPLEMENT_DYNAMIC(CWinApp, CCmdTarget)
 namespace {
 CWinApp* theApp = nullptr;
 int quitCode = 0;
+
+// SIGTERM and SIGINT: the handler only writes a byte to this pipe, which the GUI thread
+// watches; the program then ends there as a close would.
+int endSignalPipe[2] = {-1, -1};
+
+void OnEndSignalRaised(int) {
+    const int saved = errno;
+    const char byte = 1;
+    ssize_t written = ::write(endSignalPipe[1], &byte, 1);
+    (void)written;  // a full pipe already holds a wake-up
+    errno = saved;
+}
+
+void WatchEndSignals(CWinApp& app) {
+    if (::pipe2(endSignalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    auto* notifier = new QSocketNotifier(endSignalPipe[0], QSocketNotifier::Read, qApp);
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [&app] {
+        char bytes[64];
+        while (::read(endSignalPipe[0], bytes, sizeof bytes) > 0) {
+        }
+        app.OnEndSignal();
+    });
+    struct sigaction action {};
+    action.sa_handler = OnEndSignalRaised;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
+
 }  // namespace
 
 CWinApp* AfxGetApp() {
@@ -38,6 +78,20 @@ CWinApp::~CWinApp() {
 int CWinApp::Run() {
     quitCode = QApplication::exec();
     return ExitInstance();
+}
+
+void CWinApp::OnEndSignal() {
+    // A dialog or message box that is up goes first (as if dismissed); a wait that runs its
+    // own loop ends first, and a start-up makes its main window first. The main window is
+    // then told that the session ends.
+    const bool nested = QThread::currentThread()->loopLevel() > 1;
+    if (QWidget* modal = QApplication::activeModalWidget())
+        modal->close();
+    if (nested || QApplication::activeModalWidget() || !m_pMainWnd) {
+        QTimer::singleShot(100, qApp, [this] { OnEndSignal(); });
+        return;
+    }
+    m_pMainWnd->SendMessage(WM_ENDSESSION, TRUE, 0);
 }
 
 int CWinApp::ExitInstance() {
@@ -118,6 +172,7 @@ int RunApplication(CWinApp& app, int argc, char** argv) {
     AttachGuiThread();
     InitMessageBoxes();
     StartAutomation();
+    WatchEndSignals(app);
     std::string line;
     for (int i = 1; i < argc; ++i) {
         if (i > 1)

@@ -34,6 +34,9 @@ class CWinApp : public CCmdTarget {
     // Runs the message loop until WM_QUIT; returns its exit code.
     virtual int Run();
     virtual int ExitInstance();
+    // SIGTERM or SIGINT arrived (GUI thread): ends the program as closing its main window
+    // does, without the questions (the main window gets WM_ENDSESSION).
+    virtual void OnEndSignal();
 
     // Documents.
     void AddDocTemplate(CDocTemplate* docTemplate);

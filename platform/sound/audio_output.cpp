@@ -47,6 +47,9 @@ bool AudioOutput::HasDevice() const {
 
 // SDL's dummy driver counts as no device: the null output keeps the clock itself.
 bool AudioOutput::OpenDevice() {
+    // The program handles SIGINT and SIGTERM itself (it ends as a close does); SDL's own
+    // handlers would swallow them.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         win::DebugPrintf("sound: no audio (%s); using the null output\n", SDL_GetError());
         return false;

@@ -487,3 +487,38 @@ TEST_F(BoardMoves, CheckIsHeardAndNoticedAndTheUsersMateEndsTheGame) {
     AfxSetResourceHandle(nullptr);
     FreeLibrary(library);
 }
+
+// A new game (or any reset of the board) says whose turn it is: the engine thinking when it
+// is to move, never the last move's "Your move" text.
+TEST_F(BoardMoves, AResetSaysWhoseTurnItIs) {
+    const std::string stage = board_test::StageFolder();
+    if (stage.empty())
+        GTEST_SKIP() << "no staged data";
+    HINSTANCE library = LoadLibrary((stage + "/kestrix/kestrix.so").c_str());
+    ASSERT_NE(library, nullptr);
+    AfxSetResourceHandle(library);
+    auto text = [](UINT id) {
+        std::string s;
+        win::LoadResourceString(id, &s);
+        return s;
+    };
+    StartFrom({{'e', '1', kWhiteKing}, {'e', '8', kBlackKing}});
+    app.DeletePlayer(app.m_pWhite);
+    app.m_pWhite = new EngineOpponent(0);
+    const struct {
+        int side;
+        UINT text;
+    } cases[] = {{0, kTextEngineThinking}, {1, kTextYourMove}};
+    for (const auto& c : cases) {
+        g_status = text(kTextYourMove) + ".  Eval: 0.25";
+        SetSideToMove(c.side);
+        view.OnBoardReset();
+        EXPECT_EQ(g_status, text(c.text)) << "side to move " << c.side;
+    }
+    app.DeletePlayer(app.m_pWhite);
+    app.m_pWhite = new LocalPlayer(0);
+    view.OnBoardReset();
+    EXPECT_EQ(g_status, text(kTextMovePiece)) << "two people at the board";
+    AfxSetResourceHandle(nullptr);
+    FreeLibrary(library);
+}

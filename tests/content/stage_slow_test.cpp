@@ -105,7 +105,7 @@ TEST_F(StageTest, TheProgramFindsItsFoldersDiscsAndSettings) {
     EXPECT_EQ(s.SettingsBytes(), content::DefaultUserSettings().SettingsBytes());
     EXPECT_EQ(s[core::kSetSoundEffects], 1);
     EXPECT_EQ(s[core::kSetSpeech], 1);
-    EXPECT_EQ(s[core::kSetClockMode], 2);
+    EXPECT_EQ(s[core::kSetClockSource], 1) << "each new game's clock follows the kind of game";
     EXPECT_GT(s[core::kSetWhiteStartTime], 0);
     EXPECT_EQ(s.windows[core::kRecordBoard].showCmd, 1);
     EXPECT_GT(s.windows[core::kRecordBoard].right, s.windows[core::kRecordBoard].left);

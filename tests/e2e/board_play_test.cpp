@@ -194,8 +194,8 @@ TEST(BoardPlay, AgainstTheEngineRefusedDropsSlideBackAndMovesAreAnswered) {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(Squares(board.Read()), afterFirst);
 
-    // A legal move is played and the engine answers it (with the default clock it takes a
-    // thirtieth of its time, about half a minute).
+    // A legal move is played and the engine answers it (on the first game's clock, in a few
+    // seconds).
     board.Drag("b8", "c6");
     auto whiteMovedAgain = [&](const std::string& b) {
         for (int i = 0; i < 64; ++i)

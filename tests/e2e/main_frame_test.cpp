@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -63,10 +64,10 @@ TEST(MainFrame, PlacementAndBarsComeBackOnTheNextStart) {
     pid_t first = program.Start();
     ASSERT_TRUE(program.WaitForMainWindow()) << program.ErrorOutput(first);
     EXPECT_EQ(program.Command("bar 59392"), "1") << "the toolbar is shown at first";
-    EXPECT_EQ(program.Command("bar 59393"), "0") << "the status bar is hidden at first";
+    EXPECT_EQ(program.Command("bar 59393"), "1") << "the status bar is shown at first";
     ASSERT_EQ(program.Command("move 130 70 700 500"), "ok");
     ASSERT_EQ(program.Command("command 59392"), "ok");  // hide the toolbar
-    ASSERT_EQ(program.Command("command 59393"), "ok");  // show the status bar
+    ASSERT_EQ(program.Command("command 59393"), "ok");  // hide the status bar
     EXPECT_EQ(program.Command("bar 59392"), "0");
     EXPECT_EQ(program.Command("close"), "ok");
     auto code = program.WaitExit(first, 30);
@@ -84,7 +85,7 @@ TEST(MainFrame, PlacementAndBarsComeBackOnTheNextStart) {
     EXPECT_EQ(g.w, 700);
     EXPECT_EQ(g.h, 500);
     EXPECT_EQ(program.Command("bar 59392"), "0");
-    EXPECT_EQ(program.Command("bar 59393"), "1");
+    EXPECT_EQ(program.Command("bar 59393"), "0");
 
     // The client area shows the gradient: blue, darker further down, no red or green.
     std::string shot = e2e::StagedProgram::OutputFolder() + "/main_frame.png";
@@ -141,6 +142,29 @@ TEST(MainFrame, ClosingWhileTheEngineThinksEndsEveryProcessPromptly) {
     std::string log = program.ErrorOutput(pid);
     EXPECT_EQ(log.find("COMP"), std::string::npos) << "the engine had moved before the close";
     EXPECT_EQ(log.find("did not stop"), std::string::npos) << log;
+}
+
+TEST(MainFrame, TerminationSignalsEndItAsACloseDoes) {
+    for (int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGINT");
+        e2e::StagedProgram program;
+        pid_t pid = program.Start();
+        ASSERT_TRUE(program.WaitForMainWindow()) << program.ErrorOutput(pid);
+        ASSERT_FALSE(program.ProcessesFromInstall().empty()) << "no engine is running";
+        ASSERT_EQ(program.Command("command 59392"), "ok");  // the toolbar hidden: a close keeps it
+        ASSERT_EQ(::kill(pid, signal), 0);
+        auto code = program.WaitExit(pid, 30);
+        ASSERT_TRUE(code) << "the signal was ignored: " << program.ErrorOutput(pid);
+        EXPECT_EQ(*code, 0) << program.ErrorOutput(pid);
+        EXPECT_TRUE(program.ProcessesFromInstall().empty()) << "an engine or companion outlived it";
+        EXPECT_TRUE(program.Boxes().empty()) << "a question was asked: " << program.Boxes()[0];
+
+        pid = program.Start();
+        ASSERT_TRUE(program.WaitForMainWindow()) << program.ErrorOutput(pid);
+        EXPECT_EQ(program.Command("bar 59392"), "0") << "the bars' state was not saved";
+        ASSERT_EQ(program.Command("close"), "ok");
+        EXPECT_TRUE(program.WaitExit(pid, 30));
+    }
 }
 
 }  // namespace

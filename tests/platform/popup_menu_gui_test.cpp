@@ -70,8 +70,8 @@ TEST(PopupMenu, TrackedResourceMenuReturnsTheChosenCommand) {
     CMenu* game = menu.GetSubMenu(0);
     ASSERT_NE(game, nullptr);
     EXPECT_EQ(menu.GetSubMenu(99), nullptr);
-    EXPECT_EQ(game->GetMenuItemID(0), 32772u);
-    EXPECT_EQ(game->GetMenuItemID(2), 0u) << "a separator";
+    EXPECT_EQ(game->GetMenuItemID(0), 57600u);
+    EXPECT_EQ(game->GetMenuItemID(3), 0u) << "a separator";
     EXPECT_EQ(menu.GetMenuItemID(0), UINT(-1)) << "a popup";
 
     EXPECT_EQ(game->EnableMenuItem(57601, MF_BYCOMMAND | MF_GRAYED), MF_ENABLED);

@@ -1,0 +1,173 @@
+// The real main frame loaded from the staged resource library, as a user meets it: its File
+// menu, its keys (each owned by one action, and a key press runs its command) and the
+// program's own icon on the main window and on a child frame.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QIcon>
+#include <QImage>
+#include <QKeySequence>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "common/temp_tree.h"
+#include "core/chess_app.h"
+#include "frames/child_frames.h"
+#include "frames/main_frame.h"
+#include "frames/program_icon.h"
+#include "platform/afx/msgbox.h"
+#include "platform/afx/resource.h"
+#include "platform/win/library.h"
+#include "platform/win/window.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Stage() {
+    const char* s = std::getenv("KESTRIX_STAGE");
+    return s ? s : "";
+}
+
+class MainFrameGui : public testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        static int argc = 1;
+        static char name[] = "main_frame_gui_test";
+        static char* argv[] = {name, nullptr};
+        qapp = new QApplication(argc, argv);
+        win::AttachGuiThread();
+        app = new CChessApp;
+        library = LoadLibrary((Stage() + "/kestrix/kestrix.so").c_str());
+        AfxSetResourceHandle(library);
+    }
+
+    void SetUp() override {
+        ASSERT_NE(library, nullptr) << "the staged resource library (run kestrix-data first)";
+        ASSERT_TRUE(fs::exists(Stage() + "/disc1/disc1.id"));
+        app->m_paths.installFolder = install.Root() + "/";
+        app->m_paths.disc1Folder = app->m_paths.dataFolder = Stage() + "/disc1/";
+        app->m_paths.disc2Folder = Stage() + "/disc2/";
+        win::SetMessageBoxResponder([this](const std::string& text, UINT) {
+            boxes.push_back(text);
+            return IDNO;
+        });
+        frame = new CMainFrame;
+        ASSERT_TRUE(frame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE));
+        app->m_pMainWnd = frame;
+        frame->ShowWindow(SW_SHOW);
+        frame->GetWidget()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(frame->GetWidget()));
+        boxes.clear();  // the sound warning: the test has no sound device
+    }
+
+    void TearDown() override {
+        if (app->m_pMainWnd)
+            app->m_pMainWnd->DestroyWindow();
+        app->m_pMainWnd = nullptr;
+        QApplication::processEvents();
+        win::SetMessageBoxResponder(nullptr);
+    }
+
+    QMainWindow* Window() { return frame->MainWindowWidget(); }
+
+    static inline QApplication* qapp = nullptr;
+    static inline CChessApp* app = nullptr;
+    static inline HINSTANCE library = nullptr;
+    testing_support::TempTree install;
+    CMainFrame* frame = nullptr;
+    std::vector<std::string> boxes;
+};
+
+TEST_F(MainFrameGui, FileMenuHoldsTheGameFileCommandsAndNewIsEnabled) {
+    QList<QAction*> top = Window()->menuBar()->actions();
+    ASSERT_FALSE(top.isEmpty());
+    EXPECT_EQ(top.front()->text(), "&File");
+    QMenu* file = top.front()->menu();
+    ASSERT_NE(file, nullptr);
+    std::vector<UINT> ids;
+    for (QAction* a : file->actions())
+        if (!a->isSeparator())
+            ids.push_back(CFrameWnd::ActionId(a));
+    const std::vector<UINT> expected = {57600, 32772, 32771, 57601, 57603,
+                                        57604, 32897, 32898, 57665};
+    EXPECT_EQ(ids, expected);
+    frame->UpdateCommandUI();
+    EXPECT_TRUE(frame->FindMenuAction(57600)->isEnabled()) << "File New starts a game";
+    EXPECT_TRUE(frame->FindMenuAction(57665)->isEnabled()) << "Exit";
+}
+
+TEST_F(MainFrameGui, EachKeyBelongsToOneEnabledActionAndShowsInTheMenu) {
+    const std::map<std::string, UINT> keys = {
+        {"Ctrl+N", 57600}, {"Ctrl+O", 57601}, {"Ctrl+S", 57603}, {"Ctrl+Shift+S", 57604},
+        {"Ctrl+Q", 57665}, {"Ctrl+Z", 32775}, {"F1", 57666},
+    };
+    frame->UpdateCommandUI();  // the update rules disable some actions; none of them owns keys
+    std::map<std::string, int> owners;
+    for (QAction* a : Window()->findChildren<QAction*>())
+        for (const QKeySequence& k : a->shortcuts()) {
+            const std::string text = k.toString().toStdString();
+            ++owners[text];
+            EXPECT_TRUE(a->isEnabled()) << text << " is owned by a disabled action";
+        }
+    for (const auto& [text, count] : owners)
+        EXPECT_EQ(count, 1) << text << " is owned by " << count << " actions";
+    for (const auto& [text, id] : keys) {
+        EXPECT_EQ(owners[text], 1) << text;
+        QAction* key = frame->FindKeyAction(id);
+        ASSERT_NE(key, nullptr) << text;
+        EXPECT_EQ(key->shortcut(), QKeySequence(QString::fromStdString(text)));
+        // The menu item shows the keys that work, and only those.
+        QAction* item = frame->FindMenuAction(id);
+        ASSERT_NE(item, nullptr) << id;
+        EXPECT_TRUE(item->text().endsWith("\t" + QString::fromStdString(text)))
+            << item->text().toStdString();
+    }
+    for (QAction* a : Window()->menuBar()->findChildren<QAction*>()) {
+        qsizetype tab = a->text().indexOf('\t');
+        if (tab < 0)
+            continue;
+        const std::string shown = a->text().mid(tab + 1).toStdString();
+        ASSERT_TRUE(keys.count(shown)) << a->text().toStdString() << " shows keys that do nothing";
+        EXPECT_EQ(keys.at(shown), CFrameWnd::ActionId(a)) << shown;
+    }
+}
+
+TEST_F(MainFrameGui, KeyPressRunsItsCommand) {
+    // Ctrl+Q is Exit: the application closes the main window, which asks first (No here).
+    QTest::keyClick(Window(), Qt::Key_Q, Qt::ControlModifier);
+    QTRY_COMPARE_WITH_TIMEOUT(int(boxes.size()), 1, 10000);
+    std::string quitQuestion;
+    win::LoadResourceString(IDS_CONFIRM_QUIT, &quitQuestion);
+    EXPECT_EQ(boxes.front(), quitQuestion);
+    EXPECT_EQ(app->m_pMainWnd, frame) << "answering No keeps the program";
+
+    // The key stays with its action: a second press asks again.
+    boxes.clear();
+    QTest::keyClick(Window(), Qt::Key_Q, Qt::ControlModifier);
+    QTRY_COMPARE_WITH_TIMEOUT(int(boxes.size()), 1, 10000);
+}
+
+TEST_F(MainFrameGui, EveryWindowShowsTheProgramsOwnIcon) {
+    const QImage ours = ProgramIcon().pixmap(32, 32).toImage();
+    ASSERT_FALSE(ours.isNull());
+    auto* child = new CChildFrame;
+    ASSERT_TRUE(child->LoadFrame(IDR_CLOCK, WS_CHILD | WS_VISIBLE, frame));
+    child->ShowWindow(SW_SHOW);
+    QApplication::processEvents();
+    for (QWidget* w : {frame->GetWidget(), child->GetWidget()}) {
+        QIcon icon = w->windowIcon();
+        ASSERT_FALSE(icon.isNull()) << "the toolkit's own picture would be shown";
+        EXPECT_EQ(icon.pixmap(32, 32).toImage(), ours);
+    }
+    child->DestroyWindow();
+}
+
+}  // namespace
