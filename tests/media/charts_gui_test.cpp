@@ -88,8 +88,9 @@ TEST_F(ChartsTest, NoPointsLeaveTheRangesAndStepsAsTheyWere) {
     LineGraph g(60, 40, 440, 290);
     const std::int16_t x[] = {1, 2}, y[] = {1000, 1400};
     g.SetData(x, y, 2);
-    // An empty history: no point 0 to read.
-    g.SetData(nullptr, nullptr, 0);
+    // An empty history: point 0 is not the history's and must not be read.
+    const std::int16_t beyondX[] = {-7}, beyondY[] = {3000};
+    g.SetData(beyondX, beyondY, 0);
     EXPECT_EQ(g.Count(), 0);
     EXPECT_EQ(g.YMin(), 1000);
     EXPECT_EQ(g.YMax(), 1400);
