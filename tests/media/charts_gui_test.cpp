@@ -103,9 +103,9 @@ TEST_F(ChartsTest, NoPointsLeaveTheRangesAndStepsAsTheyWere) {
     EXPECT_FALSE(canvas.Any(0, 0, 500, 320, 0xFF0000));
 }
 
-// The player record's chart: fixed 0..2500 over 250 pixels. The value 2500 lies
-// trunc(250 x 16 / 2531) = 2 pixels below the top label's line (y 40), at y 42; 0 lies at
-// 290 - trunc(250 x 15 / 2531) = 289.
+// The player record's chart: fixed 0..2500 over 250 pixels, span 2531. The value 2500 lies at
+// 290 - trunc(250 x 2515 / 2531) = 42, 2 pixels below the top label's line (y 40): 16/2531 of
+// the height, the truncation rounding it up; 0 lies at 290 - trunc(250 x 15 / 2531) = 289.
 TEST_F(ChartsTest, RatingChartPutsValuesAtTheFormulasRows) {
     Canvas canvas;
     LineGraph g(60, 40, 440, 290);
