@@ -179,11 +179,11 @@ void CChessBdView::ShowTurnStatus() {
     if (IsTwoHumanGame())
         text = Text(kTextMovePiece);
     else if (BothPlayersType0Engines())
-        text = Text(GetSideToMove() == 1 ? kTextBlackThinks : kTextWhiteThinks);
+        text = Text(GetSideToMove() == 1 ? kTextBlackToMove : kTextWhiteToMove);
     else if (IsHumanToMove())
         text = Text(kTextYourMove);
     else
-        text = Text(kTextEngineThinking);
+        text = Text(kTextThinking);
     SetStatusBarText(text.c_str());
 }
 

@@ -108,3 +108,8 @@ constexpr unsigned int kTextFiftyMoves = TextId(61540);
 constexpr unsigned int kTextStalemate = TextId(61541);
 constexpr unsigned int kTextInsufficientMaterial = TextId(61542);
 constexpr unsigned int kTextLostOnTime = TextId(61543);
+
+// ---- Charts and the game information and game graph views ---------------------------------------
+constexpr unsigned int kTextBarGraphNotice = TextId(61498);
+constexpr unsigned int kTextGameInfoTitle = TextId(32789);
+constexpr unsigned int kTextGameGraphTitle = TextId(32797);

@@ -508,7 +508,7 @@ TEST_F(BoardMoves, AResetSaysWhoseTurnItIs) {
     const struct {
         int side;
         UINT text;
-    } cases[] = {{0, kTextEngineThinking}, {1, kTextYourMove}};
+    } cases[] = {{0, kTextThinking}, {1, kTextYourMove}};
     for (const auto& c : cases) {
         g_status = text(kTextYourMove) + ".  Eval: 0.25";
         SetSideToMove(c.side);

@@ -145,7 +145,7 @@ TEST_F(MainFrameGui, KeyPressRunsItsCommand) {
     QTest::keyClick(Window(), Qt::Key_Q, Qt::ControlModifier);
     QTRY_COMPARE_WITH_TIMEOUT(int(boxes.size()), 1, 10000);
     std::string quitQuestion;
-    win::LoadResourceString(IDS_CONFIRM_QUIT, &quitQuestion);
+    win::LoadResourceString(kTextConfirmQuit, &quitQuestion);
     EXPECT_EQ(boxes.front(), quitQuestion);
     EXPECT_EQ(app->m_pMainWnd, frame) << "answering No keeps the program";
 
