@@ -143,7 +143,7 @@ class Engine : public CObject {
     // ---- Reading ----
 
     // Clears the buffer, copies what waits (at most 16383 bytes) without taking it; returns the
-    // count waiting, capped at 16383.
+    // count copied (the buffer holds exactly those bytes, then a zero).
     int Peek();
     // Takes n bytes into the buffer and terminates them; stops early if the engine ends.
     void ReadBytes(int n);
@@ -159,10 +159,12 @@ class Engine : public CObject {
     // Takes bytes one at a time into the buffer (the index wraps after 16384) until the byte
     // taken is `c`. Blocks until then; false when the engine ended or `timeoutMs` passed.
     bool ReadUntilChar(char c, DWORD timeoutMs = INFINITE);
-    // Waits kEnginePollMs, then as long as output waits takes all of it and waits again.
+    // Waits kEnginePollMs, then as long as output waits takes all of it and waits again. Zero
+    // bytes in the output are taken like any other; an engine that has ended is drained of what
+    // it left without further waits.
     void DrainOutput();
     // Clears the buffer, takes everything waiting, waiting kEnginePollMs after each read, until
-    // nothing waits; clears the buffer again.
+    // nothing waits; clears the buffer again. Ends like DrainOutput.
     void Drain();
     // Waits kEnginePollMs, then polls: nothing waiting returns false at once; `text` in the
     // output takes everything up to and including it and returns true; 16383 bytes without it
@@ -193,8 +195,10 @@ class Engine : public CObject {
     static void CloseOne(HANDLE& h);
     // Debug output of text going to (`toEngine`) or coming from the engine, line by line.
     void Log(bool toEngine, const char* bytes, size_t count) const;
-    // Takes whatever waits (up to the buffer) off the pipe into the buffer and logs it.
+    // Takes whatever waits (up to the buffer, zero bytes included) off the pipe; the count taken.
     int TakeWaiting();
+    // The loop of Drain and DrainOutput: takes what waits every kEnginePollMs until nothing does.
+    void TakeAllWaiting();
     std::string CompanionTitle() const;
 
     // Pipes: [0] read end, [1] write end.
