@@ -10,6 +10,7 @@
 #include "core/game_trees.h"
 #include "core/move_record.h"
 #include "core/player.h"
+#include "core/ui_hooks.h"
 #include "core/view_handles.h"
 #include "platform/win/kernel.h"
 #include "platform/win/paths.h"
@@ -314,16 +315,19 @@ bool EngineTakeBack(int ply) {
     MoveRecord* target = GetLineNode(ply);
     if (!e || !target)
         return false;
-    for (int attempt = 0; attempt < 2; ++attempt) {
+    for (int attempt = 0; attempt < 2 && !e->HasEnded(); ++attempt) {
         e->Drain();
         e->WriteRaw("t\r\n");
         Sleep(100);
-        while (e->Peek() > 0 && !std::strstr(e->GetReply(), "TAKBAK"))
+        // An engine that has ended writes nothing more: what waits is all there will be.
+        while (!e->HasEnded() && e->Peek() > 0 && !std::strstr(e->GetReply(), "TAKBAK"))
             Sleep(100);
+        e->Peek();
         if (e->HasTextAfterStart("TAKBAK"))
             e->ReadUpTo("TAKBAK");
-        while (e->Peek() > 0 && !std::strstr(e->GetReply(), "HH"))
+        while (!e->HasEnded() && e->Peek() > 0 && !std::strstr(e->GetReply(), "HH"))
             Sleep(100);
+        e->Peek();
         Board shown;
         if (ParseBoardDump(shown, e->GetReply()) && BoardsEqual(shown, target->board))
             return true;
@@ -337,11 +341,19 @@ void TakeBack() {
     if (count <= 1 || !current || current->GetMoveText()[0] == 'r')
         return;
     ToggleSideToMove();
+    Engine* e = Main();
+    const bool engineWasRunning = e && !e->HasEnded();
     const bool matched = EngineTakeBack(count - 2);
     PostToView(g_hBoardView, UM_TAKE_BACK, WPARAM(count));
     Line().SetCount(count - 1);
-    if (!matched)
+    if (e && e->HasEnded()) {
+        // Nothing can replay the line into an engine that has gone. Say so once, when it ended
+        // during this take-back; the next turn refuses moves or ends the game as usual.
+        if (engineWasRunning)
+            core::ShowMessage(core::ResourceText(kTextEngineStopped).c_str());
+    } else if (!matched) {
         ResyncEngineToLine();  // the engine's game no longer matches: rebuild it from the line
+    }
     PostToView(g_hMoveListView, UM_MOVELIST_STATUS);
     PostToView(g_hMoveListView, UM_MOVELIST_REFILL);
     PostToView(g_hVarListView, UM_VARLIST_REBUILD);
