@@ -7,12 +7,16 @@
 #include <QPixmap>
 #include <QTimer>
 #include <QWidget>
+#include <cstdio>
 #include <string>
 
 #include "board/board_geometry.h"
 #include "board/board_view.h"
 #include "board/chess_piece.h"
+#include "core/chess_app.h"
 #include "core/game_flow.h"
+#include "core/game_trees.h"
+#include "core/move_record.h"
 #include "frames/main_frame.h"
 #include "platform/afx/automation.h"
 #include "platform/afx/win_app.h"
@@ -78,23 +82,38 @@ std::string GrabBoard(const std::string& path) {
                                                                                          : "error";
 }
 
-// "game takeback" and "game twoplayer": the game operations that the main frame's take-back and
-// two-player commands start. They run after the answer, as a menu command would, since they
-// wait for the game thread.
+// "game takeback", "game twoplayer" and "game setplayer <side> <roster code>": the game
+// operations that the main frame's take-back and two-player commands and the opponent choice
+// start. They run after the answer, as a menu command would, since they wait for the game thread.
 std::string GameOperation(const std::string& what) {
+    int side = -1, code = -1;
     if (what == "takeback")
         QTimer::singleShot(0, [] { PostGameCommand(kCmdTakeBack); });
     else if (what == "twoplayer")
         QTimer::singleShot(0, [] { StartTwoPlayerGame(); });
+    else if (std::sscanf(what.c_str(), "setplayer %d %d", &side, &code) == 2 && side >= 0 &&
+             side <= 1 && code >= 0)
+        QTimer::singleShot(0, [side, code] { PostSetPlayer(side, code); });
     else
         return "error";
     return "ok";
+}
+
+// "stamps": the clock stamps of the current line's moves, ply 1 first, blank-separated.
+std::string LineStamps(const std::string&) {
+    std::string out;
+    const int count = TheApp().m_trees.Line().line.Count();
+    for (int i = 1; i < count; ++i)
+        if (const MoveRecord* node = GetLineNode(i))
+            out += (out.empty() ? "" : " ") + std::to_string(node->clockStamp);
+    return out;
 }
 
 }  // namespace
 
 void RegisterProgramAutomation() {
     win::RegisterAutomationCommand("game", GameOperation);
+    win::RegisterAutomationCommand("stamps", LineStamps);
     win::RegisterAutomationCommand("status", StatusText);
     win::RegisterAutomationCommand("board", BoardText);
     win::RegisterAutomationCommand("square", SquarePoint);

@@ -1,6 +1,7 @@
 // Engine control from the game thread: the engine's mode for each kind of game, new games,
 // set-up positions and take-backs with their board check.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "core/player.h"
 #include "core/ui_hooks.h"
 #include "core/view_handles.h"
+#include "platform/win/debug.h"
 #include "platform/win/kernel.h"
 #include "platform/win/paths.h"
 
@@ -43,6 +45,30 @@ void ModeLines(Engine* e) {
 void NewMain(Engine* e) {
     App().DeleteEngine(Main());
     Main() = e;
+}
+
+// An engine that cannot be started leaves the program nothing to play or check moves with, and
+// the program ends, as it does when the start-up engine fails. The game tree is written first,
+// so nothing of the game is lost; its start has said why, and `failText` says what that means.
+template <class Kind>
+Engine* StartEngine(int mode, unsigned int failText) {
+    Engine* e = new Kind(mode);
+    if (e->IsStarted())
+        return e;
+    delete e;
+    if (App().m_trees.IsTreeMapped() && !App().m_trees.WriteTreeFile())
+        win::DebugPrintf("Could not write the game tree to %s", App().m_trees.TreeName().c_str());
+    core::ShowMessage(core::ResourceText(failText).c_str());
+    // The abnormal end: the other threads are still running, so no clean-up runs here. The
+    // engines left end when their input closes with the process.
+    std::fflush(nullptr);
+    std::_Exit(1);
+}
+Engine* StartQueen(int mode) {
+    return StartEngine<QueenEngine>(mode, kTextQueenEngineFailed);
+}
+Engine* StartKing(int mode) {
+    return StartEngine<KingEngine>(mode, kTextKingEngineFailed);
 }
 
 bool IsBlackLocal() {
@@ -105,7 +131,7 @@ std::string LoadPositionFile(Engine* e) {
 void StartHumanEngine() {
     Engine* e = Main();
     if (!e) {
-        Main() = new QueenEngine(4);
+        Main() = StartQueen(4);
         ResetEngine();
         return;
     }
@@ -138,7 +164,7 @@ void StartHumanEngine() {
                 Main()->SetMode(4);
                 Main()->WriteRaw("r\r\n");
             } else {
-                Main() = new QueenEngine(4);
+                Main() = StartQueen(4);
             }
             ResetEngine();
             break;
@@ -150,7 +176,7 @@ void StartHumanEngine() {
 void StartAutoEngine() {
     Engine* e = Main();
     if (!e || e->GetMode() == 1 || e->GetMode() == 3) {
-        NewMain(new QueenEngine(4));
+        NewMain(StartQueen(4));
         ResetEngine();
     } else if (e->GetMode() == 0) {
         return;
@@ -172,7 +198,7 @@ void StartCharacterEngine() {
         ModeLines(e);
         return;
     }
-    NewMain(new KingEngine(1));
+    NewMain(StartKing(1));
     ResetGameTree();
     ResetEngine();
 }
@@ -180,7 +206,7 @@ void StartCharacterEngine() {
 void StartRefereeEngine() {
     Engine* e = Main();
     if (!e) {
-        Main() = new QueenEngine(2);
+        Main() = StartQueen(2);
         ResetEngine();
         return;
     }
@@ -193,7 +219,7 @@ void StartRefereeEngine() {
                 App().m_pAnalysisEngine = nullptr;
                 ModeLines(Main());
             } else {
-                Main() = new QueenEngine(2);
+                Main() = StartQueen(2);
             }
             ResetEngine();
             break;
@@ -223,7 +249,7 @@ void StartAnalysisEngine() {
         return;
     Engine* e = Main();
     if (e && (e->GetMode() == 1 || e->GetMode() == 3)) {
-        app.m_pAnalysisEngine = new QueenEngine(2);
+        app.m_pAnalysisEngine = StartQueen(2);
     } else if (e) {
         if (e->GetMode() != 2) {
             e->WriteRaw("r\r\n");
@@ -233,7 +259,7 @@ void StartAnalysisEngine() {
         app.m_pAnalysisEngine = e;
         Main() = nullptr;
     } else {
-        app.m_pAnalysisEngine = new QueenEngine(2);
+        app.m_pAnalysisEngine = StartQueen(2);
     }
     Engine* a = app.m_pAnalysisEngine;
     a->SendCommand("lu2");
