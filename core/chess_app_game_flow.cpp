@@ -11,6 +11,7 @@
 #include "core/game_flow.h"
 #include "core/move_record.h"
 #include "core/player.h"
+#include "core/ui_hooks.h"
 #include "platform/win/paths.h"
 
 void CChessApp::CreateStartPlayers() {
@@ -30,6 +31,7 @@ void CChessApp::CreateStartPlayers() {
         // The engine could not be set up: its start has said why; the program cannot play.
         delete m_pEngine;
         m_pEngine = nullptr;
+        core::ShowMessage(core::ResourceText(kTextQueenEngineFailed).c_str());
         std::exit(1);
     }
 }

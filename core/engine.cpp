@@ -185,10 +185,9 @@ bool Engine::StartProcess(const char* commandLine) {
     return true;
 }
 
-bool Engine::Launch(const char* commandLine, unsigned int failText) {
+bool Engine::Launch(const char* commandLine) {
     win::DebugPrintf("%s(%d): start \"%s\"", m_name.c_str(), m_instanceNumber, commandLine);
     if (!CreatePipes()) {
-        Show(failText);
         AbandonStart();
         return false;
     }
@@ -473,7 +472,7 @@ int Engine::WaitForWord(const char* word) {
 KingEngine::KingEngine(int mode) : Engine(mode) {
     SetName("king");
     StartFolders folders;
-    if (!Launch("run386 king.exe -h0", kTextKingEngineFailed))
+    if (!Launch("run386 king.exe -h0"))
         return;
     bool ok = true;
     if (mode == 1) {
@@ -503,7 +502,7 @@ QueenEngine::QueenEngine(int mode) : Engine(mode) {
     const char* option = MemoryOption(Settings().physicalMemory);
     if (*option)
         line += std::string(" ") + option;
-    if (!Launch(line.c_str(), kTextQueenEngineFailed))
+    if (!Launch(line.c_str()))
         return;
     if (mode == 2) {
         DrainOutput();

@@ -18,9 +18,9 @@
 // A dead engine never hangs the caller. Every wait here notices that the engine has ended (its
 // output closed or its process gone) and returns; HasEnded() then stays true. Results callers
 // act on:
-//   - construction: IsStarted() false after a failed start. The reason was shown (the start-up
-//     messages below) and no engine or companion process is left. The application ends the
-//     program, as it does when the engine cannot be created at all.
+//   - construction: IsStarted() false after a failed start. The reason was shown (61506 to
+//     61509) and no engine or companion process is left. The application then shows the kind's
+//     own message (kTextKingEngineFailed, kTextQueenEngineFailed) and ends the program.
 //   - ReadUntilChar / SendCommandAwait: false when the engine ended (or the deadline passed).
 //   - HasEnded(): the engine can write nothing more. Every polling loop of the callers reads it
 //     just before its Peek (then that peek holds the engine's last word) and, when the reply is
@@ -180,8 +180,8 @@ class Engine : public CObject {
     // Starts the engine with `commandLine` and the companion; on failure shows 61506 or 61507,
     // leaves no process behind and returns false.
     bool StartProcess(const char* commandLine);
-    // The common start: pipes, process, first prompt. `failText` is the kind's own message.
-    bool Launch(const char* commandLine, unsigned int failText);
+    // The common start: pipes, process, first prompt.
+    bool Launch(const char* commandLine);
     // Ends what a failed start left running and forgets the device; IsStarted() is then false.
     void AbandonStart();
     void SetName(const char* name) { m_name = name; }
