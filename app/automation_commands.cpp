@@ -8,6 +8,7 @@
 #include <QPixmap>
 #include <QTimer>
 #include <QWidget>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -16,6 +17,8 @@
 #include "board/chess_piece.h"
 #include "core/chess_app.h"
 #include "core/game_flow.h"
+#include "core/game_trees.h"
+#include "core/move_record.h"
 #include "frames/main_frame.h"
 #include "platform/afx/automation.h"
 #include "platform/afx/win_app.h"
@@ -97,10 +100,12 @@ std::string LineText(const std::string&) {
            (GetSideToMove() == 1 ? " b" : " w");
 }
 
-// "game takeback", "game twoplayer" and "game jump <ply>": the game operations that the main
-// frame's take-back and two-player commands and a jump to a move of the line start. They run
-// after the answer, as a menu command would, since they wait for the game thread.
+// "game takeback", "game twoplayer", "game jump <ply>" and "game setplayer <side> <roster
+// code>": the game operations that the main frame's take-back and two-player commands, a jump to
+// a move of the line and the opponent choice start. They run after the answer, as a menu command
+// would, since they wait for the game thread.
 std::string GameOperation(const std::string& what) {
+    int side = -1, code = -1;
     if (what.rfind("jump ", 0) == 0) {
         const int ply = std::atoi(what.c_str() + 5);
         if (ply < 0 || ply >= TheApp().m_trees.Line().line.Count())
@@ -113,15 +118,29 @@ std::string GameOperation(const std::string& what) {
         QTimer::singleShot(0, [] { PostGameCommand(kCmdTakeBack); });
     else if (what == "twoplayer")
         QTimer::singleShot(0, [] { StartTwoPlayerGame(); });
+    else if (std::sscanf(what.c_str(), "setplayer %d %d", &side, &code) == 2 && side >= 0 &&
+             side <= 1 && code >= 0)
+        QTimer::singleShot(0, [side, code] { PostSetPlayer(side, code); });
     else
         return "error";
     return "ok";
+}
+
+// "stamps": the clock stamps of the current line's moves, ply 1 first, blank-separated.
+std::string LineStamps(const std::string&) {
+    std::string out;
+    const int count = TheApp().m_trees.Line().line.Count();
+    for (int i = 1; i < count; ++i)
+        if (const MoveRecord* node = GetLineNode(i))
+            out += (out.empty() ? "" : " ") + std::to_string(node->clockStamp);
+    return out;
 }
 
 }  // namespace
 
 void RegisterProgramAutomation() {
     win::RegisterAutomationCommand("game", GameOperation);
+    win::RegisterAutomationCommand("stamps", LineStamps);
     win::RegisterAutomationCommand("status", StatusText);
     win::RegisterAutomationCommand("line", LineText);
     win::RegisterAutomationCommand("board", BoardText);

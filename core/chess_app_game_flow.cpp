@@ -1,4 +1,6 @@
 // The application's side of the game flow: players, engines, the game-loop and clock threads.
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -7,7 +9,9 @@
 #include "core/computer_player.h"
 #include "core/engine.h"
 #include "core/game_flow.h"
+#include "core/move_record.h"
 #include "core/player.h"
+#include "core/ui_hooks.h"
 #include "platform/win/paths.h"
 
 void CChessApp::CreateStartPlayers() {
@@ -27,6 +31,7 @@ void CChessApp::CreateStartPlayers() {
         // The engine could not be set up: its start has said why; the program cannot play.
         delete m_pEngine;
         m_pEngine = nullptr;
+        core::ShowMessage(core::ResourceText(kTextQueenEngineFailed).c_str());
         std::exit(1);
     }
 }
@@ -83,6 +88,47 @@ ClockReading ReadClock() {
     return r;
 }
 
+// Whether PauseClock holds the clock thread at its gate (ResumeClock and the thread's end open
+// it again).
+bool clockThreadHeld = false;
+
+// The clock game control pauses: the clock model pauses (and shows paused), then the thread is
+// held and both running flags are clear.
+void PauseClockThread() {
+    CChessApp& app = TheApp();
+    if (!g_clockThreadRunning || !app.m_clockThread || clockThreadHeld)
+        return;
+    ChessClock& clock = TheClock();
+    clock.Pause();
+    // The thread must take the pause before it is held: held at its gate it would take it only
+    // at the resume, and the pause would be charged to the side to move.
+    for (int i = 0; i < 200 && !clock.IsPaused(); ++i)
+        Sleep(10);
+    SuspendThread(app.m_clockThread);
+    clockThreadHeld = true;
+    g_clockThreadRunning = 0;
+    g_clockShownRunning = 0;
+}
+
+void ResumeClockThread() {
+    CChessApp& app = TheApp();
+    if (!clockThreadHeld || !app.m_clockThread)
+        return;
+    TheClock().Resume();
+    ResumeThread(app.m_clockThread);
+    clockThreadHeld = false;
+    g_clockThreadRunning = 1;
+    g_clockShownRunning = 1;
+}
+
+// The clock stamp of a new node: the side to move's remaining whole seconds (the stamp is 16
+// bits wide; a longer time is stamped as the most it holds).
+int SideToMoveClockSeconds() {
+    const ChessClock& clock = TheClock();
+    const CTimeSpan left = GetSideToMove() == 0 ? clock.GetWhiteTime() : clock.GetBlackTime();
+    return int(std::clamp<int64_t>(left.GetTotalSeconds(), 0, INT16_MAX));
+}
+
 // The game flow reaches the clock through its hooks; commands go through the clock's block so
 // the clock thread applies them in order.
 void InstallClockHooks() {
@@ -90,20 +136,22 @@ void InstallClockHooks() {
     hooks.readClock = ReadClock;
     hooks.clockSetUpForGame = [] { TheApp().m_clockChannel.Write(kClockCmdSetUpForGame); };
     hooks.clockSetUpNone = [] { TheClock().SetUpNone(); };
-    hooks.pauseClock = [] { TheApp().m_clockChannel.Write(kClockCmdPause); };
-    hooks.resumeClock = [] { TheApp().m_clockChannel.Write(kClockCmdResume); };
+    hooks.pauseClock = PauseClockThread;
+    hooks.resumeClock = ResumeClockThread;
     hooks.clockCommand = [](int code) { TheApp().m_clockChannel.Write(uint8_t(code)); };
+    SetClockStampSource(SideToMoveClockSeconds);
 }
 
 }  // namespace
 
 void CChessApp::StartClockThread() {
+    ChessClock& clock = TheClock();
+    clock.AttachSettings(&m_settings);
+    clock.SetUpFromSettings();
     InitializeCriticalSection(&m_clockLock);
     m_clockLockMade = true;
     m_clockEvent = CreateEvent(nullptr, FALSE, FALSE, "ClockEvent");
     m_clockChannel.Attach(&m_clockLock, m_clockEvent);
-    ChessClock& clock = TheClock();
-    clock.AttachSettings(&m_settings);
     clock.AttachChannel(&m_clockChannel);
     ClockGameQuery query;
     query.firstGameFlag = [this] { return m_firstGame != 0; };
@@ -115,12 +163,17 @@ void CChessApp::StartClockThread() {
     InstallClockHooks();
     m_clockContext = ClockThreadContext{&clock, &m_clockChannel};
     m_clockThread = CreateThread(nullptr, 0, ClockThread, &m_clockContext, 0, nullptr);
+    clockThreadHeld = false;
+    g_clockThreadRunning = 1;
 }
 
 void CChessApp::StopClockThread() {
     // Ask the thread to end, wait until it has, and only then free what it uses: closing the
     // event and the lock under a thread that is still running would pull them from under it.
     if (m_clockThread) {
+        if (clockThreadHeld)
+            ResumeThread(m_clockThread);  // a held thread could not take the quit
+        clockThreadHeld = false;
         m_clockChannel.Write(kClockCmdQuit);
         WaitForSingleObject(m_clockThread, 5000);
         CloseHandle(m_clockThread);

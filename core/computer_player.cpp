@@ -627,10 +627,13 @@ Player* MakeComputerPlayer(int code, int side) {
     }
     if (code != kRosterCustom && !CharacterStem(code))
         return nullptr;
-    auto* player = new PersonalityPlayer(side, code);
-    player->LoadOpponent(code == kRosterCustom ? ChosenOpponentName().c_str()
-                                               : CharacterStem(code));
-    return player;
+    return new PersonalityPlayer(side, code);
+}
+
+void LoadCharacterFile(Player* player, int code) {
+    if (auto* personality = dynamic_cast<PersonalityPlayer*>(player))
+        personality->LoadOpponent(code == kRosterCustom ? ChosenOpponentName().c_str()
+                                                        : CharacterStem(code));
 }
 
 int ComputerCode(Player* player) {
@@ -655,6 +658,7 @@ void CharacterEngineMove(Player* player) {
 void InstallComputerOpponents() {
     GameFlowHooks& hooks = FlowHooks();
     hooks.makeComputerPlayer = MakeComputerPlayer;
+    hooks.loadCharacterFile = LoadCharacterFile;
     hooks.computerCode = ComputerCode;
     hooks.planComputerLevel = PlanComputerLevel;
     hooks.characterEngineMove = CharacterEngineMove;

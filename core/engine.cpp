@@ -185,10 +185,9 @@ bool Engine::StartProcess(const char* commandLine) {
     return true;
 }
 
-bool Engine::Launch(const char* commandLine, unsigned int failText) {
+bool Engine::Launch(const char* commandLine) {
     win::DebugPrintf("%s(%d): start \"%s\"", m_name.c_str(), m_instanceNumber, commandLine);
     if (!CreatePipes()) {
-        Show(failText);
         AbandonStart();
         return false;
     }
@@ -311,8 +310,10 @@ int Engine::Peek() {
     m_reply[0] = '\0';
     if (!m_device)
         return 0;
-    DWORD waiting = m_device->Peek(m_reply, kPeekMax);
-    int n = static_cast<int>(std::min<DWORD>(waiting, kPeekMax));
+    // What was copied, not what the pipe counts: under a busy writer the count can run ahead of
+    // the copy, and the bytes past the copy would be an earlier reply's.
+    DWORD copied = m_device->Peek(m_reply, kPeekMax);
+    int n = static_cast<int>(std::min<DWORD>(copied, kPeekMax));
     m_reply[n] = '\0';
     return n;
 }
@@ -389,20 +390,42 @@ bool Engine::ReadUntilChar(char c, DWORD timeoutMs) {
     return false;
 }
 
+int Engine::TakeWaiting() {
+    const int waiting = Peek();
+    if (waiting == 0)
+        return 0;
+    // The peeked count, not the text's length: output that begins with a zero byte has a text
+    // length of 0 and would never be taken.
+    int got = 0;
+    while (m_device && got < waiting) {
+        DWORD r = m_device->Read(m_reply + got, DWORD(waiting - got), INFINITE);
+        if (r == 0)
+            break;
+        got += int(r);
+    }
+    m_reply[got] = '\0';
+    Log(false, m_reply, size_t(got));
+    return got;
+}
+
+void Engine::TakeAllWaiting() {
+    for (;;) {
+        const bool ended = HasEnded();  // before the take: then it takes the last of the output
+        if (TakeWaiting() == 0)
+            return;
+        if (!ended)
+            Sleep(kEnginePollMs);
+    }
+}
+
 void Engine::DrainOutput() {
     Sleep(kEnginePollMs);
-    while (Peek() > 0) {
-        ReadBytes(int(std::strlen(m_reply)));
-        Sleep(kEnginePollMs);
-    }
+    TakeAllWaiting();
 }
 
 void Engine::Drain() {
     m_reply[0] = '\0';
-    while (Peek() > 0) {
-        ReadBytes(int(std::strlen(m_reply)));
-        Sleep(kEnginePollMs);
-    }
+    TakeAllWaiting();
     m_reply[0] = '\0';
 }
 
@@ -449,7 +472,7 @@ int Engine::WaitForWord(const char* word) {
 KingEngine::KingEngine(int mode) : Engine(mode) {
     SetName("king");
     StartFolders folders;
-    if (!Launch("run386 king.exe -h0", kTextKingEngineFailed))
+    if (!Launch("run386 king.exe -h0"))
         return;
     bool ok = true;
     if (mode == 1) {
@@ -479,7 +502,7 @@ QueenEngine::QueenEngine(int mode) : Engine(mode) {
     const char* option = MemoryOption(Settings().physicalMemory);
     if (*option)
         line += std::string(" ") + option;
-    if (!Launch(line.c_str(), kTextQueenEngineFailed))
+    if (!Launch(line.c_str()))
         return;
     if (mode == 2) {
         DrainOutput();

@@ -18,9 +18,9 @@
 // A dead engine never hangs the caller. Every wait here notices that the engine has ended (its
 // output closed or its process gone) and returns; HasEnded() then stays true. Results callers
 // act on:
-//   - construction: IsStarted() false after a failed start. The reason was shown (the start-up
-//     messages below) and no engine or companion process is left. The application ends the
-//     program, as it does when the engine cannot be created at all.
+//   - construction: IsStarted() false after a failed start. The reason was shown (61506 to
+//     61509) and no engine or companion process is left. The application then shows the kind's
+//     own message (kTextKingEngineFailed, kTextQueenEngineFailed) and ends the program.
 //   - ReadUntilChar / SendCommandAwait: false when the engine ended (or the deadline passed).
 //   - HasEnded(): the engine can write nothing more. Every polling loop of the callers reads it
 //     just before its Peek (then that peek holds the engine's last word) and, when the reply is
@@ -135,7 +135,7 @@ class Engine : public CObject {
     // ---- Reading ----
 
     // Clears the buffer, copies what waits (at most 16383 bytes) without taking it; returns the
-    // count waiting, capped at 16383.
+    // count copied (the buffer holds exactly those bytes, then a zero).
     int Peek();
     // Takes n bytes into the buffer and terminates them; stops early if the engine ends.
     void ReadBytes(int n);
@@ -151,10 +151,12 @@ class Engine : public CObject {
     // Takes bytes one at a time into the buffer (the index wraps after 16384) until the byte
     // taken is `c`. Blocks until then; false when the engine ended or `timeoutMs` passed.
     bool ReadUntilChar(char c, DWORD timeoutMs = INFINITE);
-    // Waits kEnginePollMs, then as long as output waits takes all of it and waits again.
+    // Waits kEnginePollMs, then as long as output waits takes all of it and waits again. Zero
+    // bytes in the output are taken like any other; an engine that has ended is drained of what
+    // it left without further waits.
     void DrainOutput();
     // Clears the buffer, takes everything waiting, waiting kEnginePollMs after each read, until
-    // nothing waits; clears the buffer again.
+    // nothing waits; clears the buffer again. Ends like DrainOutput.
     void Drain();
     // Waits kEnginePollMs, then polls: nothing waiting returns false at once; `text` in the
     // output takes everything up to and including it and returns true; 16383 bytes without it
@@ -170,8 +172,8 @@ class Engine : public CObject {
     // Starts the engine with `commandLine` and the companion; on failure shows 61506 or 61507,
     // leaves no process behind and returns false.
     bool StartProcess(const char* commandLine);
-    // The common start: pipes, process, first prompt. `failText` is the kind's own message.
-    bool Launch(const char* commandLine, unsigned int failText);
+    // The common start: pipes, process, first prompt.
+    bool Launch(const char* commandLine);
     // Ends what a failed start left running and forgets the device; IsStarted() is then false.
     void AbandonStart();
     void SetName(const char* name) { m_name = name; }
@@ -185,8 +187,10 @@ class Engine : public CObject {
     static void CloseOne(HANDLE& h);
     // Debug output of text going to (`toEngine`) or coming from the engine, line by line.
     void Log(bool toEngine, const char* bytes, size_t count) const;
-    // Takes whatever waits (up to the buffer) off the pipe into the buffer and logs it.
+    // Takes whatever waits (up to the buffer, zero bytes included) off the pipe; the count taken.
     int TakeWaiting();
+    // The loop of Drain and DrainOutput: takes what waits every kEnginePollMs until nothing does.
+    void TakeAllWaiting();
     std::string CompanionTitle() const;
 
     // Pipes: [0] read end, [1] write end.

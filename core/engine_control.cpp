@@ -1,6 +1,7 @@
 // Engine control from the game thread: the engine's mode for each kind of game, new games,
 // set-up positions and take-backs with their board check.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -10,7 +11,9 @@
 #include "core/game_trees.h"
 #include "core/move_record.h"
 #include "core/player.h"
+#include "core/ui_hooks.h"
 #include "core/view_handles.h"
+#include "platform/win/debug.h"
 #include "platform/win/kernel.h"
 #include "platform/win/paths.h"
 
@@ -42,6 +45,30 @@ void ModeLines(Engine* e) {
 void NewMain(Engine* e) {
     App().DeleteEngine(Main());
     Main() = e;
+}
+
+// An engine that cannot be started leaves the program nothing to play or check moves with, and
+// the program ends, as it does when the start-up engine fails. The game tree is written first,
+// so nothing of the game is lost; its start has said why, and `failText` says what that means.
+template <class Kind>
+Engine* StartEngine(int mode, unsigned int failText) {
+    Engine* e = new Kind(mode);
+    if (e->IsStarted())
+        return e;
+    delete e;
+    if (App().m_trees.IsTreeMapped() && !App().m_trees.WriteTreeFile())
+        win::DebugPrintf("Could not write the game tree to %s", App().m_trees.TreeName().c_str());
+    core::ShowMessage(core::ResourceText(failText).c_str());
+    // The abnormal end: the other threads are still running, so no clean-up runs here. The
+    // engines left end when their input closes with the process.
+    std::fflush(nullptr);
+    std::_Exit(1);
+}
+Engine* StartQueen(int mode) {
+    return StartEngine<QueenEngine>(mode, kTextQueenEngineFailed);
+}
+Engine* StartKing(int mode) {
+    return StartEngine<KingEngine>(mode, kTextKingEngineFailed);
 }
 
 bool IsBlackLocal() {
@@ -104,7 +131,7 @@ std::string LoadPositionFile(Engine* e) {
 void StartHumanEngine() {
     Engine* e = Main();
     if (!e) {
-        Main() = new QueenEngine(4);
+        Main() = StartQueen(4);
         ResetEngine();
         return;
     }
@@ -137,7 +164,7 @@ void StartHumanEngine() {
                 Main()->SetMode(4);
                 Main()->WriteRaw("r\r\n");
             } else {
-                Main() = new QueenEngine(4);
+                Main() = StartQueen(4);
             }
             ResetEngine();
             break;
@@ -149,7 +176,7 @@ void StartHumanEngine() {
 void StartAutoEngine() {
     Engine* e = Main();
     if (!e || e->GetMode() == 1 || e->GetMode() == 3) {
-        NewMain(new QueenEngine(4));
+        NewMain(StartQueen(4));
         ResetEngine();
     } else if (e->GetMode() == 0) {
         return;
@@ -171,7 +198,7 @@ void StartCharacterEngine() {
         ModeLines(e);
         return;
     }
-    NewMain(new KingEngine(1));
+    NewMain(StartKing(1));
     ResetGameTree();
     ResetEngine();
 }
@@ -179,7 +206,7 @@ void StartCharacterEngine() {
 void StartRefereeEngine() {
     Engine* e = Main();
     if (!e) {
-        Main() = new QueenEngine(2);
+        Main() = StartQueen(2);
         ResetEngine();
         return;
     }
@@ -192,7 +219,7 @@ void StartRefereeEngine() {
                 App().m_pAnalysisEngine = nullptr;
                 ModeLines(Main());
             } else {
-                Main() = new QueenEngine(2);
+                Main() = StartQueen(2);
             }
             ResetEngine();
             break;
@@ -222,7 +249,7 @@ void StartAnalysisEngine() {
         return;
     Engine* e = Main();
     if (e && (e->GetMode() == 1 || e->GetMode() == 3)) {
-        app.m_pAnalysisEngine = new QueenEngine(2);
+        app.m_pAnalysisEngine = StartQueen(2);
     } else if (e) {
         if (e->GetMode() != 2) {
             e->WriteRaw("r\r\n");
@@ -232,7 +259,7 @@ void StartAnalysisEngine() {
         app.m_pAnalysisEngine = e;
         Main() = nullptr;
     } else {
-        app.m_pAnalysisEngine = new QueenEngine(2);
+        app.m_pAnalysisEngine = StartQueen(2);
     }
     Engine* a = app.m_pAnalysisEngine;
     a->SendCommand("lu2");
@@ -315,16 +342,19 @@ bool EngineTakeBack(int ply) {
     MoveRecord* target = GetLineNode(ply);
     if (!e || !target)
         return false;
-    for (int attempt = 0; attempt < 2; ++attempt) {
+    for (int attempt = 0; attempt < 2 && !e->HasEnded(); ++attempt) {
         e->Drain();
         e->WriteRaw("t\r\n");
         Sleep(100);
-        while (e->Peek() > 0 && !std::strstr(e->GetReply(), "TAKBAK"))
+        // An engine that has ended writes nothing more: what waits is all there will be.
+        while (!e->HasEnded() && e->Peek() > 0 && !std::strstr(e->GetReply(), "TAKBAK"))
             Sleep(100);
+        e->Peek();
         if (e->HasTextAfterStart("TAKBAK"))
             e->ReadUpTo("TAKBAK");
-        while (e->Peek() > 0 && !std::strstr(e->GetReply(), "HH"))
+        while (!e->HasEnded() && e->Peek() > 0 && !std::strstr(e->GetReply(), "HH"))
             Sleep(100);
+        e->Peek();
         Board shown;
         if (ParseBoardDump(shown, e->GetReply()) && BoardsEqual(shown, target->board))
             return true;
@@ -338,11 +368,19 @@ void TakeBack() {
     if (count <= 1 || !current || current->GetMoveText()[0] == 'r')
         return;
     ToggleSideToMove();
+    Engine* e = Main();
+    const bool engineWasRunning = e && !e->HasEnded();
     const bool matched = EngineTakeBack(count - 2);
     PostToView(g_hBoardView, UM_TAKE_BACK, WPARAM(count));
     Line().SetCount(count - 1);
-    if (!matched)
+    if (e && e->HasEnded()) {
+        // Nothing can replay the line into an engine that has gone. Say so once, when it ended
+        // during this take-back; the next turn refuses moves or ends the game as usual.
+        if (engineWasRunning)
+            core::ShowMessage(core::ResourceText(kTextEngineStopped).c_str());
+    } else if (!matched) {
         ResyncEngineToLine();  // the engine's game no longer matches: rebuild it from the line
+    }
     PostToView(g_hMoveListView, UM_MOVELIST_STATUS);
     PostToView(g_hMoveListView, UM_MOVELIST_REFILL);
     PostToView(g_hVarListView, UM_VARLIST_REBUILD);

@@ -11,8 +11,17 @@ bool PipeEngineDevice::Write(const void* bytes, DWORD count) {
 }
 
 DWORD PipeEngineDevice::Peek(char* buffer, DWORD size) {
-    DWORD copied = 0, waiting = 0;
-    if (!PeekNamedPipe(outputRead_, buffer, size, &copied, &waiting, nullptr))
+    // The pipe's total count may already include bytes that arrived after the copy; only the
+    // copied ones are in `buffer`.
+    DWORD copied = 0;
+    if (!PeekNamedPipe(outputRead_, buffer, size, &copied, nullptr, nullptr))
+        return 0;
+    return copied;
+}
+
+DWORD PipeEngineDevice::Waiting() const {
+    DWORD waiting = 0;
+    if (!PeekNamedPipe(outputRead_, nullptr, 0, nullptr, &waiting, nullptr))
         return 0;
     return waiting;
 }
@@ -20,7 +29,7 @@ DWORD PipeEngineDevice::Peek(char* buffer, DWORD size) {
 DWORD PipeEngineDevice::Read(char* buffer, DWORD size, DWORD timeoutMs) {
     const DWORD start = GetTickCount();
     for (;;) {
-        DWORD waiting = Peek(nullptr, 0);
+        DWORD waiting = Waiting();
         if (waiting > 0) {
             DWORD got = 0;
             if (!ReadFile(outputRead_, buffer, waiting < size ? waiting : size, &got, nullptr))

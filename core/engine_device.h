@@ -19,7 +19,8 @@ class EngineDevice {
     // Writes every byte to the engine's input. False when the engine no longer reads it.
     virtual bool Write(const void* bytes, DWORD count) = 0;
     // Copies up to `size` waiting bytes into `buffer` without taking them and returns how many
-    // wait in all (possibly more than `size`). 0 when nothing waits. Never blocks.
+    // it copied: only those bytes of `buffer` are the engine's. A busy writer may have added
+    // more meanwhile; they show at the next peek. 0 when nothing waits. Never blocks.
     virtual DWORD Peek(char* buffer, DWORD size) = 0;
     // Takes up to `size` bytes off the output. Blocks until at least one byte waits, the engine
     // has ended with nothing left waiting, or `timeoutMs` has passed (INFINITE: no deadline);
@@ -53,6 +54,8 @@ class PipeEngineDevice : public EngineDevice {
     static constexpr DWORD kReadPollStepMs = 5;
 
     bool ProcessEnded() const;
+    // Bytes waiting on the output in all.
+    DWORD Waiting() const;
 
     HANDLE inputWrite_;
     HANDLE outputRead_;

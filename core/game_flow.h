@@ -86,8 +86,11 @@ struct GameFlowHooks {
     void (*resumeClock)() = nullptr;
     void (*clockCommand)(int code) = nullptr;  // 2 White to move, 3 Black to move
     // The computer opponents: a player of type 1, 2, 3 or 7 for the roster code and side
-    // (null when none can be made), its roster code, and the level planning before a move.
+    // (null when none can be made), its roster code, and the level planning before a move. A
+    // character (type 7) is made without its file: loadCharacterFile loads it, and sends its
+    // lines to the main engine, once the roster has set that engine up.
     Player* (*makeComputerPlayer)(int code, int side) = nullptr;
+    void (*loadCharacterFile)(Player* player, int code) = nullptr;
     int (*computerCode)(Player* player) = nullptr;
     void (*planComputerLevel)(Player* player) = nullptr;
     void (*characterEngineMove)(Player* player) = nullptr;

@@ -515,6 +515,10 @@ void SetPlayer(int side, int code, bool forced) {
             if (FlowHooks().makeComputerPlayer)
                 self = FlowHooks().makeComputerPlayer(code, side);
             StartCharacterEngine();
+            // Only now: the engine set-up may replace the engine, and the file's lines ("z"
+            // and the rest) must reach the one that plays.
+            if (self && FlowHooks().loadCharacterFile)
+                FlowHooks().loadCharacterFile(self, code);
             break;
     }
     PostNotification(34);

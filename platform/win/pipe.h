@@ -60,7 +60,9 @@ class PipeEnd : public IoObject {
 BOOL CreatePipe(HANDLE* readPipe, HANDLE* writePipe, void* security, DWORD bufferSize);
 
 // Copies up to `size` waiting bytes into `buffer` (may be null when `size` is 0) without taking
-// them. Any out-pointer may be null. `totalAvailable` counts everything waiting;
+// them. Any out-pointer may be null. `bytesRead` is how many were copied; `totalAvailable`
+// counts everything waiting, which under a busy writer can exceed the copy even when `size`
+// had room (bytes that arrived meanwhile), so only `bytesRead` says what `buffer` holds;
 // `leftThisMessage` is 0 (byte pipes have no messages). Fails with ERROR_BROKEN_PIPE when
 // nothing waits and no writer is left, ERROR_INVALID_HANDLE on anything but a pipe's read end.
 // A gate point.

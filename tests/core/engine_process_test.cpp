@@ -22,6 +22,7 @@
 #include "core/ui_hooks.h"
 #include "platform/win/window.h"
 #include "support/engine_support.h"
+#include "support/fake_engine.h"
 
 namespace {
 
@@ -438,6 +439,77 @@ TEST_F(EngineDriverProcess, FailedStartsLeaveNothingRunning) {
     EXPECT_LT(NowMs() - start, 5000);
     EXPECT_NE(shownMessages.find(startFailed), std::string::npos) << shownMessages;
     EXPECT_TRUE(NoChildLeft(3000)) << ChildProcesses();
+}
+
+// ---- Engines that misbehave (a fake engine program) -------------------------------------------
+
+// Waits until the engine's output shows `bytes` waiting (or more), and, when asked, its end.
+bool WaitForOutput(Engine& e, int bytes, bool ended) {
+    const long long until = NowMs() + kWaitMs;
+    while (e.Peek() < bytes || (ended && !e.HasEnded())) {
+        if (NowMs() > until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+TEST_F(EngineDriverProcess, DrainsTakeOutputThatBeginsWithAZeroByte) {
+    const std::string leftOver("\0left over", 10);
+    struct Row {
+        const char* name;
+        bool ends;  // the engine ends after writing
+        bool drainOutput;
+    } rows[] = {
+        {"Drain, engine still running", false, false},
+        {"Drain, engine ended", true, false},
+        {"DrainOutput, engine still running", false, true},
+        {"DrainOutput, engine ended", true, true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        InstallFakeEngine(install.Path(), "queen", {{"x", leftOver, 1, r.ends}});
+        QueenEngine e;
+        ASSERT_TRUE(e.IsStarted()) << shownMessages;
+        e.WriteRaw("x\r\n");
+        ASSERT_TRUE(WaitForOutput(e, int(leftOver.size()), r.ends));
+        {
+            HangGuard guard(kWaitMs, r.name);
+            if (r.drainOutput)
+                e.DrainOutput();
+            else
+                e.Drain();
+        }
+        EXPECT_EQ(e.Peek(), 0) << "output was left waiting";
+    }
+}
+
+TEST_F(EngineDriverProcess, PeekHoldsOnlyWhatItCopiedWhileTheEngineWrites) {
+    // An earlier reply fills the buffer; then the engine writes a long reply in small pieces
+    // while it is peeked at. Every peek must hold the new reply's bytes only.
+    const int kOld = 16000, kPiece = 16, kPieces = 1000;
+    InstallFakeEngine(install.Path(), "queen",
+                      {{"old", std::string(kOld, 'Z')}, {"go", std::string(kPiece, 'a'), kPieces}});
+    QueenEngine e;
+    ASSERT_TRUE(e.IsStarted()) << shownMessages;
+    e.WriteRaw("old\r\n");
+    ASSERT_TRUE(WaitForOutput(e, kOld, false));
+    e.ReadBytes(kOld);
+    e.WriteRaw("go\r\n");
+    int peeks = 0, wrong = 0, n = 0;
+    std::string firstWrong;
+    const long long until = NowMs() + kWaitMs;
+    while (n < kPiece * kPieces && NowMs() < until) {
+        n = e.Peek();
+        ++peeks;
+        const std::string shown(e.GetReply());
+        if (int(shown.size()) != n || shown.find_first_not_of('a') != std::string::npos) {
+            if (!wrong++)
+                firstWrong = shown.substr(0, 64) + "...";
+        }
+    }
+    EXPECT_EQ(n, kPiece * kPieces);
+    EXPECT_EQ(wrong, 0) << wrong << " of " << peeks << " peeks, first: " << firstWrong;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <atomic>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -15,6 +16,7 @@
 
 #include "common/real_resources.h"
 #include "core/chess_app.h"
+#include "core/computer_player.h"
 #include "core/engine.h"
 #include "core/game_flow.h"
 #include "core/game_trees.h"
@@ -24,6 +26,7 @@
 #include "core/view_handles.h"
 #include "platform/win/window.h"
 #include "support/engine_support.h"
+#include "support/fake_engine.h"
 #include "support/positions.h"
 
 // The sound forwarding lives above the core, in the program's own folder.
@@ -68,6 +71,7 @@ class GameFlow : public ::testing::Test {
     void SetUp() override {
         ::setenv("KESTRIX_RUNTIME_DIR", (run.Path() + "/run").c_str(), 1);
         LinkStagedPrograms(install.Path());
+        PrepareInstall();
         EngineSettings s;
         s.installFolder = install.Path();
         s.mainWindowClass = "KestrixFlowTest";
@@ -110,6 +114,8 @@ class GameFlow : public ::testing::Test {
         EXPECT_TRUE(NoChildLeft(3000)) << "left running: " << ChildProcesses();
         ::unsetenv("KESTRIX_RUNTIME_DIR");
     }
+    // Before the first engine starts: a fixture may put fake engine programs in the folder.
+    virtual void PrepareInstall() {}
     static void Pump() {
         MSG msg;
         while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
@@ -447,6 +453,67 @@ TEST_F(GameFlow, LossOnTimeEndsTheGameWithItsNode) {
     EXPECT_TRUE(board.gameOverFlags & kFlagTimeLoss);
     CChessDoc::SendMove("e7e5");  // the game has ended
     EXPECT_EQ(Status(), kMoveRefused);
+}
+
+// ---- Engines that misbehave ------------------------------------------------------------------
+
+// The referee engine is a fake that answers the moves of 1. e4 e5 and, asked to take back, says
+// something else and ends.
+class GameFlowWithEndingEngine : public GameFlow {
+  protected:
+    void PrepareInstall() override {
+        InstallFakeEngine(install.Path(), "queen",
+                          {{"e2e4", "HUM e2-e4\n\n)"},
+                           {"e7e5", "HUM e7-e5\n\n)"},
+                           {"t", "thinking about it\n", 1, true}});
+    }
+};
+
+TEST_F(GameFlowWithEndingEngine, TakeBackEndsWhenTheEngineEndsWithoutItsBoard) {
+    static std::atomic<int> stopped{0};
+    stopped = 0;
+    core::SetMessageHandler([](const char* t) {
+        if (core::ResourceText(kTextEngineStopped) == t)
+            ++stopped;
+    });
+    StartTwoPlayerGame();
+    Play({"e2e4", "e7e5"});
+    {
+        HangGuard guard(kWaitMs, "the take-back");
+        PostGameCommand(kCmdTakeBack);
+    }
+    EXPECT_TRUE(app.m_pEngine->HasEnded());
+    EXPECT_EQ(LineCount(), 2);  // the tree is taken back all the same
+    EXPECT_TRUE(PumpUntil([] { return stopped.load() > 0; }));
+    EXPECT_EQ(stopped.load(), 1) << "the engine's end is told once";
+    core::SetMessageHandler(nullptr);
+}
+
+// The character's engine is a fake king that keeps a log of what it is sent.
+class GameFlowWithLoggedKing : public GameFlow {
+  protected:
+    void PrepareInstall() override { InstallFakeEngine(install.Path(), "king", {}); }
+    void SetUp() override {
+        GameFlow::SetUp();
+        InstallComputerOpponents();
+    }
+    void TearDown() override {
+        GameFlow::TearDown();
+        FlowHooks() = GameFlowHooks{};
+    }
+};
+
+TEST_F(GameFlowWithLoggedKing, ACharactersLinesReachTheEngineThatPlaysForIt) {
+    PostSetPlayer(1, kFirstCharacter);  // Black: the first character
+    ASSERT_TRUE(app.m_pBlack && app.m_pBlack->GetType() == kTypePersonality);
+    ASSERT_NE(app.m_pEngine, nullptr);
+    EXPECT_EQ(app.m_pEngine->GetMode(), 1);
+    const std::vector<std::string> sent = FakeEngineLog(install.Path(), "king");
+    auto newGame = std::find(sent.begin(), sent.end(), "n");
+    ASSERT_NE(newGame, sent.end()) << "the king never got its new game";
+    auto zLine = std::find_if(newGame, sent.end(),
+                              [](const std::string& line) { return line.rfind("z ", 0) == 0; });
+    EXPECT_NE(zLine, sent.end()) << "the character's \"z\" line went to another engine";
 }
 
 }  // namespace

@@ -78,7 +78,7 @@ TEST(Startup, WithoutTheResourceLibraryItEndsWithCodeOne) {
 
 // Engines that die before their prompt: the start says so in one box with the library's text,
 // and the program ends with code 1, leaving nothing running.
-TEST(Startup, ABrokenEngineIsReportedInOneBoxAndEndsTheProgramWithCodeOne) {
+TEST(Startup, ABrokenEngineIsReportedWithItsTextsAndEndsTheProgramWithCodeOne) {
     testing_support::RealResources library;
     ASSERT_TRUE(library.Loaded());
     e2e::StagedProgram program;
@@ -92,9 +92,11 @@ TEST(Startup, ABrokenEngineIsReportedInOneBoxAndEndsTheProgramWithCodeOne) {
     auto code = program.WaitExit(pid, 60);
     ASSERT_TRUE(code) << "the program hung";
     EXPECT_EQ(*code, 1) << program.ErrorOutput(pid);
+    // The reason, then the engine's own message that the program has to close.
     const std::vector<std::string> boxes = program.Boxes();
-    ASSERT_EQ(boxes.size(), 1u) << program.ErrorOutput(pid);
+    ASSERT_EQ(boxes.size(), 2u) << program.ErrorOutput(pid);
     EXPECT_EQ(boxes[0].substr(boxes[0].find(' ') + 1), library.Text(kTextEngineStartFailed));
+    EXPECT_EQ(boxes[1].substr(boxes[1].find(' ') + 1), library.Text(kTextQueenEngineFailed));
     EXPECT_TRUE(program.ProcessesFromInstall().empty()) << "an engine outlived the program";
 }
 

@@ -26,7 +26,7 @@ DWORD ScriptDevice::Peek(char* buffer, DWORD size) {
     DWORD n = std::min<DWORD>(size, DWORD(s->output.size()));
     if (buffer && n)
         std::memcpy(buffer, s->output.data(), n);
-    return DWORD(s->output.size());
+    return n;
 }
 
 DWORD ScriptDevice::Read(char* buffer, DWORD size, DWORD) {
