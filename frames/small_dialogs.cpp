@@ -124,7 +124,8 @@ void CPlayerVarsDlg::FillList() {
     m_list.ResetContent();
     if (const core::PlayerVars* vars = core::CurrentPlayerVars()) {
         // The count is the profile's own word: the table holds no more names, nor the profile
-        // more values, than kNameCount.
+        // more values, than kNameCount. The list stops one short of it (the last variable is
+        // not shown).
         const int count = std::min(vars->GetVarCount(), kNameCount);
         for (int i = 0; i < count - 1; ++i) {
             std::string line = Name(i);

@@ -92,6 +92,7 @@ class CPlayerVarsDlg : public CDialog {
 
     explicit CPlayerVarsDlg(CWnd* parent = nullptr) : CDialog(IDD_PLAYER_VARS, parent) {}
 
+    // Reads the names again and lists the current player's variables with them.
     void FillList();
     // Name `index` as last read ("" when the file had no such line).
     const char* Name(int index) const { return m_names[size_t(index)].data(); }
