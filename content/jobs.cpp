@@ -8,6 +8,7 @@
 
 #include "content/clips.h"
 #include "content/font.h"
+#include "content/help.h"
 #include "content/openings.h"
 #include "content/opponents.h"
 #include "content/sets2d.h"
@@ -176,6 +177,46 @@ bool AddClipJobs(Generator& g, std::string* error) {
     return true;
 }
 
+// The help file, on both discs: the program looks for it in the data folder, which is the disc
+// on which a marker was found last. Made from the main menu as it is when the generator runs.
+bool AddHelpJob(Generator& g, std::string* error) {
+    const std::string menuPath = MainMenuSourcePath(g.GetPaths().source);
+    const std::string textsPath = HelpTextsSourcePath(g.GetPaths().source);
+    std::string menuText, textsText;
+    auto menu = std::make_shared<std::vector<win::MenuItem>>();
+    auto texts = std::make_shared<HelpTexts>();
+    if (!ReadFile(menuPath, &menuText) || !win::ParseMenu(menuText, menu.get())) {
+        *error = "cannot read the main menu " + menuPath;
+        return false;
+    }
+    if (!ReadFile(textsPath, &textsText)) {
+        *error = "cannot read help/topics.txt";
+        return false;
+    }
+    if (!ParseHelpTexts(textsText, "help/topics.txt", texts.get(), error))
+        return false;
+    Job job;
+    job.name = "help";
+    for (const char* disc : {"disc1/", "disc2/"})
+        job.outputs.push_back({Root::kStage, disc + std::string(kHelpFile)});
+    job.key = [menuText, textsText](const Paths&) {
+        return HashParts({"help 1", menuText, textsText});
+    };
+    job.run = [menu, texts](const Paths& p, std::string* err) {
+        const std::string document = HelpDocument(*menu, *texts);
+        for (const char* disc : {"disc1/", "disc2/"}) {
+            const std::string path = disc + std::string(kHelpFile);
+            if (!WriteFileAtomic(p.stage + "/" + path, document)) {
+                *err = "cannot write " + path;
+                return false;
+            }
+        }
+        return true;
+    };
+    g.Add(std::move(job));
+    return true;
+}
+
 }  // namespace
 
 constexpr int kShowNormal = 1;  // the show command of a window in its normal place
@@ -265,7 +306,7 @@ bool AddAllJobs(Generator& g, std::string* error) {
     }
     std::set<std::string> trees;
     if (!AddOpeningJobs(staged, &trees, error) || !AddOpponentJobs(staged, trees, error) ||
-        !AddClipJobs(staged, error))
+        !AddClipJobs(staged, error) || !AddHelpJob(staged, error))
         return false;
     AddSet2DJobs(staged);
     g.TakeJobs(staged);

@@ -28,6 +28,7 @@
 #include "platform/afx/msgbox.h"
 #include "platform/afx/view.h"
 #include "platform/gdi/gdi_types.h"
+#include "platform/help/help.h"
 #include "platform/win/debug.h"
 #include "platform/win/window.h"
 
@@ -411,8 +412,11 @@ void CMainFrame::OnClose() {
 void CMainFrame::CloseDown() {
     CChessApp& app = TheApp();
     m_closingDown = true;
-    if (m_helpOpened)  // 5: the help window closes with the program
+    if (m_helpOpened) {  // 5: the help window closes with the program
+        const std::string help = std::string(app.m_dataFolder) + "kestrix.hlp";
+        WinHelp(GetSafeHwnd(), help.c_str(), HELP_QUIT, 0);
         m_helpOpened = 0;
+    }
 
     bool pausedAgainstModeZero =  // 6
         app.m_gameThreadSuspended && app.m_pEngine && app.m_pEngine->GetMode() == 0;

@@ -35,6 +35,7 @@ constexpr unsigned int kTextConfirmQuit = TextId(61501);
 constexpr unsigned int kTextPausedGameEnds = TextId(61594);
 constexpr unsigned int kTextResignOnClose = TextId(61583);  // a recorded game is in progress
 constexpr unsigned int kTextResignToLeave = TextId(61585);
+constexpr unsigned int kTextNoHelpFile = TextId(61602);  // the help file cannot be shown
 
 // ---- Game files -------------------------------------------------------------------------------
 constexpr unsigned int kTextGameFileExtension = TextId(61659);
