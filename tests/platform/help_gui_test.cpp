@@ -87,15 +87,15 @@ TEST_F(HelpWindowTest, StagedFileOpensAtItsContentsFollowsATopicLinkAndQuits) {
     EXPECT_EQ(window->parentWidget(), owner.GetWidget()) << "above the window that asked";
     EXPECT_EQ(TopLine(browser), "Contents");
 
-    ASSERT_TRUE(ClickLink(browser, "#menu-game"));
-    ASSERT_TRUE(PumpUntil([&] { return TopLine(browser) == "The Game menu"; }))
+    ASSERT_TRUE(ClickLink(browser, "#menu-moves"));
+    ASSERT_TRUE(PumpUntil([&] { return TopLine(browser) == "The Moves menu"; }))
         << TopLine(browser).toStdString();
     EXPECT_GT(browser->verticalScrollBar()->value(), 0);
     ASSERT_TRUE(ClickLink(browser, "#contents"));  // the topic's way back
     ASSERT_TRUE(PumpUntil([&] { return TopLine(browser) == "Contents"; }));
 
     // Asked again while it is up: the same window, back at the contents.
-    ASSERT_TRUE(ClickLink(browser, "#menu-game"));
+    ASSERT_TRUE(ClickLink(browser, "#menu-moves"));
     ASSERT_TRUE(PumpUntil([&] { return TopLine(browser) != "Contents"; }));
     ASSERT_TRUE(WinHelp(owner.GetSafeHwnd(), staged.c_str(), HELP_CONTENTS, 0));
     EXPECT_EQ(VisibleHelp(), browser);
@@ -111,7 +111,7 @@ TEST_F(HelpWindowTest, StagedFileOpensAtItsContentsFollowsATopicLinkAndQuits) {
 TEST_F(HelpWindowTest, AFileThatIsNoHelpFileOpensNothingAndLeavesAnOpenWindowAlone) {
     testing_support::TempTree tree;
     tree.Write("garbage.hlp", std::string("\x89PNG\r\n\x1a\n\0\0\xff\xfe binary", 20));
-    tree.Write("text.hlp", "Contents\nThe Game menu\n");
+    tree.Write("text.hlp", "Contents\nThe Moves menu\n");
     tree.Write("latin1.hlp", "<html><body><a name=\"contents\">Caf\xe9</a></body></html>");
     tree.Write("no-contents.hlp", "<!DOCTYPE html><html><body><a name=\"game\">Game</a></html>");
     tree.Write("empty.hlp", "");
