@@ -5,10 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <mutex>
-#include <regex>
 #include <set>
 #include <sstream>
 
@@ -502,10 +503,34 @@ TEST_F(EngineProtocol, SettingsDuringASearchDoNotAbortIt) {
     EXPECT_GE(NowMs() - t0, 1000);  // it kept thinking for its level's time
 }
 
-// The progress line's shape, as the thinking view splits it: three characters, then the score,
-// the nodes, the depth, two tokens and the line.
-const std::regex kProgressLine(
-    R"(#Pr [+-]([0-9]+\.[0-9][0-9]|M[0-9]+) [0-9]+ [0-9]+ t[0-9]+ s[0-9]+( [a-h][1-8][a-h][1-8][qrbn]?)*\n)");
+bool IsCoordinateMove(const std::string& w) {
+    return (w.size() == 4 || (w.size() == 5 && std::strchr("qrbn", w[4]))) && w[0] >= 'a' &&
+           w[0] <= 'h' && w[1] >= '1' && w[1] <= '8' && w[2] >= 'a' && w[2] <= 'h' && w[3] >= '1' &&
+           w[3] <= '8';
+}
+
+// The progress line's shape, as the thinking view splits it: three characters, then the score
+// ("+0.25", "-M2"), the nodes, the depth, "t<n>", "s<n>" and the line in coordinates, single
+// blanks between, the LF at the end.
+bool IsProgressLine(const std::string& line) {
+    if (line.empty() || line.back() != '\n' || line.find("  ") != std::string::npos)
+        return false;
+    std::vector<std::string> w;
+    std::istringstream in(line);
+    for (std::string x; in >> x;)
+        w.push_back(x);
+    if (w.size() < 6 || w[0] != "#Pr" || (w[1][0] != '+' && w[1][0] != '-'))
+        return false;
+    const std::string score = w[1].substr(1);
+    const bool pawns = score.size() >= 4 && score[score.size() - 3] == '.' &&
+                       AllDigits(score.substr(0, score.size() - 3)) &&
+                       AllDigits(score, score.size() - 2);
+    const bool mate = score[0] == 'M' && AllDigits(score, 1);
+    if ((!pawns && !mate) || !AllDigits(w[2]) || !AllDigits(w[3]) || w[4][0] != 't' ||
+        !AllDigits(w[4], 1) || w[5][0] != 's' || !AllDigits(w[5], 1))
+        return false;
+    return std::all_of(w.begin() + 6, w.end(), IsCoordinateMove);
+}
 
 TEST(EngineProgress, LinesCarryScoreDepthAndLineAndStayWithinTheReadersWindow) {
     struct Case {
@@ -532,7 +557,7 @@ TEST(EngineProgress, LinesCarryScoreDepthAndLineAndStayWithinTheReadersWindow) {
         for (int i = 0; i < c.pvLength; ++i)
             r.pv.push_back(chess::MakeMove(chess::SQ_E2, chess::Square(chess::SQ_E2 + 8)));
         std::string line = chess::ProgressLine(r);
-        EXPECT_TRUE(std::regex_match(line, kProgressLine)) << line;
+        EXPECT_TRUE(IsProgressLine(line)) << line;
         EXPECT_EQ(line.rfind(c.start, 0), 0u) << line;
         EXPECT_NE(line.find(" 123456 7 t250 s49382"), std::string::npos) << line;
         EXPECT_LE(line.size(), chess::PROGRESS_LINE_MAX);
@@ -577,7 +602,7 @@ TEST(EngineProgress, OnlyBetweenP3AndP0AndNeverAPromptForThem) {
     ASSERT_GE(lines.size(), 2u) << "one line per iteration";
     int depth = 0;
     for (const std::string& line : lines) {
-        ASSERT_TRUE(std::regex_match(line + "\n", kProgressLine)) << line;
+        ASSERT_TRUE(IsProgressLine(line + "\n")) << line;
         std::istringstream in(line.substr(3));
         std::string score;
         long long nodes = 0;

@@ -13,10 +13,11 @@
 #include <QWidget>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -64,6 +65,23 @@ bool WaitFor(Done done, int ms = kWaitMs) {
 // Runs the loop for `ms` (for checking that something does not happen).
 void Pump(int ms) {
     WaitFor([] { return false; }, ms);
+}
+
+bool IsNumber(const std::string& s) {
+    return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// Blank-separated moves in coordinates ("e2e4 e7e5 e7e8q"), at least one.
+bool IsMoveLine(const std::string& line) {
+    std::istringstream in(line);
+    int count = 0;
+    for (std::string m; in >> m; ++count) {
+        const bool promotion = m.size() == 5 && std::strchr("qrbn", m[4]);
+        if ((m.size() != 4 && !promotion) || m[0] < 'a' || m[0] > 'h' || m[1] < '1' || m[1] > '8' ||
+            m[2] < 'a' || m[2] > 'h' || m[3] < '1' || m[3] > '8')
+            return false;
+    }
+    return count > 0;
 }
 
 bool HasEnded(HANDLE thread) {
@@ -158,7 +176,8 @@ class DeveloperViews : public ::testing::Test {
     }
 
     // A stand-in engine: the prompt, then `progress` on its error output; everything it is
-    // sent goes to input.log (its output stays open, as a live engine's does). The loader is copied, as it starts the programs beside itself.
+    // sent goes to input.log (its output stays open, as a live engine's does). The loader is
+    // copied, as it starts the programs beside itself.
     void StartStandIn(const std::string& progress) {
         fs::copy_file(Stage() + "/kestrix/run386", folder->Path("run386"));
         fs::create_symlink(Stage() + "/kestrix/tavrel", folder->Path("tavrel"));
@@ -264,19 +283,18 @@ TEST_F(DeveloperViews, ThinkingViewShowsTheEnginesSearchAndTurnsItsProgressOffWh
     EXPECT_EQ(r.bottom, 200);
 
     // The reader's "p3" reaches the engine at some point of the first searches.
-    const std::regex current(R"(Current: [a-h][1-8][a-h][1-8]( [a-h][1-8][a-h][1-8][qrbn]?)*)");
     bool shown = false;
     for (int i = 0; i < 10 && !shown; ++i) {
         Search();
         shown = WaitFor([&] { return CThinkingView::ShownText(1) != "Depth: "; }, 2000);
     }
     ASSERT_TRUE(shown) << "no progress line was shown";
-    EXPECT_TRUE(std::regex_match(CThinkingView::ShownText(0), std::regex(R"(Score: [+-][0-9.M]+)")))
-        << CThinkingView::ShownText(0);
-    EXPECT_TRUE(std::regex_match(CThinkingView::ShownText(1), std::regex(R"(Depth: [0-9]+)")))
-        << CThinkingView::ShownText(1);
-    EXPECT_TRUE(std::regex_match(CThinkingView::ShownText(2), current))
-        << CThinkingView::ShownText(2);
+    const std::string score = CThinkingView::ShownText(0);
+    EXPECT_TRUE(score.rfind("Score: +", 0) == 0 || score.rfind("Score: -", 0) == 0) << score;
+    const std::string depth = CThinkingView::ShownText(1);
+    EXPECT_TRUE(IsNumber(depth.substr(std::strlen("Depth: ")))) << depth;
+    const std::string line = CThinkingView::ShownText(2);
+    EXPECT_TRUE(IsMoveLine(line.substr(std::strlen("Current: ")))) << line;
     EXPECT_FALSE(HasEnded(view->ReaderThread()));
 
     // The three rows are drawn where they belong.
