@@ -120,6 +120,9 @@ class Engine : public CObject {
     // The read end of the engine's error pipe, for the thinking view's reader (progress lines
     // between "p3" and "p0"); nothing else reads it.
     HANDLE GetErrorPipe() const { return m_engineError[0]; }
+    // The write end of the engine's input pipe, for the thinking view's reader ("p3", "p0").
+    // Like the error pipe's handle it is closed when the engine goes; a write then fails.
+    HANDLE GetInputPipe() const { return m_engineInput[1]; }
 
     // ---- Writing ----
 

@@ -1,5 +1,7 @@
+#include <poll.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -13,10 +15,7 @@ namespace chess {
 
 namespace {
 
-// One whole text in one write call (retried only for the part a signal cut short).
-void WriteAll(int fd, const std::string& text) {
-    static std::mutex lock;
-    std::lock_guard<std::mutex> guard(lock);
+void WriteLocked(int fd, const std::string& text) {
     size_t done = 0;
     while (done < text.size()) {
         ssize_t n = ::write(fd, text.data() + done, text.size() - done);
@@ -26,6 +25,25 @@ void WriteAll(int fd, const std::string& text) {
             return;  // the reader is gone; nothing left to tell
         done += size_t(n);
     }
+}
+
+// One whole reply in one write call (retried only for the part a signal cut short).
+void WriteAll(int fd, const std::string& text) {
+    static std::mutex lock;
+    std::lock_guard<std::mutex> guard(lock);
+    WriteLocked(fd, text);
+}
+
+// A progress line on standard error, or nothing when the pipe is full: the system reads those
+// lines slowly (one every half second at most) or not at all, and a blocked write would stall
+// the search and every reply after it. A line of up to PIPE_BUF bytes fits whole in a pipe
+// that polls writable, so no line is cut.
+void WriteProgress(const std::string& text) {
+    static std::mutex lock;
+    std::lock_guard<std::mutex> guard(lock);
+    pollfd p{2, POLLOUT, 0};
+    if (::poll(&p, 1, 0) == 1 && (p.revents & POLLOUT))
+        WriteLocked(2, text);
 }
 
 size_t HashBytesFromArgs(int argc, char** argv) {
@@ -54,7 +72,7 @@ int RunEngine(EngineKind kind, int argc, char** argv) {
     }
     EngineProtocol protocol(
         kind, HashBytesFromArgs(argc, argv), [](const std::string& t) { WriteAll(1, t); },
-        [](const std::string& t) { WriteAll(2, t); });
+        [](const std::string& t) { WriteProgress(t); });
     protocol.Start();
     InputSplitter splitter;
     std::vector<std::string> tokens;

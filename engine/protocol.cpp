@@ -509,7 +509,10 @@ bool EngineProtocol::HandleSetting(const std::string& c) {
         if (in >> a >> b >> cc)
             handicap = {std::clamp(a, 0, 50), std::clamp(b, 0, 1000), std::clamp(cc, 0, 7)};
     } else if (c[0] == 'p') {
+        // No prompt: the thinking view writes "p3" and "p0" from a thread of its own, between
+        // the system's other exchanges, and a prompt would end someone else's wait for one.
         progress = ParseInt(c.substr(1), 0);
+        return true;
     } else if (c == "j") {
         if (progress == 3)
             err(std::string("j: ") + (searching ? "thinking" : "waiting") + " at ply " +
@@ -658,14 +661,8 @@ void EngineProtocol::SearchThread(Job job, SearchLimits limits) {
             style.noiseSeed = rng();
         }
         auto report = [this](const SearchResult& r) {
-            if (progress.load() != 3)
-                return;
-            std::string pv;
-            for (Move m : r.pv)
-                pv += " " + MoveToCoordinate(m);
-            err("depth " + std::to_string(r.depth) + " score " + std::to_string(r.score) +
-                " nodes " + std::to_string(r.nodes) + " time " + std::to_string(r.ms) + " pv" + pv +
-                "\n");
+            if (progress.load() == 3)
+                err(ProgressLine(r));
         };
         SearchResult r = searcher->Run(root, limits, style, stop, report);
 
@@ -694,6 +691,27 @@ void EngineProtocol::SearchThread(Job job, SearchLimits limits) {
         limits = MakeLimits(Job::AUTO);
     }
     searching = false;
+}
+
+std::string ProgressLine(const SearchResult& r) {
+    std::string score;
+    char sign = r.score < 0 ? '-' : '+';
+    if (std::abs(r.score) >= VALUE_MATE_IN_MAX_PLY)
+        score =
+            std::string(1, sign) + "M" + std::to_string((VALUE_MATE - std::abs(r.score) + 1) / 2);
+    else
+        score = std::string(1, sign) + FormatPawns(r.score);
+    uint64_t nps = r.nodes * 1000 / uint64_t(std::max<int64_t>(r.ms, 1));
+    std::string line = "#Pr " + score + " " + std::to_string(r.nodes) + " " +
+                       std::to_string(std::max(r.depth, 1)) + " t" + std::to_string(r.ms / 10) +
+                       " s" + std::to_string(nps);
+    for (Move m : r.pv) {
+        std::string w = " " + MoveToCoordinate(m);
+        if (line.size() + w.size() + 1 > PROGRESS_LINE_MAX)
+            break;
+        line += w;
+    }
+    return line + "\n";
 }
 
 // "COMP <move line>\n#It <depth> <sign> <pawns> t<cs> n<nodes> s<nps> <pv>\n<status>\n)".

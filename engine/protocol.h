@@ -8,6 +8,15 @@
 // reply is written in one write together with its prompt, and ')' never appears inside a
 // reply's text. Standard error stays silent unless "p3" asked for progress lines.
 //
+// Progress lines (standard error, after "p3", one per finished iteration, see ProgressLine):
+//   #Pr <score> <nodes> <depth> t<centiseconds> s<nodes per second> <pv>\n
+// three characters, then blank-separated: the score from the mover's side in pawns with its
+// sign ("+0.25", "-1.50"; "+M3" / "-M2" for a mate in so many moves), the nodes searched, the
+// depth, two tokens, and the principal variation in coordinates ("e2e4 e7e5 g1f3"), cut so that
+// the whole line with its LF stays within PROGRESS_LINE_MAX bytes (the thinking view reads
+// whole lines out of a 384-byte window). Each line goes out in one write; when the reader lets
+// the pipe fill up, lines are dropped instead of stalling the search.
+//
 // Replies:
 //   HUM <move line>\n<status>\n)               a move given to the engine was accepted
 //   COMP <move line>\n#It ...\n<status>\n)     the engine's own move
@@ -60,9 +69,11 @@
 //            colour's evaluation, level 1 = 115%, 2 = 100%, 3 = 60%
 //   z A B C  handicap: evaluation error of up to 8*A centipawns; on each move, with chance
 //            B/1000, the search is cut to 8-C plies (at least 1). "z 0 0 0" = none
-//   pN       progress: p3 writes a line per finished iteration on standard error, p0/p1 none
-//   j        the opponent keeps waiting: with progress on, writes the current state on
-//            standard error; never disturbs a search
+//   pN       progress: p3 writes a line per finished iteration on standard error, p0/p1 none.
+//            The only commands without a prompt: the system's thinking view writes "p3" and
+//            "p0" from a thread of its own, beside the game's exchanges
+//   j        the opponent keeps waiting: with progress on, writes "j: thinking at ply <n>" or
+//            "j: waiting at ply <n>" on standard error; never disturbs a search
 //   c        clear the hash table and the move-ordering tables (at the next search if one runs)
 //   e        toggle the benchmark
 //   q        end at once
@@ -101,6 +112,7 @@ namespace chess {
 enum class EngineKind { KING, QUEEN };
 
 constexpr int RATED_NODE_RATE = 25000;
+constexpr size_t PROGRESS_LINE_MAX = 384;  // a progress line with its LF, at most
 
 // Splits the raw input stream into tokens (see above). Keeps partial tokens across Feed calls.
 class InputSplitter {
@@ -122,6 +134,9 @@ struct Level {
     int blunderPermille = 0;        // chance of a blunder choice (the strength levels)
     int blunderMargin = 0;          // how far below the best a blunder may go, centipawns
 };
+
+// The progress line of a finished iteration (see the top of this file), LF included.
+std::string ProgressLine(const SearchResult& r);
 
 // "lnN" (N = 1..8, clamped).
 Level StrengthLevel(int n);

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -471,8 +472,30 @@ void CEdit::SetMargins(UINT left, UINT right) {
 }
 
 void CEdit::LimitText(int maxChars) {
-    if (auto* e = qobject_cast<QLineEdit*>(m_pWidget))
-        e->setMaxLength(maxChars > 0 ? maxChars : 32767);
+    const int limit = maxChars > 0 ? maxChars : 32767;
+    if (auto* e = qobject_cast<QLineEdit*>(m_pWidget)) {
+        e->setMaxLength(limit);
+        return;
+    }
+    auto* p = qobject_cast<QPlainTextEdit*>(m_pWidget);
+    if (!p)
+        return;
+    // A multi-line edit refuses input that would take it past the limit (a line break counts
+    // as two characters): the text goes back to what it was before that input.
+    p->setProperty("kestrixTextLimit", limit);
+    if (p->property("kestrixTextKept").isValid())
+        return;
+    p->setProperty("kestrixTextKept", p->toPlainText());
+    QObject::connect(p, &QPlainTextEdit::textChanged, p, [p] {
+        const QString text = p->toPlainText();
+        if (FromEditText(text).size() <= p->property("kestrixTextLimit").toInt()) {
+            p->setProperty("kestrixTextKept", text);
+            return;
+        }
+        const QSignalBlocker quiet(p);
+        p->setPlainText(p->property("kestrixTextKept").toString());
+        p->moveCursor(QTextCursor::End);
+    });
 }
 
 BOOL CEdit::SetReadOnly(BOOL readOnly) {

@@ -2,10 +2,14 @@
 // the exact byte forms the system sends; replies are read the way the system reads them.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <mutex>
 #include <set>
 #include <sstream>
 
@@ -137,6 +141,14 @@ class Engine {
     ChildProcess p;
     bool started = false;
 };
+
+// A setting line and its prompt; the progress commands ("p0", "p1", "p3") get none.
+void SendSetting(Engine& e, const std::string& command, int timeoutMs = REPLY_MS) {
+    if (command[0] == 'p')
+        e.p.Write(Line(command));
+    else
+        EXPECT_EQ(e.Send(Line(command), timeoutMs), ")") << command;
+}
 
 class EngineProtocol : public ::testing::Test {
   protected:
@@ -473,7 +485,7 @@ TEST_F(EngineProtocol, BenchmarkAnswersAfterAQuietSpellAtTheRatedRate) {
     e.Prompt();
     e.Send(Line("b"));
     for (const char* c : {"r", "n", "e", "p1", "c", "c", "v0", "lu4"})
-        EXPECT_EQ(e.Send(Line(c)), ")");
+        SendSetting(e, c);
     e.p.Write(Line("g"));
     // The system drains for as long as output keeps coming in 100 ms steps: stay quiet first.
     std::string early = e.p.ReadFor(1000);
@@ -487,7 +499,7 @@ TEST_F(EngineProtocol, BenchmarkAnswersAfterAQuietSpellAtTheRatedRate) {
     EXPECT_LE(nps, chess::RATED_NODE_RATE + 1000);
     e.Prompt();
     for (const char* c : {"p1", "n", "e", "c", "c", "lsl", "r"})
-        EXPECT_EQ(e.Send(Line(c)), ")");
+        SendSetting(e, c);
     // The benchmark is off again: "g" plays a move.
     e.Send(Line("lu1"));
     EXPECT_EQ(e.Send(Line("g")).rfind("COMP ", 0), 0u);
@@ -502,10 +514,156 @@ TEST_F(EngineProtocol, SettingsDuringASearchDoNotAbortIt) {
     e.p.Write(Line("g"));
     e.p.ReadFor(200);
     for (const char* c : {"j", "w 100 9000", "v0", "c", "p1"})
-        EXPECT_EQ(e.Send(Line(c), 200 * SLOW), ")");
+        SendSetting(e, c, 200);
     std::string comp = e.Prompt();
     EXPECT_EQ(comp.rfind("COMP ", 0), 0u) << comp;
     EXPECT_GE(NowMs() - t0, 1000);  // it kept thinking for its level's time
+}
+
+bool IsCoordinateMove(const std::string& w) {
+    return (w.size() == 4 || (w.size() == 5 && std::strchr("qrbn", w[4]))) && w[0] >= 'a' &&
+           w[0] <= 'h' && w[1] >= '1' && w[1] <= '8' && w[2] >= 'a' && w[2] <= 'h' && w[3] >= '1' &&
+           w[3] <= '8';
+}
+
+// The progress line's shape, as the thinking view splits it: three characters, then the score
+// ("+0.25", "-M2"), the nodes, the depth, "t<n>", "s<n>" and the line in coordinates, single
+// blanks between, the LF at the end.
+bool IsProgressLine(const std::string& line) {
+    if (line.empty() || line.back() != '\n' || line.find("  ") != std::string::npos)
+        return false;
+    std::vector<std::string> w;
+    std::istringstream in(line);
+    for (std::string x; in >> x;)
+        w.push_back(x);
+    if (w.size() < 6 || w[0] != "#Pr" || (w[1][0] != '+' && w[1][0] != '-'))
+        return false;
+    const std::string score = w[1].substr(1);
+    const bool pawns = score.size() >= 4 && score[score.size() - 3] == '.' &&
+                       AllDigits(score.substr(0, score.size() - 3)) &&
+                       AllDigits(score, score.size() - 2);
+    const bool mate = score[0] == 'M' && AllDigits(score, 1);
+    if ((!pawns && !mate) || !AllDigits(w[2]) || !AllDigits(w[3]) || w[4][0] != 't' ||
+        !AllDigits(w[4], 1) || w[5][0] != 's' || !AllDigits(w[5], 1))
+        return false;
+    return std::all_of(w.begin() + 6, w.end(), IsCoordinateMove);
+}
+
+TEST(EngineProgress, LinesCarryScoreDepthAndLineAndStayWithinTheReadersWindow) {
+    struct Case {
+        const char* name;
+        chess::Value score;
+        int pvLength;
+        const char* start;
+    };
+    const Case cases[] = {
+        {"pawns ahead", 25, 3, "#Pr +0.25 "},
+        {"pawns behind", -150, 1, "#Pr -1.50 "},
+        {"mate in 3", chess::MateIn(5), 5, "#Pr +M3 "},
+        {"mated in 2", chess::MatedIn(4), 4, "#Pr -M2 "},
+        {"a line too long for the window", 0, 120, "#Pr +0.00 "},
+        {"no line", 0, 0, "#Pr +0.00 "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        chess::SearchResult r;
+        r.score = c.score;
+        r.depth = 7;
+        r.nodes = 123456;
+        r.ms = 2500;
+        for (int i = 0; i < c.pvLength; ++i)
+            r.pv.push_back(chess::MakeMove(chess::SQ_E2, chess::Square(chess::SQ_E2 + 8)));
+        std::string line = chess::ProgressLine(r);
+        EXPECT_TRUE(IsProgressLine(line)) << line;
+        EXPECT_EQ(line.rfind(c.start, 0), 0u) << line;
+        EXPECT_NE(line.find(" 123456 7 t250 s49382"), std::string::npos) << line;
+        EXPECT_LE(line.size(), chess::PROGRESS_LINE_MAX);
+        if (c.pvLength <= 5)
+            EXPECT_EQ(std::count(line.begin(), line.end(), ' '), 5 + c.pvLength) << line;
+        else
+            EXPECT_GT(line.size(), chess::PROGRESS_LINE_MAX - 6) << "cut more than it had to";
+    }
+}
+
+TEST(EngineProgress, OnlyBetweenP3AndP0AndNeverAPromptForThem) {
+    std::mutex lock;
+    std::string out, err;
+    chess::EngineProtocol engine(
+        chess::EngineKind::QUEEN, 16 << 20,
+        [&](const std::string& t) {
+            std::lock_guard<std::mutex> g(lock);
+            out += t;
+        },
+        [&](const std::string& t) {
+            std::lock_guard<std::mutex> g(lock);
+            err += t;
+        });
+    engine.Start();
+    for (const char* c : {"b", "lu1", "p3"})
+        engine.Handle(c);
+    {
+        std::lock_guard<std::mutex> g(lock);
+        EXPECT_EQ(out, ")))") << "p3 answered on the output";
+        out.clear();
+    }
+    engine.Handle("g");
+    engine.WaitIdle();
+    std::vector<std::string> lines;
+    std::string comp;
+    {
+        std::lock_guard<std::mutex> g(lock);
+        lines = Lines(err);
+        comp = out;
+        err.clear();
+    }
+    ASSERT_GE(lines.size(), 2u) << "one line per iteration";
+    int depth = 0;
+    for (const std::string& line : lines) {
+        ASSERT_TRUE(IsProgressLine(line + "\n")) << line;
+        std::istringstream in(line.substr(3));
+        std::string score;
+        long long nodes = 0;
+        int d = 0;
+        in >> score >> nodes >> d;
+        EXPECT_GT(d, depth) << line;
+        depth = d;
+    }
+    // The last line's variation begins with the move the engine then played.
+    std::vector<std::string> words;
+    std::istringstream last(lines.back());
+    for (std::string w; last >> w;)
+        words.push_back(w);
+    ASSERT_GT(words.size(), 6u) << lines.back();
+    EXPECT_EQ(words[6], SystemMoveText(comp)) << lines.back() << "\n" << comp;
+
+    engine.Handle("p0");
+    engine.Handle("n");
+    engine.Handle("g");
+    engine.WaitIdle();
+    engine.Handle("j");
+    std::lock_guard<std::mutex> g(lock);
+    EXPECT_EQ(err, "") << "progress after p0";
+}
+
+TEST_F(EngineProtocol, AnErrorPipeNobodyReadsNeverStallsTheEngine) {
+    // The engine's standard error goes into a FIFO that only the shell itself holds open, so
+    // nothing ever reads it; "j" with progress on writes a line there each time.
+    const std::string fifo = folder + "/err.fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    ChildProcess p;
+    ASSERT_TRUE(p.Start(
+        "/bin/sh", {"-c", "exec 2<>err.fifo; exec " + Stage() + "run386 queen.exe -h0"}, folder));
+    ASSERT_EQ(p.ReadUntil(")", REPLY_MS * SLOW), ChildProcess::ReadResult::FOUND);
+    std::string burst = Line("b") + Line("lu1") + Line("p3");
+    for (int i = 0; i < 6000; ++i)  // far more than the pipe holds
+        burst += Line("j");
+    ASSERT_TRUE(p.Write(burst));
+    ASSERT_TRUE(p.Write(Line("g")));
+    std::string got;
+    EXPECT_EQ(p.ReadUntil("COMP", REPLY_MS * SLOW, &got), ChildProcess::ReadResult::FOUND)
+        << "the engine stalled on its error output";
+    p.Write(Line("q"));
+    EXPECT_TRUE(p.WaitExit(2000 * SLOW));
 }
 
 TEST(EngineCommandLine, PerftAndARepeatableBenchSignature) {
