@@ -202,6 +202,12 @@ void CChessBdView::OnShowRecordPosition(BOOL force, MoveRecord* node) {
     FlowWaitCursor wait;
     if (!force && !MoveHeldBackFlag() && !TheApp().m_userHasMoved && !g_browseQuestion)
         return;
+    // The message is posted: a new game or an opened game may have replaced the record since,
+    // and with it the memory the node was in. A node no longer in the record is not shown; the
+    // jump that replaced the record posts the position to show.
+    GameTreeFile* tree = CurrentTree();
+    if (node && !(tree && tree->Node(tree->IndexOf(node)) == node))
+        return;
     m_pShownNode = node ? node : GetLineNode(0);
     if (!m_pShownNode)
         return;  // no game record to show

@@ -177,8 +177,9 @@ void HandleTurnResult(int r) {
                 } else if (app.m_profileGame && FlowHooks().recordGame) {
                     FlowHooks().recordGame();
                 }
-            } else if (!(flags & kFlagCheck) && (flags & kFlagMove)) {
-                ToggleSideToMove();
+            } else if (!(flags & kFlagCheck) && (flags & kFlagMove) &&
+                       TypeOf(g_mover) != kTypeLocal) {
+                ToggleSideToMove();  // a local player's move has changed it already
             }
             return;
         }

@@ -312,7 +312,11 @@ int LocalPlayer::PlayUserMove(Player* opponent, const char* move) {
         RejectUserMove();
         return 0;
     }
-    if (node->GetFlags() & kFlagCheck)
+    // The side to move changes before the reply: the board takes the next press as soon as the
+    // reply lets it go, and checks it against the side to move. The game loop does not change
+    // it again for a local player's move.
+    const std::uint16_t flags = node->GetFlags();
+    if ((flags & kFlagCheck) || (!(flags & kGameOverMask) && (flags & kFlagMove)))
         ToggleSideToMove();
     SetMoveReply(kMovePlayed, WORD(app.m_trees.Line().line.Count() - 1));
     const int mode = engine->GetMode();

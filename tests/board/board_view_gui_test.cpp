@@ -22,6 +22,7 @@
 #include "common/temp_tree.h"
 #include "core/chess_app.h"
 #include "core/game_flow.h"
+#include "core/game_tree_file.h"
 #include "core/move_record.h"
 #include "core/view_handles.h"
 #include "core/window_handles.h"
@@ -245,6 +246,35 @@ TEST_F(BoardViewTest, UnforcedShowPositionWithNothingPlayedLeavesTheBoard) {
     view->SendMessage(UM_SHOW_POSITION, 0, 0);
     EXPECT_FALSE(view->m_browse);
     EXPECT_EQ(Shown(), Expected(StartingBoard()));
+}
+
+// A jump posts the node to show; a new game or an opened game replaces the record before the
+// message arrives. The node of the old record is not read: the board keeps what it shows.
+TEST_F(BoardViewTest, ShowPositionPostedForARecordSinceReplacedLeavesTheBoard) {
+    Board other = StartingBoard();
+    other[SquareIndex('e', '2')] = kEmpty;
+    other[SquareIndex('e', '4')] = kWhitePawn;
+    MoveRecord* root = GetLineNode(0);
+    ASSERT_NE(root, nullptr);
+    MoveRecord* child = AllocMoveRecord();
+    ASSERT_NE(child, nullptr);
+    child->Init(other);
+    child->LinkToParent(*root);
+    view->PostMessage(UM_SHOW_POSITION, 1, LPARAM(child));
+    app->m_trees.CreateWorkingTree("unnamed.tre");
+    QApplication::processEvents();
+    EXPECT_FALSE(view->m_browse);
+    EXPECT_EQ(Shown(), Expected(StartingBoard()));
+
+    // A node of the record in place is shown.
+    child = AllocMoveRecord();
+    ASSERT_NE(child, nullptr);
+    child->Init(other);
+    child->LinkToParent(*GetLineNode(0));
+    view->PostMessage(UM_SHOW_POSITION, 1, LPARAM(child));
+    QApplication::processEvents();
+    EXPECT_TRUE(view->m_browse);
+    EXPECT_EQ(Shown(), Expected(other));
 }
 
 TEST_F(BoardViewTest, GameStartedTurnsTheBoardOnlyWhenItFacesTheWrongSide) {

@@ -176,6 +176,11 @@ TEST_F(GameFlow, TwoUsersPlayFoolsMateThroughTheCommandBlock) {
         CChessDoc::SendMove(moves[i]);
         ASSERT_EQ(Status(), kMovePlayed) << moves[i];
         EXPECT_EQ(TheApp().m_moveReply[1], i + 1);
+        // The reply lets the board take the next press at once: by then the other side is to
+        // move (the mate ends the game with the side as it was).
+        if (i < 3) {
+            EXPECT_EQ(GetSideToMove(), (i + 1) % 2) << "right after " << moves[i];
+        }
     }
     MoveRecord* mate = GetCurrentNode();
     ASSERT_NE(mate, nullptr);

@@ -44,6 +44,17 @@ constexpr char kSetUp[] =
     "PPP.PPPP"
     "RNBQKB.R";
 
+// The position after 1. e4 e5 2. Nf3 Nc6, White to move.
+constexpr char kAfterNc6[] =
+    "r.bqkbnr"
+    "pppp.ppp"
+    "..n....."
+    "....p..."
+    "....P..."
+    ".....N.."
+    "PPPP.PPP"
+    "RNBQKB.R";
+
 char At(const std::string& board, const std::string& square) {
     int file = square[0] - 'a', rank = square[1] - '1';
     return board.size() < 64 ? '?' : board[(7 - rank) * 8 + file];
@@ -104,6 +115,14 @@ class Player {
         if (!WaitUntil([&] { return BoxShown(message); }, 20))
             return false;
         return Board() == board && Line() == line;
+    }
+
+    // The message boxes shown so far, for a failure's report: a refused move says why.
+    std::string AllBoxes() {
+        std::string all;
+        for (const std::string& line : m_program.Boxes())
+            all += line + "; ";
+        return all;
     }
 
     bool BoxShown(const std::string& text) {
@@ -180,7 +199,8 @@ TEST(GameFiles, ASavedGameOpensAgainShownFourPliesIn) {
                  {"b8", "c6", 'n'}, {"f1", "b5", 'B'}, {"a7", "a6", 'p'}};
     for (int i = 0; i < 5; ++i)
         ASSERT_TRUE(player.Play(moves[i].from, moves[i].to, moves[i].piece, i + 1))
-            << moves[i].from << moves[i].to << ": " << player.Board();
+            << moves[i].from << moves[i].to << ": " << player.Board() << " " << player.Line()
+            << " boxes: " << player.AllBoxes();
     const std::string path = program.Root() + "/ruy.gam";
     ASSERT_EQ(program.Command("file " + path), "ok");
     ASSERT_EQ(program.Command("command " + std::to_string(kFileSave)), "ok");
@@ -213,12 +233,9 @@ TEST(GameFiles, ASavedGameOpensAgainShownFourPliesIn) {
     // Opened: the board shows the game after 2... Nc6, with White to move there.
     ASSERT_EQ(program.Command("file " + path), "ok");
     ASSERT_EQ(program.Command("command " + std::to_string(kFileOpen)), "ok");
-    ASSERT_TRUE(WaitUntil([&] { return player.Line() == "4 w"; })) << player.Line();
-    std::string shown = player.Board();
-    EXPECT_EQ(At(shown, "c6"), 'n') << shown;
-    EXPECT_EQ(At(shown, "f3"), 'N') << shown;
-    EXPECT_EQ(At(shown, "f1"), 'B') << "the board shows more than four plies: " << shown;
-    EXPECT_EQ(At(shown, "a7"), 'p') << shown;
+    // The line is set before the board's posted picture of the position is drawn: wait for both.
+    ASSERT_TRUE(WaitUntil([&] { return player.Line() == "4 w" && player.Board() == kAfterNc6; }))
+        << player.Line() << " " << player.Board();
     EXPECT_TRUE(WaitUntil([&] { return CurrentFolder(pid) == dataFolder; }, 10))
         << CurrentFolder(pid);
 
