@@ -97,31 +97,25 @@ std::string LineText(const std::string&) {
            (GetSideToMove() == 1 ? " b" : " w");
 }
 
-// "game takeback", "game twoplayer" and "game jump <ply>": the game operations that the main
-// frame's take-back and two-player commands and a jump to a move of the line start. They run
-// after the answer, as a menu command would, since they wait for the game thread.
-std::string GameOperation(const std::string& what) {
-    if (what.rfind("jump ", 0) == 0) {
-        const int ply = std::atoi(what.c_str() + 5);
-        if (ply < 0 || ply >= TheApp().m_trees.Line().line.Count())
-            return "error";
-        QTimer::singleShot(0, [ply] {
-            if (MoveRecord* node = GetLineNode(ply))
-                JumpToNode(node);
-        });
-    } else if (what == "takeback")
-        QTimer::singleShot(0, [] { PostGameCommand(kCmdTakeBack); });
-    else if (what == "twoplayer")
-        QTimer::singleShot(0, [] { StartTwoPlayerGame(); });
-    else
+// "jump <ply>": makes the position after <ply> moves of the line current, as picking that move
+// in the move list does. It runs after the answer, as a menu command would, since it waits for
+// the game thread.
+std::string JumpToPly(const std::string& arg) {
+    char* end = nullptr;
+    const long ply = std::strtol(arg.c_str(), &end, 10);
+    if (arg.empty() || *end || ply < 0 || ply >= TheApp().m_trees.Line().line.Count())
         return "error";
+    QTimer::singleShot(0, [ply] {
+        if (MoveRecord* node = GetLineNode(int(ply)))
+            JumpToNode(node);
+    });
     return "ok";
 }
 
 }  // namespace
 
 void RegisterProgramAutomation() {
-    win::RegisterAutomationCommand("game", GameOperation);
+    win::RegisterAutomationCommand("jump", JumpToPly);
     win::RegisterAutomationCommand("status", StatusText);
     win::RegisterAutomationCommand("line", LineText);
     win::RegisterAutomationCommand("board", BoardText);

@@ -96,8 +96,8 @@ TEST_F(MainFrameGui, FileMenuHoldsTheGameFileCommandsAndNewIsEnabled) {
     for (QAction* a : file->actions())
         if (!a->isSeparator())
             ids.push_back(CFrameWnd::ActionId(a));
-    const std::vector<UINT> expected = {57600, 32772, 32771, 57601, 57603,
-                                        57604, 32897, 32898, 57665};
+    const std::vector<UINT> expected = {57600, 32772, 61466, 61467, 32771, 57601, 57603,
+                                        57604, 57602, 32897, 32898, 32796, 32896, 57665};
     EXPECT_EQ(ids, expected);
     frame->UpdateCommandUI();
     EXPECT_TRUE(frame->FindMenuAction(57600)->isEnabled()) << "File New starts a game";
