@@ -1,15 +1,18 @@
 // The program's own automation commands (see platform/afx/automation.h): what an end-to-end test
 // reads off the screen as a person would: the status bar, the pieces standing on the board, where
-// a square lies in the board window, the board window's title, a picture of the board window,
+// a square lies in the board window, the board window's title (and the titles it has shown), a
+// picture of the board window,
 // and the moves on the line with the side to move.
 #include "app/automation_commands.h"
 
 #include <QImage>
 #include <QPixmap>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "board/board_geometry.h"
 #include "board/board_view.h"
@@ -80,6 +83,31 @@ std::string BoardTitle(const std::string&) {
     return frame ? std::string(LPCSTR(frame->GetWindowText())) : "error";
 }
 
+// "boardtitles": every title the board's frame has shown since the previous call, oldest first,
+// separated by '|' (the first call starts the record and answers the title shown). It sees
+// the titles set while the program was too busy to answer, such as the thinking text of a
+// hint.
+std::string BoardTitles(const std::string&) {
+    static std::vector<std::string> shown;
+    static QPointer<QWidget> watched;
+    CChessBdView* view = TheBoardView();
+    CFrameWnd* frame = view ? view->GetParentFrame() : nullptr;
+    QWidget* widget = frame ? frame->GetWidget() : nullptr;
+    if (!widget)
+        return "error";
+    if (watched != widget) {
+        watched = widget;
+        shown.assign(1, widget->windowTitle().toStdString());
+        QObject::connect(widget, &QWidget::windowTitleChanged, widget,
+                         [](const QString& title) { shown.push_back(title.toStdString()); });
+    }
+    std::string out;
+    for (const std::string& title : shown)
+        out += (out.empty() ? "" : "|") + title;
+    shown.clear();
+    return out;
+}
+
 std::string GrabBoard(const std::string& path) {
     CChessBdView* view = TheBoardView();
     if (!view || !view->GetWidget() || path.empty())
@@ -122,4 +150,5 @@ void RegisterProgramAutomation() {
     win::RegisterAutomationCommand("square", SquarePoint);
     win::RegisterAutomationCommand("grabboard", GrabBoard);
     win::RegisterAutomationCommand("boardtitle", BoardTitle);
+    win::RegisterAutomationCommand("boardtitles", BoardTitles);
 }
