@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -30,6 +31,12 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+std::string Text(UINT id) {
+    std::string text;
+    win::LoadResourceString(id, &text);
+    return text;
+}
 
 std::string Stage() {
     const char* s = std::getenv("KESTRIX_STAGE");
@@ -153,6 +160,44 @@ TEST_F(MainFrameGui, KeyPressRunsItsCommand) {
     boxes.clear();
     QTest::keyClick(Window(), Qt::Key_Q, Qt::ControlModifier);
     QTRY_COMPARE_WITH_TIMEOUT(int(boxes.size()), 1, 10000);
+}
+
+TEST_F(MainFrameGui, WhileTheWizardIsUpTheRulesGreyTheMenusAndTheToolbar) {
+    frame->m_busy = 1;
+    frame->UpdateCommandUI();
+    // Help stays; the commands without a rule of the frame follow their handlers.
+    const std::vector<UINT> open = {57666, 57664, 61466, 61467};
+    for (QAction* a : Window()->findChildren<QAction*>()) {
+        const UINT id = CFrameWnd::ActionId(a);
+        if (!id || a->menu())
+            continue;
+        const bool expected = std::find(open.begin(), open.end(), id) != open.end();
+        EXPECT_EQ(a->isEnabled(), expected) << id << " " << a->text().toStdString();
+    }
+    frame->m_busy = 0;
+    frame->UpdateCommandUI();
+    EXPECT_TRUE(frame->FindMenuAction(57600)->isEnabled());
+    EXPECT_TRUE(frame->FindMenuAction(32778)->isEnabled());
+    EXPECT_EQ(frame->FindMenuAction(32778)->text().toStdString(), Text(kTextPause));
+}
+
+TEST_F(MainFrameGui, EveryCommandOnTheMenuAndToolbarHasAPromptAndATip) {
+    std::vector<UINT> ids;
+    for (QAction* a : Window()->findChildren<QAction*>())
+        if (UINT id = CFrameWnd::ActionId(a); id && !a->menu())
+            ids.push_back(id);
+    ASSERT_GT(ids.size(), 40u);
+    for (UINT id : ids) {
+        std::string text;
+        ASSERT_TRUE(win::LoadResourceString(id, &text)) << id << " has no string";
+        const auto nl = text.find('\n');
+        ASSERT_NE(nl, std::string::npos) << id << ": " << text;
+        EXPECT_GT(nl, 0u) << id << " has no prompt";
+        EXPECT_LT(nl + 1, text.size()) << id << " has no tip";
+    }
+    QAction* item = frame->FindMenuAction(32775);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->statusTip().toStdString(), "Take back the last move");
 }
 
 TEST_F(MainFrameGui, EveryWindowShowsTheProgramsOwnIcon) {
