@@ -20,6 +20,7 @@
 
 #include "common/temp_tree.h"
 #include "core/chess_app.h"
+#include "core/sound_service.h"
 #include "frames/child_frames.h"
 #include "frames/main_frame.h"
 #include "frames/program_icon.h"
@@ -198,6 +199,50 @@ TEST_F(MainFrameGui, EveryCommandOnTheMenuAndToolbarHasAPromptAndATip) {
     QAction* item = frame->FindMenuAction(32775);
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->statusTip().toStdString(), "Take back the last move");
+}
+
+// Channel 5 stays busy for three looks after each clip; every clip played is kept.
+class SpeechChannel : public SoundService {
+  public:
+    std::vector<std::string> played;
+    mutable int busyLooks = 0;
+    int playedWhileBusy = 0;
+
+    void PlayClip(int channel, const char* id, LONG, DWORD) override {
+        if (channel != 5)
+            return;
+        if (busyLooks > 0)
+            ++playedWhileBusy;
+        played.push_back(id);
+        busyLooks = 3;
+    }
+    bool IsChannelPlaying(int channel) const override {
+        return channel == 5 && busyLooks > 0 && busyLooks-- > 0;
+    }
+    void ResetSoundState() override {}
+    BOOL StartSound(HWND) override { return TRUE; }
+    void StopSound() override {}
+    BOOL LoadClip(int, const char*) override { return TRUE; }
+    BOOL PreloadClips() override { return TRUE; }
+    BOOL RestoreChannels() override { return TRUE; }
+    void ReleaseChannel(int) override {}
+    void PlayChannel(int, LONG, DWORD, BOOL) override {}
+    void ReplayChannel(int) override {}
+    void StopChannel(int) override {}
+    void PauseChannel(int) override {}
+    void FadeChannel(int, LONG) override {}
+    bool IsSoundChannelEnabled(int) const override { return true; }
+};
+
+TEST_F(MainFrameGui, ANumbersClipsWaitForTheSpeechChannelAndTheFillerIsNotSaidTwice) {
+    SpeechChannel speech;
+    SoundService* before = app->m_pSound;
+    app->m_pSound = &speech;
+    for (UINT clip : {2354u, 2354u, 7u, 2354u, 2354u, 2354u})
+        frame->PlayMoveClip(clip);
+    app->m_pSound = before;
+    EXPECT_EQ(speech.played, (std::vector<std::string>{"2354", "7", "2354"}));
+    EXPECT_EQ(speech.playedWhileBusy, 0) << "a clip cut into the one before";
 }
 
 TEST_F(MainFrameGui, EveryWindowShowsTheProgramsOwnIcon) {
