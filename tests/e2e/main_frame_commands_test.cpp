@@ -232,7 +232,8 @@ TEST(MainFrameCommands, AGameAgainstTheEngineFromFirstMoveToExit) {
 }
 
 // A two-player game greys what needs the engine and renames Restart; once the game has ended,
-// Take Back's key does nothing.
+// Take Back's key does nothing; Restart starts it again, and the computer game gives the user
+// White against the engine.
 TEST(MainFrameCommands, TwoPlayersAndAGreyedKey) {
     testing_support::RealResources library;
     ASSERT_TRUE(library.Loaded());
@@ -273,6 +274,19 @@ TEST(MainFrameCommands, TwoPlayersAndAGreyedKey) {
     std::this_thread::sleep_for(std::chrono::seconds(2));
     EXPECT_EQ(Squares(s.Board()), mate) << "the greyed key took the mate back";
     EXPECT_EQ(s.Line(), mateLine);
+
+    // Restart: the same two players from the start, Take Back greyed again.
+    ASSERT_EQ(s.program.Command("command 32771"), "ok");
+    EXPECT_EQ(s.WaitBoard([](const std::string& b) { return b == kStart; }), kStart);
+    EXPECT_FALSE(s.WaitEnabled(32775, false)) << "Take Back on a fresh board";
+    EXPECT_EQ(s.Menu(32771), "1 - " + library.Text(kTextRestartTwoPlayer));
+
+    // A game against the computer: the user White at the bottom, Hint offered, the old name
+    // of Restart back.
+    ASSERT_EQ(s.program.Command("command 61467"), "ok");
+    EXPECT_TRUE(s.WaitEnabled(32900, true)) << "Hint against the engine";
+    EXPECT_EQ(s.Menu(32771), "1 - " + library.Text(kTextRestartGame));
+    EXPECT_EQ(s.Board(), kStart) << "White, the user, is at the bottom and moves first";
     ASSERT_EQ(s.program.Command("answer 6"), "ok");
     ASSERT_EQ(s.program.Command("close"), "ok");
     auto code = s.program.WaitExit(s.pid, 30);
