@@ -104,7 +104,7 @@ TEST_F(MainFrameGui, FileMenuHoldsTheGameFileCommandsAndNewIsEnabled) {
     for (QAction* a : file->actions())
         if (!a->isSeparator())
             ids.push_back(CFrameWnd::ActionId(a));
-    const std::vector<UINT> expected = {57600, 32772, 61466, 61467, 32771, 57601, 57603,
+    const std::vector<UINT> expected = {57600, 32772, 32771, 61466, 61467, 57601, 57603,
                                         57604, 57602, 32897, 32898, 32796, 32896, 57665};
     EXPECT_EQ(ids, expected);
     frame->UpdateCommandUI();
