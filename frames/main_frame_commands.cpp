@@ -326,7 +326,7 @@ void CMainFrame::OpenHelp() {
     if (OpenHelpContents(m_hWnd))
         m_helpOpened = 1;
     else
-        AfxMessageBox(kTextHelpFailed, MB_OK);
+        AfxMessageBox(kTextNoHelpFile, MB_OK);
 }
 
 void CMainFrame::OnHelp32783() {

@@ -35,6 +35,7 @@ constexpr unsigned int kTextConfirmQuit = TextId(61501);
 constexpr unsigned int kTextPausedGameEnds = TextId(61594);
 constexpr unsigned int kTextResignOnClose = TextId(61583);  // a recorded game is in progress
 constexpr unsigned int kTextResignToLeave = TextId(61585);
+constexpr unsigned int kTextNoHelpFile = TextId(61602);  // the help file cannot be shown
 
 // ---- Game files -------------------------------------------------------------------------------
 constexpr unsigned int kTextGameFileExtension = TextId(61659);
@@ -115,7 +116,6 @@ constexpr unsigned int kTextPause = TextId(61624);
 constexpr unsigned int kTextRestartTwoPlayer = TextId(61645);  // restart in a two-player game
 constexpr unsigned int kTextRestartGame = TextId(61656);
 constexpr unsigned int kTextHintUnavailable = TextId(61597);
-constexpr unsigned int kTextHelpFailed = TextId(61602);
 
 // ---- Charts and the game information and game graph views ---------------------------------------
 constexpr unsigned int kTextBarGraphNotice = TextId(61498);
