@@ -1,16 +1,20 @@
 // The program's own automation commands (see platform/afx/automation.h): what an end-to-end test
 // reads off the screen as a person would: the status bar, the pieces standing on the board, where
-// a square lies in the board window, the board window's title, a picture of the board window,
-// and the moves on the line with the side to move.
+// a square lies in the board window, the board window's title (and the titles it has shown), a
+// picture of the board window, the moves on the line with the side to move and their clock
+// stamps; and two game operations that no menu command starts yet: a jump to a move of the line
+// and a side's player.
 #include "app/automation_commands.h"
 
 #include <QImage>
 #include <QPixmap>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "board/board_geometry.h"
 #include "board/board_view.h"
@@ -83,6 +87,31 @@ std::string BoardTitle(const std::string&) {
     return frame ? std::string(LPCSTR(frame->GetWindowText())) : "error";
 }
 
+// "boardtitles": every title the board's frame has shown since the previous call, oldest first,
+// separated by '|' (the first call starts the record and answers the title shown). It sees
+// the titles set while the program was too busy to answer, such as the thinking text of a
+// hint.
+std::string BoardTitles(const std::string&) {
+    static std::vector<std::string> shown;
+    static QPointer<QWidget> watched;
+    CChessBdView* view = TheBoardView();
+    CFrameWnd* frame = view ? view->GetParentFrame() : nullptr;
+    QWidget* widget = frame ? frame->GetWidget() : nullptr;
+    if (!widget)
+        return "error";
+    if (watched != widget) {
+        watched = widget;
+        shown.assign(1, widget->windowTitle().toStdString());
+        QObject::connect(widget, &QWidget::windowTitleChanged, widget,
+                         [](const QString& title) { shown.push_back(title.toStdString()); });
+    }
+    std::string out;
+    for (const std::string& title : shown)
+        out += (out.empty() ? "" : "|") + title;
+    shown.clear();
+    return out;
+}
+
 std::string GrabBoard(const std::string& path) {
     CChessBdView* view = TheBoardView();
     if (!view || !view->GetWidget() || path.empty())
@@ -100,29 +129,29 @@ std::string LineText(const std::string&) {
            (GetSideToMove() == 1 ? " b" : " w");
 }
 
-// "game takeback", "game twoplayer", "game jump <ply>" and "game setplayer <side> <roster
-// code>": the game operations that the main frame's take-back and two-player commands, a jump to
-// a move of the line and the opponent choice start. They run after the answer, as a menu command
-// would, since they wait for the game thread.
-std::string GameOperation(const std::string& what) {
+// "setplayer <side> <roster code>": gives a side the player of that roster code, as the opponent
+// choice does. It runs after the answer, as a menu command would, since it waits for the game
+// thread.
+std::string SetPlayer(const std::string& arg) {
     int side = -1, code = -1;
-    if (what.rfind("jump ", 0) == 0) {
-        const int ply = std::atoi(what.c_str() + 5);
-        if (ply < 0 || ply >= TheApp().m_trees.Line().line.Count())
-            return "error";
-        QTimer::singleShot(0, [ply] {
-            if (MoveRecord* node = GetLineNode(ply))
-                JumpToNode(node);
-        });
-    } else if (what == "takeback")
-        QTimer::singleShot(0, [] { PostGameCommand(kCmdTakeBack); });
-    else if (what == "twoplayer")
-        QTimer::singleShot(0, [] { StartTwoPlayerGame(); });
-    else if (std::sscanf(what.c_str(), "setplayer %d %d", &side, &code) == 2 && side >= 0 &&
-             side <= 1 && code >= 0)
-        QTimer::singleShot(0, [side, code] { PostSetPlayer(side, code); });
-    else
+    if (std::sscanf(arg.c_str(), "%d %d", &side, &code) != 2 || side < 0 || side > 1 || code < 0)
         return "error";
+    QTimer::singleShot(0, [side, code] { PostSetPlayer(side, code); });
+    return "ok";
+}
+
+// "jump <ply>": makes the position after <ply> moves of the line current, as picking that move
+// in the move list does. It runs after the answer, as a menu command would, since it waits for
+// the game thread.
+std::string JumpToPly(const std::string& arg) {
+    char* end = nullptr;
+    const long ply = std::strtol(arg.c_str(), &end, 10);
+    if (arg.empty() || *end || ply < 0 || ply >= TheApp().m_trees.Line().line.Count())
+        return "error";
+    QTimer::singleShot(0, [ply] {
+        if (MoveRecord* node = GetLineNode(int(ply)))
+            JumpToNode(node);
+    });
     return "ok";
 }
 
@@ -139,7 +168,8 @@ std::string LineStamps(const std::string&) {
 }  // namespace
 
 void RegisterProgramAutomation() {
-    win::RegisterAutomationCommand("game", GameOperation);
+    win::RegisterAutomationCommand("jump", JumpToPly);
+    win::RegisterAutomationCommand("setplayer", SetPlayer);
     win::RegisterAutomationCommand("stamps", LineStamps);
     win::RegisterAutomationCommand("status", StatusText);
     win::RegisterAutomationCommand("line", LineText);
@@ -147,4 +177,5 @@ void RegisterProgramAutomation() {
     win::RegisterAutomationCommand("square", SquarePoint);
     win::RegisterAutomationCommand("grabboard", GrabBoard);
     win::RegisterAutomationCommand("boardtitle", BoardTitle);
+    win::RegisterAutomationCommand("boardtitles", BoardTitles);
 }

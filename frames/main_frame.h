@@ -93,6 +93,16 @@ class CMainFrame : public CMDIRememberFrame {
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void OnUpdateFrameTitle(BOOL addToTitle) override;
 
+    // The view commands, shared with the other frames and dialogs: each sets its open-views
+    // bit, then opens or activates its view of the active document.
+    void ShowMoveListView();
+    void ShowClockView();
+    void ShowVarListView();
+    void ShowCapturesView();
+    // Speaks a number with the recorded clips, on sound channel 5. Nothing calls it yet.
+    void AnnounceMove(WORD number);
+    void PlayMoveClip(UINT clip);
+
     CStatusBar& StatusBar() { return m_wndStatusBar; }
     CToolBar& ToolBar() { return m_wndToolBar; }
     CGradientWnd& ClientArea() { return m_wndClient; }
@@ -107,6 +117,45 @@ class CMainFrame : public CMDIRememberFrame {
   protected:
     int OnCreate(CREATESTRUCT* cs) override;
     void OnClose() override;
+    // The command table (main_frame_commands.cpp): every command's handler and update rule.
+    BOOL OnCommandTable(UINT id, int code, CCmdUI* cmdUI) override;
+    void OnUpdateByRule(CCmdUI* cmdUI);
+    void OnRestartGame();
+    void NewGameWizard();
+    void OnSwitchSides();
+    void OnTakeBack();
+    void OnResign();
+    void OnPauseResume();
+    void OnSetupPosition();
+    void OnHelp32783();
+    void OnHelp32784();
+    void OnHelpIndex();
+    void OpenHelp();
+    void OnShowBoard();
+    void OnEmpty32793();
+    void OnChat();
+    void OnGreatGames();
+    void OnReviewGames();
+    void OnOptions();
+    void OnCustomOpponent();
+    void OnPlayerRecord();
+    void OnLeaveNetworkGame();
+    void OnLeaveNetworkGameAlt();
+    void ImportPgn();
+    void ExportPgn();
+    void OnHint();
+    void OnBoardProperties();
+    void OnView3D();
+    void OnView2D();
+    void OnFlipBoard();
+    void OnShowLastMove();
+    void OnCredits();
+    void OnClockSettings();
+    void OnAppExit();
+    void OnShowComboBar();
+    void OnHideComboBar();
+    void OnQuickTwoPlayerGame();
+    void OnQuickComputerGame();
     // Ends the program as a close does once its questions are answered: the game thread,
     // sound and bars, then the window. A termination signal comes here (WM_ENDSESSION).
     void CloseDown();
@@ -121,4 +170,5 @@ class CMainFrame : public CMDIRememberFrame {
 
   private:
     int Unused() { return 0; }
+    UINT m_lastMoveClip = 0;  // the clip PlayMoveClip played last
 };

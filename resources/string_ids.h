@@ -110,6 +110,13 @@ constexpr unsigned int kTextStalemate = TextId(61541);
 constexpr unsigned int kTextInsufficientMaterial = TextId(61542);
 constexpr unsigned int kTextLostOnTime = TextId(61543);
 
+// ---- The main frame's commands -----------------------------------------------------------------
+constexpr unsigned int kTextResume = TextId(61481);  // the pause command while paused
+constexpr unsigned int kTextPause = TextId(61624);
+constexpr unsigned int kTextRestartTwoPlayer = TextId(61645);  // restart in a two-player game
+constexpr unsigned int kTextRestartGame = TextId(61656);
+constexpr unsigned int kTextHintUnavailable = TextId(61597);
+
 // ---- Charts and the game information and game graph views ---------------------------------------
 constexpr unsigned int kTextBarGraphNotice = TextId(61498);
 constexpr unsigned int kTextGameInfoTitle = TextId(32789);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -40,6 +41,7 @@
 #include "platform/afx/cstring.h"
 #include "platform/afx/cursor.h"
 #include "platform/afx/dialog.h"
+#include "platform/afx/frame_wnd.h"
 #include "platform/afx/msgbox.h"
 #include "platform/afx/qt_bridge.h"
 #include "platform/afx/win_app.h"
@@ -387,7 +389,9 @@ std::string DialogMouse(QWidget* dialog, const std::string& arg) {
     return "ok";
 }
 
-std::string DialogKey(QWidget* dialog, const std::string& arg) {
+// Presses and releases the key `arg` ("Ctrl+Z", "Esc", "x") at the focused control inside
+// `window`, or at `window` itself, as the window system would: its shortcut first.
+std::string PressKey(QWidget* window, const std::string& arg) {
     const QKeySequence sequence = QKeySequence::fromString(ToQString(arg));
     if (arg.empty() || sequence.isEmpty() || sequence[0].key() == Qt::Key_unknown)
         return "error";
@@ -403,7 +407,7 @@ std::string DialogKey(QWidget* dialog, const std::string& arg) {
     else if (key == Qt::Key_Escape)
         text = QString(QChar(27));
     QWidget* focus = QApplication::focusWidget();
-    QWidget* target = focus && (focus == dialog || dialog->isAncestorOf(focus)) ? focus : dialog;
+    QWidget* target = focus && (focus == window || window->isAncestorOf(focus)) ? focus : window;
     Later(target, [key, mods, text](QWidget* w) {
         QPointer<QWidget> guard(w);
         if (!SendShortcutOverride(w, 0, key, mods, text)) {
@@ -416,6 +420,27 @@ std::string DialogKey(QWidget* dialog, const std::string& arg) {
         }
     });
     return "ok";
+}
+
+std::string DialogKey(QWidget* dialog, const std::string& arg) {
+    return PressKey(dialog, arg);
+}
+
+// "menu <id>": the main window's menu item <id> after its update rule has run, as it shows
+// when its menu opens: "<enabled 1|0> <checked 1|0, - when it has no check mark> <text>", the
+// text without the keys shown after it; "none" when no menu holds the command.
+std::string MenuItemState(const std::string& arg) {
+    auto* frame = dynamic_cast<CFrameWnd*>(AfxGetMainWnd());
+    const UINT id = UINT(std::strtoul(arg.c_str(), nullptr, 10));
+    QAction* item = frame ? frame->FindMenuAction(id) : nullptr;
+    if (!item)
+        return "none";
+    frame->UpdateAction(item, id);
+    QString text = item->text();
+    if (qsizetype tab = text.indexOf('\t'); tab >= 0)
+        text.truncate(tab);
+    return std::string(item->isEnabled() ? "1 " : "0 ") +
+           (item->isCheckable() ? (item->isChecked() ? "1 " : "0 ") : "- ") + FromQString(text);
 }
 
 std::string DialogScroll(QWidget* dialog, const std::string& arg) {
@@ -616,6 +641,12 @@ std::string Handle(const std::string& line) {
             return "error";
         main->PostMessage(WM_CLOSE, 0, 0);
         return "ok";
+    }
+    if (verb == "menu")
+        return MenuItemState(arg);
+    if (verb == "key") {
+        QWidget* w = MainWidget();
+        return w ? PressKey(w, arg) : "error";
     }
     if (verb == "mouse")
         return PostMouse(arg);

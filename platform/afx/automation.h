@@ -7,7 +7,15 @@
 //       windows                 the visible top-level windows: "<title>|<x>,<y>,<w>,<h>;..."
 //       grab <path>             saves a picture of the main window as PNG; "ok" or "error"
 //       answer <id>             queues the answer of the next message box (IDYES 6, ...)
-//       command <id>            sends WM_COMMAND <id> to the main window
+//       command <id>            sends WM_COMMAND <id> to the main window (as code would: the
+//                               command's update rule is not asked)
+//       menu <id>               the main window's menu item <id> after its update rule has run:
+//                               "<enabled 1|0> <checked 1|0|-> <text>" ("-": no check mark; the
+//                               text without the keys shown after it); "none" when no menu
+//                               holds it
+//       key <key>               presses and releases a key at the main window as a person would,
+//                               e.g. "Ctrl+Z", "F1": a command's key runs it only when its rule
+//                               enables it
 //       close                   closes the main window as its close button would
 //       ping                    "pong"
 //       mouse <class> <what> <x> <y>

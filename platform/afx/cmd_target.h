@@ -28,6 +28,9 @@ class CCmdUI {
 
     UINT m_nID;
     bool m_enabled = true;
+    // Set while routing an update when a target has a handler for the command but no rule:
+    // the route goes on, and only when no rule at all answers does the handler enable it.
+    bool m_handlerFound = false;
     std::optional<int> m_check;
     std::optional<std::string> m_text;
 };
@@ -84,12 +87,12 @@ constexpr CommandEntry<T> OnNotifyRange(UINT first, UINT last, int code, void (T
     return {first, last, nullptr, h, nullptr, code};
 }
 
-// Looks `id` up in `table`. A command with a handler but no update rule is enabled; an update
-// rule decides for itself.
+// Looks `id` up in `table`. For an update, the first rule along the route decides; a row with
+// a handler but no rule only notes the handler (CCmdUI::m_handlerFound) and lets the route go
+// on, so a rule further along (a view's command the frame rules over) still runs.
 template <class T>
 BOOL DispatchCommand(T* self, std::span<const CommandEntry<T>> table, UINT id, int code,
                      CCmdUI* cmdUI) {
-    bool known = false;
     for (const auto& e : table) {
         if (id < e.firstId || id > e.lastId)
             continue;
@@ -101,7 +104,7 @@ BOOL DispatchCommand(T* self, std::span<const CommandEntry<T>> table, UINT id, i
                 return TRUE;
             }
             if (e.handler || e.rangeHandler)
-                known = true;
+                cmdUI->m_handlerFound = true;
         } else if (code != CN_UPDATE_COMMAND_UI && code == e.code) {
             if (e.handler) {
                 (self->*e.handler)();
@@ -112,10 +115,6 @@ BOOL DispatchCommand(T* self, std::span<const CommandEntry<T>> table, UINT id, i
                 return TRUE;
             }
         }
-    }
-    if (known) {
-        cmdUI->Enable(TRUE);
-        return TRUE;
     }
     return FALSE;
 }

@@ -182,8 +182,27 @@ QAction* CFrameWnd::MakeAction(UINT id, const std::string& text, QObject* parent
     auto* action = new QAction(win::ToQString(text), parent);
     action->setProperty(kCommandIdProperty, id);
     m_actions[id].push_back(action);
-    QObject::connect(action, &QAction::triggered, action, [this, id] { SendCommand(id); });
+    // The action's state is the one its rule gave when the menu last opened (or the toolbar's
+    // last idle pass): the rule is asked again now, and a command it disables does not run.
+    QObject::connect(action, &QAction::triggered, action, [this, id] { SendCommandIfEnabled(id); });
     return action;
+}
+
+BOOL CFrameWnd::QueryCommand(UINT id, CCmdUI* cmdUI) {
+    if (OnCmdMsg(id, CN_UPDATE_COMMAND_UI, cmdUI))
+        return TRUE;  // a rule along the route decided
+    if (!cmdUI->m_handlerFound)
+        return FALSE;
+    cmdUI->Enable(TRUE);  // no rule anywhere: a handler enables the command
+    return TRUE;
+}
+
+bool CFrameWnd::SendCommandIfEnabled(UINT id) {
+    CCmdUI ui(id);
+    if (!QueryCommand(id, &ui) || !ui.m_enabled)
+        return false;
+    SendCommand(id);
+    return true;
 }
 
 void CFrameWnd::SendCommand(UINT id) {
@@ -199,7 +218,13 @@ void CFrameWnd::AddMenuItems(QMenu* menu, const std::vector<win::MenuItem>& item
             AddMenuItems(sub, item.items);
             WireUpdate(sub);
         } else {
-            menu->addAction(MakeAction(item.id, item.text, menu));
+            QAction* action = MakeAction(item.id, item.text, menu);
+            // The command's string is "prompt\ntip": the prompt shows in the status bar while
+            // the item is under the pointer.
+            std::string prompt;
+            if (win::LoadResourceString(item.id, &prompt))
+                action->setStatusTip(win::ToQString(prompt.substr(0, prompt.find('\n'))));
+            menu->addAction(action);
         }
     }
 }
@@ -254,11 +279,8 @@ void CFrameWnd::AddAccelerator(UINT id, const QKeySequence& keys) {
         action = new QAction(m_pWidget);
         action->setShortcutContext(Qt::WindowShortcut);
         m_pWidget->addAction(action);
-        QObject::connect(action, &QAction::triggered, action, [this, id] {
-            CCmdUI ui(id);
-            if (OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &ui) && ui.m_enabled)
-                SendCommand(id);
-        });
+        QObject::connect(action, &QAction::triggered, action,
+                         [this, id] { SendCommandIfEnabled(id); });
     }
     action->setShortcut(keys);
 }
@@ -282,7 +304,7 @@ QAction* CFrameWnd::FindMenuAction(UINT id) const {
 
 void CFrameWnd::UpdateAction(QAction* action, UINT id) {
     CCmdUI ui(id);
-    if (!OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &ui)) {
+    if (!QueryCommand(id, &ui)) {
         action->setEnabled(false);  // nobody handles it
         return;
     }
@@ -359,6 +381,25 @@ BOOL CMDIFrameWnd::OnCmdMsg(UINT id, int code, CCmdUI* cmdUI) {
             return TRUE;
     }
     return CFrameWnd::OnCmdMsg(id, code, cmdUI);
+}
+
+void CMDIFrameWnd::MDICascade() {
+    if (m_pMdiArea)
+        m_pMdiArea->cascadeSubWindows();
+}
+
+void CMDIFrameWnd::MDITile() {
+    if (m_pMdiArea)
+        m_pMdiArea->tileSubWindows();
+}
+
+BOOL CMDIFrameWnd::OnCommandTable(UINT id, int code, CCmdUI* cmdUI) {
+    static const win::CommandEntry<CMDIFrameWnd> table[] = {
+        win::OnCommand(ID_WINDOW_CASCADE, &CMDIFrameWnd::MDICascade),
+        win::OnCommand(ID_WINDOW_TILE_HORZ, &CMDIFrameWnd::MDITile),
+    };
+    return win::DispatchCommand<CMDIFrameWnd>(this, table, id, code, cmdUI) ||
+           CFrameWnd::OnCommandTable(id, code, cmdUI);
 }
 
 // ---- CMDIChildWnd ------------------------------------------------------------------------------

@@ -57,6 +57,12 @@ class CFrameWnd : public CWnd {
     QAction* FindKeyAction(UINT id) const;
     // Runs every update rule of the menus and toolbars now.
     void UpdateCommandUI();
+    // Asks command `id`'s update along the whole route into `cmdUI`: the first rule decides;
+    // with none, a handler enables it. FALSE when nothing knows the command (it is disabled).
+    BOOL QueryCommand(UINT id, CCmdUI* cmdUI);
+    // Sends command `id` as a menu item, button or key does: only when its rule, asked now,
+    // enables it. Whether it was sent.
+    bool SendCommandIfEnabled(UINT id);
     // Runs the update rule of one command and applies it to `action`.
     void UpdateAction(QAction* action, UINT id);
 
@@ -109,6 +115,10 @@ class CFrameWnd : public CWnd {
     QTimer* m_idleTimer = nullptr;
 };
 
+// The MDI frame's own window commands: arrange the child frames.
+constexpr UINT ID_WINDOW_CASCADE = 57650;
+constexpr UINT ID_WINDOW_TILE_HORZ = 57651;
+
 class CMDIFrameWnd : public CFrameWnd {
     DECLARE_DYNCREATE(CMDIFrameWnd)
 
@@ -120,9 +130,13 @@ class CMDIFrameWnd : public CFrameWnd {
     CDocument* GetActiveDocument() override;
     BOOL OnCmdMsg(UINT id, int code, CCmdUI* cmdUI) override;
 
+    void MDICascade();
+    void MDITile();
+
   protected:
     QWidget* CreateWidget(QWidget* parent) override;
     QWidget* ContainerWidget() const override;
+    BOOL OnCommandTable(UINT id, int code, CCmdUI* cmdUI) override;
     QMdiArea* m_pMdiArea = nullptr;
 };
 

@@ -29,6 +29,7 @@ struct VideoDevice {
     QPointer<QVideoWidget> widget;
     std::unique_ptr<CWnd> window;  // the video window's handle, wrapping `widget`
     HWND notify = nullptr;         // where the end notice of the running play goes
+    bool noticePending = false;    // the running play's end notice is not posted yet
     QMetaObject::Connection notifyConnection;
 };
 
@@ -126,6 +127,10 @@ MCIERROR Close(MCIDEVICEID id) {
     std::unique_ptr<VideoDevice> device = std::move(it->second);
     Devices().erase(it);
     QObject::disconnect(device->notifyConnection);
+    // A play cut short by the close still tells its window, as aborted: whoever waits for the
+    // end of the clip learns that it is over.
+    if (device->noticePending && device->notify)
+        PostMessage(device->notify, MM_MCINOTIFY, MCI_NOTIFY_ABORTED, LPARAM(id));
     device->player->stop();
     device->player->setVideoOutput(static_cast<QObject*>(nullptr));
     device->window.reset();
@@ -136,15 +141,19 @@ MCIERROR Close(MCIDEVICEID id) {
 MCIERROR Play(MCIDEVICEID id, VideoDevice* d, DWORD_PTR flags, MCI_PLAY_PARMS* p) {
     QObject::disconnect(d->notifyConnection);
     d->notify = (flags & MCI_NOTIFY) && p ? reinterpret_cast<HWND>(p->dwCallback) : nullptr;
+    d->noticePending = d->notify != nullptr;
     if (d->notify) {
         HWND to = d->notify;
         d->notifyConnection = QObject::connect(
             d->player.get(), &QMediaPlayer::mediaStatusChanged, d->player.get(),
-            [id, to](QMediaPlayer::MediaStatus s) {
-                if (s == QMediaPlayer::EndOfMedia)
-                    PostMessage(to, MM_MCINOTIFY, MCI_NOTIFY_SUCCESSFUL, LPARAM(id));
-                else if (s == QMediaPlayer::InvalidMedia)
-                    PostMessage(to, MM_MCINOTIFY, MCI_NOTIFY_FAILURE, LPARAM(id));
+            [id, to, d](QMediaPlayer::MediaStatus s) {
+                if (s != QMediaPlayer::EndOfMedia && s != QMediaPlayer::InvalidMedia)
+                    return;
+                d->noticePending = false;
+                PostMessage(
+                    to, MM_MCINOTIFY,
+                    s == QMediaPlayer::EndOfMedia ? MCI_NOTIFY_SUCCESSFUL : MCI_NOTIFY_FAILURE,
+                    LPARAM(id));
             });
     }
     if (d->widget) {

@@ -32,7 +32,8 @@ constexpr DWORD MCI_DGV_RECT = 0x00010000;
 constexpr DWORD MCI_DGV_PUT_DESTINATION = 0x00040000;
 constexpr DWORD MCI_DGV_STATUS_HWND = 0x00004001;
 
-// The end notice: wParam = MCI_NOTIFY_SUCCESSFUL (or _FAILURE), lParam = the device id.
+// The end notice: wParam = MCI_NOTIFY_SUCCESSFUL (or _FAILURE; _ABORTED when the device is
+// closed before the play ends), lParam = the device id.
 constexpr UINT MM_MCINOTIFY = 0x03B9;
 constexpr WPARAM MCI_NOTIFY_SUCCESSFUL = 0x0001;
 constexpr WPARAM MCI_NOTIFY_ABORTED = 0x0004;

@@ -258,7 +258,7 @@ TEST(BoardPlay, TwoPeopleCaptureTakeBackAndFoolsMate) {
     pid_t pid = program.Start();
     ASSERT_TRUE(program.WaitForMainWindow()) << program.ErrorOutput(pid);
     Board board(program);
-    ASSERT_EQ(program.Command("game twoplayer"), "ok");
+    ASSERT_EQ(program.Command("command 61466"), "ok");
     std::string shown = board.WaitFor([](const std::string& b) { return b == kStart; });
     ASSERT_EQ(Squares(shown), kStart) << shown;
     const std::string twoPlayers = library.Text(kTextTwoPlayers);
@@ -277,7 +277,7 @@ TEST(BoardPlay, TwoPeopleCaptureTakeBackAndFoolsMate) {
     board.Drag("e4", "d5");
     shown = board.WaitFor([](const std::string& b) { return At(b, "d5") == 'P'; });
     ASSERT_EQ(At(shown, "d5"), 'P') << shown;
-    ASSERT_EQ(program.Command("game takeback"), "ok");
+    ASSERT_EQ(program.Command("command 32775"), "ok");
     shown = board.WaitFor(
         [](const std::string& b) { return At(b, "d5") == 'p' && At(b, "e4") == 'P'; });
     EXPECT_EQ(At(shown, "d5"), 'p') << "the captured pawn did not come back: " << shown;
@@ -309,7 +309,7 @@ TEST(BoardPlay, ADragShowsTheDragCursorAndEndsOnTheArrow) {
     pid_t pid = program.Start();
     ASSERT_TRUE(program.WaitForMainWindow()) << program.ErrorOutput(pid);
     Board board(program);
-    ASSERT_EQ(program.Command("game twoplayer"), "ok");
+    ASSERT_EQ(program.Command("command 61466"), "ok");
     ASSERT_EQ(Squares(board.WaitFor([](const std::string& b) { return b == kStart; })), kStart);
 
     // A move played: the piece is taken up under the drag cursor and the drop ends on the arrow.
@@ -368,7 +368,7 @@ TEST(BoardPlay, EnPassantPromotionAndCastlingByMouse) {
     pid_t pid = program.Start();
     ASSERT_TRUE(program.WaitForMainWindow()) << program.ErrorOutput(pid);
     Board board(program);
-    ASSERT_EQ(program.Command("game twoplayer"), "ok");
+    ASSERT_EQ(program.Command("command 61466"), "ok");
     std::string shown = board.WaitFor([](const std::string& b) { return b == kStart; });
     ASSERT_EQ(Squares(shown), kStart) << shown;
 

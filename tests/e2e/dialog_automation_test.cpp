@@ -67,7 +67,7 @@ TEST(DialogAutomation, ThePromotionDialogIsReadChangedAndConfirmed) {
     e2e::StagedProgram program;
     pid_t pid = program.Start();
     ASSERT_TRUE(program.WaitForMainWindow()) << program.ErrorOutput(pid);
-    ASSERT_EQ(program.Command("game twoplayer"), "ok");
+    ASSERT_EQ(program.Command("command 61466"), "ok");
     ASSERT_TRUE(WaitUntil([&] { return At(program.Command("board"), "a2") == 'P'; }));
     EXPECT_EQ(program.Command("dialog"), "error no dialog");
 

@@ -188,7 +188,7 @@ TEST(GameFiles, ASavedGameOpensAgainShownFourPliesIn) {
     pid_t pid = program.Start();
     ASSERT_TRUE(program.WaitForMainWindow()) << program.ErrorOutput(pid);
     Player player(program);
-    ASSERT_EQ(program.Command("game twoplayer"), "ok");
+    ASSERT_EQ(program.Command("command 61466"), "ok");
     ASSERT_TRUE(WaitUntil([&] { return player.Board() == kStart && player.Line() == "0 w"; }));
 
     // 1. e4 e5 2. Nf3 Nc6 3. Bb5, saved: the unnamed game asks for its name (Save As).
@@ -255,7 +255,7 @@ TEST(GameFiles, ASetUpPositionWithBlackToMoveOpensAndPlaysOnWithBlack) {
     pid_t pid = program.Start();
     ASSERT_TRUE(program.WaitForMainWindow()) << program.ErrorOutput(pid);
     Player player(program);
-    ASSERT_EQ(program.Command("game twoplayer"), "ok");
+    ASSERT_EQ(program.Command("command 61466"), "ok");
     ASSERT_TRUE(WaitUntil([&] { return player.Board() == kStart && player.Line() == "0 w"; }));
 
     ASSERT_EQ(program.Command("file " + path), "ok");
@@ -272,7 +272,7 @@ TEST(GameFiles, ASetUpPositionWithBlackToMoveOpensAndPlaysOnWithBlack) {
     ASSERT_TRUE(player.Play("e2", "e3", 'P', 4)) << player.Board();
 
     // Back to the position after 2... e4 3. Nd2: Black is to move there.
-    ASSERT_EQ(program.Command("game jump 2"), "ok");
+    ASSERT_EQ(program.Command("jump 2"), "ok");
     ASSERT_TRUE(WaitUntil([&] { return player.Line() == "2 b"; })) << player.Line();
     EXPECT_EQ(At(player.Board(), "d5"), '.') << player.Board();
     EXPECT_EQ(At(player.Board(), "e2"), 'P') << player.Board();

@@ -125,7 +125,7 @@ TEST(GameRecord, AnEngineThatCannotStartEndsTheProgramWithTheGameWritten) {
     pid_t pid = program.Start();
     ASSERT_TRUE(program.WaitForMainWindow()) << program.ErrorOutput(pid);
 
-    ASSERT_EQ(program.Command("game twoplayer"), "ok");
+    ASSERT_EQ(program.Command("command 61466"), "ok");
     std::string board = WaitForAnswer(
         program, "board", [](const std::string& b) { return At(b, "e2") == 'P'; }, 30);
     Drag(program, "e2", "e4");
@@ -138,7 +138,7 @@ TEST(GameRecord, AnEngineThatCannotStartEndsTheProgramWithTheGameWritten) {
     const std::size_t boxesBefore = program.Boxes().size();
 
     // Black becomes the first character: its engine cannot be started.
-    ASSERT_EQ(program.Command("game setplayer 1 8"), "ok");
+    ASSERT_EQ(program.Command("setplayer 1 8"), "ok");
     auto code = program.WaitExit(pid, 60);
     ASSERT_TRUE(code) << "the program went on without an engine: " << program.ErrorOutput(pid);
     EXPECT_EQ(*code, 1);

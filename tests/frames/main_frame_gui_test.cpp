@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -19,6 +20,7 @@
 
 #include "common/temp_tree.h"
 #include "core/chess_app.h"
+#include "core/sound_service.h"
 #include "frames/child_frames.h"
 #include "frames/main_frame.h"
 #include "frames/program_icon.h"
@@ -30,6 +32,12 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+std::string Text(UINT id) {
+    std::string text;
+    win::LoadResourceString(id, &text);
+    return text;
+}
 
 std::string Stage() {
     const char* s = std::getenv("KESTRIX_STAGE");
@@ -96,8 +104,8 @@ TEST_F(MainFrameGui, FileMenuHoldsTheGameFileCommandsAndNewIsEnabled) {
     for (QAction* a : file->actions())
         if (!a->isSeparator())
             ids.push_back(CFrameWnd::ActionId(a));
-    const std::vector<UINT> expected = {57600, 32772, 32771, 57601, 57603,
-                                        57604, 32897, 32898, 57665};
+    const std::vector<UINT> expected = {57600, 32772, 32771, 61466, 61467, 57601, 57603,
+                                        57604, 57602, 32897, 32898, 32796, 32896, 57665};
     EXPECT_EQ(ids, expected);
     frame->UpdateCommandUI();
     EXPECT_TRUE(frame->FindMenuAction(57600)->isEnabled()) << "File New starts a game";
@@ -153,6 +161,88 @@ TEST_F(MainFrameGui, KeyPressRunsItsCommand) {
     boxes.clear();
     QTest::keyClick(Window(), Qt::Key_Q, Qt::ControlModifier);
     QTRY_COMPARE_WITH_TIMEOUT(int(boxes.size()), 1, 10000);
+}
+
+TEST_F(MainFrameGui, WhileTheWizardIsUpTheRulesGreyTheMenusAndTheToolbar) {
+    frame->m_busy = 1;
+    frame->UpdateCommandUI();
+    // Help stays; the commands without a rule of the frame follow their handlers.
+    const std::vector<UINT> open = {57666, 57664, 61466, 61467};
+    for (QAction* a : Window()->findChildren<QAction*>()) {
+        const UINT id = CFrameWnd::ActionId(a);
+        if (!id || a->menu())
+            continue;
+        const bool expected = std::find(open.begin(), open.end(), id) != open.end();
+        EXPECT_EQ(a->isEnabled(), expected) << id << " " << a->text().toStdString();
+    }
+    frame->m_busy = 0;
+    frame->UpdateCommandUI();
+    EXPECT_TRUE(frame->FindMenuAction(57600)->isEnabled());
+    EXPECT_TRUE(frame->FindMenuAction(32778)->isEnabled());
+    EXPECT_EQ(frame->FindMenuAction(32778)->text().toStdString(), Text(kTextPause));
+}
+
+TEST_F(MainFrameGui, EveryCommandOnTheMenuAndToolbarHasAPromptAndATip) {
+    std::vector<UINT> ids;
+    for (QAction* a : Window()->findChildren<QAction*>())
+        if (UINT id = CFrameWnd::ActionId(a); id && !a->menu())
+            ids.push_back(id);
+    ASSERT_GT(ids.size(), 40u);
+    for (UINT id : ids) {
+        std::string text;
+        ASSERT_TRUE(win::LoadResourceString(id, &text)) << id << " has no string";
+        const auto nl = text.find('\n');
+        ASSERT_NE(nl, std::string::npos) << id << ": " << text;
+        EXPECT_GT(nl, 0u) << id << " has no prompt";
+        EXPECT_LT(nl + 1, text.size()) << id << " has no tip";
+    }
+    QAction* item = frame->FindMenuAction(32775);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->statusTip().toStdString(), "Take back the last move");
+}
+
+// Channel 5 stays busy for three looks after each clip; every clip played is kept.
+class SpeechChannel : public SoundService {
+  public:
+    std::vector<std::string> played;
+    mutable int busyLooks = 0;
+    int playedWhileBusy = 0;
+
+    void PlayClip(int channel, const char* id, LONG, DWORD) override {
+        if (channel != 5)
+            return;
+        if (busyLooks > 0)
+            ++playedWhileBusy;
+        played.push_back(id);
+        busyLooks = 3;
+    }
+    bool IsChannelPlaying(int channel) const override {
+        return channel == 5 && busyLooks > 0 && busyLooks-- > 0;
+    }
+    void ResetSoundState() override {}
+    BOOL StartSound(HWND) override { return TRUE; }
+    void StopSound() override {}
+    BOOL LoadClip(int, const char*) override { return TRUE; }
+    BOOL PreloadClips() override { return TRUE; }
+    BOOL RestoreChannels() override { return TRUE; }
+    void ReleaseChannel(int) override {}
+    void PlayChannel(int, LONG, DWORD, BOOL) override {}
+    void ReplayChannel(int) override {}
+    void StopChannel(int) override {}
+    void PauseChannel(int) override {}
+    void FadeChannel(int, LONG) override {}
+    bool IsSoundChannelEnabled(int) const override { return true; }
+};
+
+TEST_F(MainFrameGui, ANumbersClipsWaitForTheSpeechChannelAndTheFillerIsNotSaidTwice) {
+    SpeechChannel speech;
+    SoundService* before = app->m_pSound;
+    app->m_pSound = &speech;
+    for (UINT clip : {2354u, 2354u, 7u, 2354u, 2354u, 2354u})
+        frame->PlayMoveClip(clip);
+    app->m_pSound = before;
+    EXPECT_EQ(speech.played, (std::vector<std::string>{"2354", "7", "2354"}));
+    EXPECT_EQ(speech.playedWhileBusy, 0) << "a clip cut into the one before";
 }
 
 TEST_F(MainFrameGui, EveryWindowShowsTheProgramsOwnIcon) {

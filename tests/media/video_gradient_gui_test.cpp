@@ -164,6 +164,29 @@ TEST_P(VideoClipTest, PlaysToTheEndNoticeInsideItsParentWithTheSoundDown) {
     EXPECT_EQ(soundCalls, (std::vector<std::string>{"stop", "reset", "start"}));
 }
 
+TEST_F(VideoPlayerTest, ClosingAPlayingClipPostsItsEndNoticeAsAborted) {
+    std::string clip = MakeClip();
+    ASSERT_FALSE(clip.empty()) << "ffmpeg could not make the clip";
+    VideoPlayer player;
+    if (!player.Open(m_parent->m_hWnd, clip.c_str()))
+        GTEST_SKIP() << "no video backend; open failed with " << player.LastError();
+    ASSERT_TRUE(player.Play());
+    const UINT device = player.DeviceId();
+    player.Close();  // long before the one-second clip ends
+    QElapsedTimer t;
+    t.start();
+    while (m_parent->notices.empty() && t.elapsed() < 15000)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_EQ(m_parent->notices.size(), 1u) << "the waiting window never hears of the end";
+    EXPECT_EQ(m_parent->notices[0].first, MCI_NOTIFY_ABORTED);
+    EXPECT_EQ(UINT(m_parent->notices[0].second), device);
+    // Nothing more comes: the play's own end is not reported after the close.
+    t.restart();
+    while (t.elapsed() < 1500)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(m_parent->notices.size(), 1u);
+}
+
 INSTANTIATE_TEST_SUITE_P(SoundTrack, VideoClipTest, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "WithSound" : "Silent"; });
 

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <cstdlib>
@@ -29,6 +30,9 @@ constexpr UINT kFrameCommand = 40003;   // the main frame handles it
 constexpr UINT kAppCommand = 40004;     // the application handles it
 constexpr UINT kSharedCommand = 40005;  // view and frame both: the view wins
 constexpr UINT kNobody = 40006;
+constexpr UINT kFrameRuled = 40007;  // the view handles it, the frame's rule says when
+
+bool frameAllows = true;
 
 class TestApp : public CWinApp {
   public:
@@ -74,6 +78,7 @@ class TestView : public CView {
     void OnInitialUpdate() override { ++initialUpdates; }
     void OnView() { calls.push_back("view"); }
     void OnShared() { calls.push_back("view-shared"); }
+    void OnRuled() { calls.push_back("view-ruled"); }
     void OnUpdateView(CCmdUI* ui) {
         ui->SetCheck(1);
         ui->SetText("Checked by the view");
@@ -84,6 +89,7 @@ class TestView : public CView {
         static const win::CommandEntry<TestView> table[] = {
             {kViewCommand, kViewCommand, &TestView::OnView, nullptr, &TestView::OnUpdateView},
             win::OnCommand(kSharedCommand, &TestView::OnShared),
+            win::OnCommand(kFrameRuled, &TestView::OnRuled),
         };
         return win::DispatchCommand<TestView>(this, table, id, code, ui) ||
                CView::OnCommandTable(id, code, ui);
@@ -98,12 +104,14 @@ class TestMainFrame : public CMDIFrameWnd {
   public:
     void OnFrame() { calls.push_back("frame"); }
     void OnShared() { calls.push_back("frame-shared"); }
+    void OnUpdateRuled(CCmdUI* ui) { ui->Enable(frameAllows); }
 
   protected:
     BOOL OnCommandTable(UINT id, int code, CCmdUI* ui) override {
         static const win::CommandEntry<TestMainFrame> table[] = {
             win::OnCommand(kFrameCommand, &TestMainFrame::OnFrame),
             win::OnCommand(kSharedCommand, &TestMainFrame::OnShared),
+            win::OnUpdate(kFrameRuled, &TestMainFrame::OnUpdateRuled),
         };
         return win::DispatchCommand<TestMainFrame>(this, table, id, code, ui) ||
                CMDIFrameWnd::OnCommandTable(id, code, ui);
@@ -210,6 +218,59 @@ TEST_F(FrameworkTest, TriggeringAMenuActionSendsItsCommand) {
     QAction* a = main->MakeAction(kFrameCommand, "Frame item", main->GetWidget());
     a->trigger();
     EXPECT_EQ(calls, (std::vector<std::string>{"frame"}));
+}
+
+TEST_F(FrameworkTest, TheFirstRuleAlongTheRouteDecidesOverAHandlerBeforeIt) {
+    docTemplate->OpenDocumentFile(nullptr);
+    QApplication::processEvents();
+    QMenu menu;
+    QAction* item = main->MakeAction(kFrameRuled, "Ruled item", &menu);
+    frameAllows = false;
+    main->UpdateCommandUI();
+    EXPECT_FALSE(item->isEnabled()) << "the view's handler must not answer for the frame's rule";
+    frameAllows = true;
+    main->UpdateCommandUI();
+    EXPECT_TRUE(item->isEnabled());
+    item->trigger();
+    EXPECT_EQ(calls, (std::vector<std::string>{"view-ruled"}));
+}
+
+TEST_F(FrameworkTest, AStaleEnabledItemAsksItsRuleAgainAndDoesNotRun) {
+    docTemplate->OpenDocumentFile(nullptr);
+    QApplication::processEvents();
+    QMenu menu;
+    QAction* item = main->MakeAction(kFrameRuled, "Ruled item", &menu);
+    frameAllows = true;
+    main->UpdateCommandUI();  // the menu opened while the command was allowed
+    ASSERT_TRUE(item->isEnabled());
+    frameAllows = false;  // then the game changed
+    item->trigger();
+    EXPECT_TRUE(calls.empty()) << "a command its rule disables ran from a stale item";
+    EXPECT_FALSE(main->SendCommandIfEnabled(kFrameRuled));
+    EXPECT_FALSE(main->SendCommandIfEnabled(kNobody));
+    frameAllows = true;
+    EXPECT_TRUE(main->SendCommandIfEnabled(kFrameRuled));
+    EXPECT_EQ(calls, (std::vector<std::string>{"view-ruled"}));
+}
+
+TEST_F(FrameworkTest, CascadeAndTileArrangeTheChildFrames) {
+    main->ShowWindow(SW_SHOW);
+    main->GetWidget()->resize(800, 600);
+    docTemplate->OpenDocumentFile(nullptr);
+    docTemplate->OpenDocumentFile(nullptr);
+    QApplication::processEvents();
+    const auto subs = main->MdiArea()->subWindowList();
+    ASSERT_EQ(subs.size(), 2);
+    ::SendMessage(main->m_hWnd, WM_COMMAND, ID_WINDOW_TILE_HORZ, 0);
+    QApplication::processEvents();
+    EXPECT_FALSE(subs[0]->geometry().intersects(subs[1]->geometry())) << "tiled frames overlap";
+    const QRect area = main->MdiArea()->viewport()->rect();
+    EXPECT_EQ(subs[0]->geometry().united(subs[1]->geometry()).size(), area.size());
+    ::SendMessage(main->m_hWnd, WM_COMMAND, ID_WINDOW_CASCADE, 0);
+    QApplication::processEvents();
+    EXPECT_TRUE(subs[0]->geometry().intersects(subs[1]->geometry()));
+    EXPECT_NE(subs[0]->geometry().topLeft(), subs[1]->geometry().topLeft())
+        << "cascaded frames are offset";
 }
 
 TEST_F(FrameworkTest, ClosingTheLastFrameDeletesViewAndDocument) {

@@ -1,0 +1,66 @@
+// The entry points of the dialogs and tools that the main frame's commands open. Options and help
+// open for real; the others, until each comes with its own work, say that they were asked for
+// and do nothing more.
+#include <string>
+
+#include "core/chess_app.h"
+#include "frames/main_frame_commands.h"
+#include "frames/small_dialogs.h"
+#include "platform/afx/win_app.h"
+#include "platform/help/help.h"
+#include "platform/win/debug.h"
+
+void RunOptionsDialog() {
+    COptionsDlg dlg(AfxGetMainWnd());
+    dlg.DoModal();
+}
+
+// The help file lies in the data folder.
+BOOL OpenHelpContents(HWND owner) {
+    const std::string help = std::string(TheApp().m_dataFolder) + "kestrix.hlp";
+    return WinHelp(owner, help.c_str(), HELP_CONTENTS, 0);
+}
+
+void RunCreditsDialog(UINT templateId) {
+    win::DebugPrintf("commands: the credits (%u) are not available yet", templateId);
+}
+
+void OpenChatDialog(CWnd*) {
+    win::DebugPrintf("commands: the chat dialog is not available yet");
+}
+
+void RunNewGameWizard() {
+    win::DebugPrintf("commands: the new-game wizard is not available yet");
+}
+
+void RunPlayerRecord() {
+    win::DebugPrintf("commands: the player record is not available yet");
+}
+
+void RunCustomOpponent() {
+    win::DebugPrintf("commands: the custom opponent editor is not available yet");
+}
+
+void RunPgnImport() {
+    win::DebugPrintf("commands: PGN import is not available yet");
+}
+
+void RunPgnExport() {
+    win::DebugPrintf("commands: PGN export is not available yet");
+}
+
+UINT ThousandsClip(WORD) {
+    return 0;
+}
+
+UINT HundredsClip(WORD) {
+    return 0;
+}
+
+UINT TensClip(WORD) {
+    return 0;
+}
+
+UINT UnitsClip(WORD) {
+    return 0;
+}
