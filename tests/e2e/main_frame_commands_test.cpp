@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -292,6 +293,50 @@ TEST(MainFrameCommands, TwoPlayersAndAGreyedKey) {
     auto code = s.program.WaitExit(s.pid, 30);
     ASSERT_TRUE(code) << s.program.ErrorOutput(s.pid);
     EXPECT_EQ(*code, 0);
+}
+
+// The little-endian 32-bit value `index` of the installed "user.cfg".
+int UserValue(const std::string& path, int index) {
+    std::ifstream in(path, std::ios::binary);
+    in.seekg(index * 4);
+    unsigned char b[4] = {};
+    in.read(reinterpret_cast<char*>(b), 4);
+    return in ? int(b[0] | b[1] << 8 | b[2] << 16 | unsigned(b[3]) << 24) : -1;
+}
+
+// Options: music off and no intro, taken at OK and written at the exit; Help opens its window
+// at the contents page and closes with the program.
+TEST(MainFrameCommands, OptionsAreKeptAtTheExitAndHelpOpensItsWindow) {
+    Session s;
+    ASSERT_TRUE(s.started) << s.program.ErrorOutput(s.pid);
+    const std::string cfg = s.program.InstallFolder() + "/user.cfg";
+    ASSERT_EQ(UserValue(cfg, 3), 1) << "the shipped settings have music on";
+
+    ASSERT_EQ(s.program.Command("command 32884"), "ok");
+    const std::string dialog = Poll([&] { return s.program.Command("dialog"); },
+                                    [](const std::string& d) { return d.rfind("249,", 0) == 0; });
+    ASSERT_EQ(dialog.rfind("249,", 0), 0u) << dialog;
+    ASSERT_EQ(s.program.Command("dialogcheck 1261 0"), "ok");
+    ASSERT_EQ(s.program.Command("dialogradio 1035"), "ok");
+    ASSERT_EQ(s.program.Command("dialogok"), "ok");
+    ASSERT_EQ(Poll([&] { return s.program.Command("dialog"); },
+                   [](const std::string& d) { return d == "error no dialog"; }),
+              "error no dialog");
+
+    ASSERT_TRUE(s.WaitEnabled(32783, true)) << s.Menu(32783);
+    ASSERT_EQ(s.program.Command("command 32783"), "ok");
+    const std::string windows =
+        Poll([&] { return s.program.Command("windows"); },
+             [](const std::string& w) { return w.find("Kestrix Help|") != std::string::npos; });
+    EXPECT_NE(windows.find("Kestrix Help|"), std::string::npos) << windows;
+
+    ASSERT_EQ(s.program.Command("answer 6"), "ok");
+    ASSERT_EQ(s.program.Command("command 57665"), "ok");
+    auto code = s.program.WaitExit(s.pid, 30);
+    ASSERT_TRUE(code) << s.program.ErrorOutput(s.pid);
+    EXPECT_EQ(*code, 0) << s.program.ErrorOutput(s.pid);
+    EXPECT_EQ(UserValue(cfg, 3), 0) << "music";
+    EXPECT_EQ(UserValue(cfg, 19), 2) << "the intro choice";
 }
 
 }  // namespace
