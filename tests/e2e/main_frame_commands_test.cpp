@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -337,6 +338,21 @@ TEST(MainFrameCommands, OptionsAreKeptAtTheExitAndHelpOpensItsWindow) {
     EXPECT_EQ(*code, 0) << s.program.ErrorOutput(s.pid);
     EXPECT_EQ(UserValue(cfg, 3), 0) << "music";
     EXPECT_EQ(UserValue(cfg, 19), 2) << "the intro choice";
+}
+
+// Without its file, Help says so and opens nothing; the program goes on.
+TEST(MainFrameCommands, HelpWithoutItsFileSaysSo) {
+    testing_support::RealResources library;
+    ASSERT_TRUE(library.Loaded());
+    Session s;
+    ASSERT_TRUE(s.started) << s.program.ErrorOutput(s.pid);
+    for (const char* disc : {"/disc1/kestrix.hlp", "/disc2/kestrix.hlp"})
+        std::filesystem::remove(s.program.Root() + disc);
+    ASSERT_TRUE(s.WaitEnabled(32783, true)) << s.Menu(32783);
+    ASSERT_EQ(s.program.Command("command 32783"), "ok");
+    EXPECT_TRUE(s.WaitForBox(library.Text(kTextNoHelpFile)));
+    EXPECT_EQ(s.program.Command("windows").find("Kestrix Help|"), std::string::npos);
+    EXPECT_EQ(s.program.Command("ping"), "pong");
 }
 
 }  // namespace
