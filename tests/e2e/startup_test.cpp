@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <thread>
 
 #include "common/real_resources.h"
@@ -13,6 +14,17 @@
 #include "support/staged_program.h"
 
 namespace {
+
+// Whether a companion program of the installation still runs.
+bool CompanionRunning(const e2e::StagedProgram& program) {
+    for (pid_t pid : program.ProcessesFromInstall()) {
+        std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+        std::string name;
+        if (std::getline(comm, name) && name == "tavrel")
+            return true;
+    }
+    return false;
+}
 
 bool AnyBoxContains(const std::vector<std::string>& boxes, const std::string& text) {
     return std::any_of(boxes.begin(), boxes.end(),
@@ -55,9 +67,15 @@ TEST(Startup, StartNetWaitsUntilTheCompanionsAreGone) {
     // The first instance's engine has its companion beside it: the lobby's restart waits.
     pid_t second = program.Start({"-startnet"}, "auto2");
     EXPECT_FALSE(program.WaitForMainWindow(3, "auto2")) << "it started while a companion lived";
+    // The wait is timed from the moment the last companion is gone, which may come well before
+    // the first instance's own exit.
     EXPECT_EQ(program.Command("close"), "ok");
-    ASSERT_TRUE(program.WaitExit(first, 30)) << program.ErrorOutput(first);
     auto gone = std::chrono::steady_clock::now();
+    for (auto until = gone + std::chrono::seconds(30);
+         CompanionRunning(program) && std::chrono::steady_clock::now() < until;)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    gone = std::chrono::steady_clock::now();
+    ASSERT_TRUE(program.WaitExit(first, 30)) << program.ErrorOutput(first);
     ASSERT_TRUE(program.WaitForMainWindow(30, "auto2")) << program.ErrorOutput(second);
     EXPECT_GE(std::chrono::steady_clock::now() - gone, std::chrono::milliseconds(4500))
         << "it did not wait its 5 seconds after the companion went";

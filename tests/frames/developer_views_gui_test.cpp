@@ -394,8 +394,14 @@ TEST_F(DeveloperViews, ThinkingReaderTakesLinesOneAtATimeAndStopsOnlyOnALineTooL
             EXPECT_EQ(CThinkingView::ShownText(1), c.depthShown) << "a line was parsed";
         }
         view->GetParentFrame()->SendMessage(WM_CLOSE);
-        const std::string input = ReadAll(folder->Path("input.log"));
+        // The stand-in logs what reaches it in its own time.
         const std::string on("p3\r\n\0", 5), off("p0\r\n\0", 5);
+        std::string input;
+        WaitFor([&] {
+            input = ReadAll(folder->Path("input.log"));
+            const size_t at = input.find(on);
+            return at != std::string::npos && input.find(off, at) != std::string::npos;
+        });
         ASSERT_NE(input.find(on), std::string::npos) << input;
         EXPECT_NE(input.find(off, input.find(on)), std::string::npos) << input;
         delete app->m_pEngine;
