@@ -3,6 +3,8 @@
 #include <QImage>
 #include <QString>
 #include <QWidget>
+#include <string>
+#include <vector>
 
 #include "board/board_view.h"
 #include "core/capture_log.h"
@@ -10,10 +12,13 @@
 #include "core/view_handles.h"
 #include "core/window_handles.h"
 #include "frames/child_frames.h"
+#include "frames/main_frame.h"
 #include "frames/view_broadcast.h"
+#include "platform/afx/automation.h"
 #include "platform/afx/cstring.h"
 #include "platform/afx/menu.h"
 #include "platform/afx/resource.h"
+#include "platform/afx/win_app.h"
 #include "platform/gdi/bitmap.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/paint_dc.h"
@@ -31,20 +36,23 @@ constexpr int kPictureColumn[6] = {136, 68, 34, 0, 0, 102};
 constexpr int kRunStart[6] = {0, 102, 34, 0, 0, 170};
 
 // The paint's per-side slot counters, by PieceKind.
-struct Slots {
+struct Runs {
     int drawn[6] = {};
 };
 
-void DrawPiece(CDC* dc, CDC* pictures, int code, bool white, Slots& runs) {
+CapturedPlace PlaceOf(int code, bool white, Runs& runs) {
     const int kind = IndexFromPiece(code);
     const bool pawn = kind == kPawnKind;
-    const int lineY = (white ? 0 : 3 * kCaptureCell) + (pawn ? kCaptureCell : 0);
-    int x = kRunStart[kind];
+    CapturedPlace place;
+    place.code = code;
+    place.y = (white ? 0 : 3 * kCaptureCell) + (pawn ? kCaptureCell : 0);
+    place.x = kRunStart[kind];
     if (kind != kQueenKind && kind != kKingKind)
-        x += kCaptureCell * runs.drawn[kind];
+        place.x += kCaptureCell * runs.drawn[kind];
     ++runs.drawn[kind];
-    dc->BitBlt(x, lineY, kCaptureCell, kCaptureCell, pictures, kPictureColumn[kind],
-               white ? kCaptureCell : 0, SRCCOPY);
+    place.sourceX = kPictureColumn[kind];
+    place.sourceY = white ? kCaptureCell : 0;
+    return place;
 }
 
 }  // namespace
@@ -59,20 +67,17 @@ void SetCapturesDisplayStyle(int style) {
 
 void CapturesNewGameHook() {}
 
-void PaintCapturedPieces(CDC* dc, CDC* pictures, int style) {
+std::vector<CapturedPlace> CapturedPiecePlaces(int style) {
     const CaptureStack& white = CapturedStack(0);
     const CaptureStack& black = CapturedStack(1);
-    if (white.count == 0 && black.count == 0) {
-        dc->PatBlt(0, 0, kCapturesBlankWidth, kCapturesBlankHeight, WHITENESS);
-        return;
-    }
-    Slots whiteSlots, blackSlots;
+    std::vector<CapturedPlace> places;
+    Runs whiteRuns, blackRuns;
     if (style) {
         for (int i = 0; i < white.count; ++i)
-            DrawPiece(dc, pictures, white.codes[i], true, whiteSlots);
+            places.push_back(PlaceOf(white.codes[i], true, whiteRuns));
         for (int i = 0; i < black.count; ++i)
-            DrawPiece(dc, pictures, black.codes[i], false, blackSlots);
-        return;
+            places.push_back(PlaceOf(black.codes[i], false, blackRuns));
+        return places;
     }
     // Only the side that lost more of a kind shows it, as many as the difference.
     int shown[2][kCaptureKindCount] = {};
@@ -80,16 +85,53 @@ void PaintCapturedPieces(CDC* dc, CDC* pictures, int style) {
         const int k = CaptureKindIndexOf(white.codes[i]);
         if (shown[0][k] < white.kinds[k] - black.kinds[k]) {
             ++shown[0][k];
-            DrawPiece(dc, pictures, white.codes[i], true, whiteSlots);
+            places.push_back(PlaceOf(white.codes[i], true, whiteRuns));
         }
     }
     for (int i = 0; i < black.count; ++i) {
         const int k = CaptureKindIndexOf(black.codes[i]);
         if (shown[1][k] < black.kinds[k] - white.kinds[k]) {
             ++shown[1][k];
-            DrawPiece(dc, pictures, black.codes[i], false, blackSlots);
+            places.push_back(PlaceOf(black.codes[i], false, blackRuns));
         }
     }
+    return places;
+}
+
+void PaintCapturedPieces(CDC* dc, CDC* pictures, int style) {
+    if (CapturedStack(0).count == 0 && CapturedStack(1).count == 0) {
+        dc->PatBlt(0, 0, kCapturesBlankWidth, kCapturesBlankHeight, WHITENESS);
+        return;
+    }
+    for (const CapturedPlace& p : CapturedPiecePlaces(style))
+        dc->BitBlt(p.x, p.y, kCaptureCell, kCaptureCell, pictures, p.sourceX, p.sourceY, SRCCOPY);
+}
+
+namespace {
+
+// "captures": what the view draws: "style <1|0>" then, for each picture, ";<code> <x> <y>"
+// (its place in the view); "captures open" shows the view as the View menu does. "error" while
+// there is no view (or, for open, no game window to show it beside).
+std::string CapturesAutomation(const std::string& what) {
+    if (what == "open") {
+        auto* main = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+        if (!main || !main->MDIGetActive())
+            return "error";
+        main->ShowViewOfClass(TheApp().m_pCapturesTemplate, RUNTIME_CLASS(CCapturesView));
+        return g_hCapturesView.load() ? "ok" : "error";
+    }
+    if (!g_hCapturesView.load())
+        return "error";
+    std::string out = "style " + std::to_string(g_displayStyle);
+    for (const CapturedPlace& p : CapturedPiecePlaces(g_displayStyle))
+        out += ";" + std::to_string(p.code) + " " + std::to_string(p.x) + " " + std::to_string(p.y);
+    return out;
+}
+
+}  // namespace
+
+void RegisterCapturesAutomation() {
+    win::RegisterAutomationCommand("captures", CapturesAutomation);
 }
 
 // ---- CCapturesView -----------------------------------------------------------------------------

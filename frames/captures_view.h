@@ -3,6 +3,8 @@
 // material difference between the sides.
 #pragma once
 
+#include <vector>
+
 #include "platform/afx/view.h"
 
 class CDC;
@@ -26,10 +28,26 @@ constexpr int kCapturesBlankHeight = 170;
 int CapturesDisplayStyle();
 void SetCapturesDisplayStyle(int style);
 
+// Where a captured piece is drawn: its code, its place in the view and its picture's cell.
+struct CapturedPlace {
+    int code = 0;
+    int x = 0;
+    int y = 0;
+    int sourceX = 0;
+    int sourceY = 0;
+};
+// The pictures the view draws in `style`, in drawing order: White's stack, then Black's; along
+// a line each kind has its run (queens and kings all at 0, bishops from 34, rooks from 102,
+// knights from 170, pawns from 0 on the pawns' line).
+std::vector<CapturedPlace> CapturedPiecePlaces(int style);
+
 // Draws the captured-piece stacks onto `dc` in `style`, taking each picture from `pictures`
 // (cells of 34 x 34: Black's row at y 0, White's at y 34; queen 0, bishop 34, rook 68,
 // knight 102, pawn 136). With both stacks empty a 272 x 170 area is made white.
 void PaintCapturedPieces(CDC* dc, CDC* pictures, int style);
+
+// Adds the automation command "captures" (what the view draws).
+void RegisterCapturesAutomation();
 
 // Installed as the game flow's new-game hook of the captures; it has nothing to do.
 void CapturesNewGameHook();

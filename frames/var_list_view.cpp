@@ -1,8 +1,11 @@
 #include "frames/var_list_view.h"
 
 #include <QWidget>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "board/board_view.h"
@@ -13,12 +16,15 @@
 #include "core/notation.h"
 #include "core/view_handles.h"
 #include "frames/figurine_text.h"
+#include "frames/main_frame.h"
 #include "frames/move_comment.h"
 #include "frames/view_broadcast.h"
+#include "platform/afx/automation.h"
 #include "platform/afx/client_dc.h"
 #include "platform/afx/cstring.h"
 #include "platform/afx/frame_wnd.h"
 #include "platform/afx/msgbox.h"
+#include "platform/afx/win_app.h"
 #include "resources/string_ids.h"
 
 IMPLEMENT_DYNCREATE(CVarListView, CView)
@@ -208,6 +214,74 @@ void CVarTreeCtrl::Rebuild() {
     HTREEITEM shown = m_currentItem ? m_currentItem : m_root;
     SelectItem(shown);
     EnsureVisible(shown);
+}
+
+// ---- Automation ------------------------------------------------------------------------------
+
+namespace {
+
+// The icon resource an item shows, from its image index (the index is the slot).
+UINT IconOfImage(int image) {
+    if (image >= CVarTreeCtrl::kSlotWhiteOffLine && image < CVarTreeCtrl::kSlotCount)
+        return kMoveIcons[image - CVarTreeCtrl::kSlotWhiteOffLine];
+    return image >= 0 && image < 13 ? kSlotIcons[image] : 0;
+}
+
+void AppendItems(CTreeCtrl& tree, HTREEITEM first, int depth, std::string& out) {
+    // Items in display order, with an explicit stack: a game's tree may be thousands deep.
+    std::vector<std::pair<HTREEITEM, int>> todo;
+    for (HTREEITEM i = first; i; i = tree.GetNextSiblingItem(i))
+        todo.emplace_back(i, depth);
+    std::reverse(todo.begin(), todo.end());
+    while (!todo.empty()) {
+        auto [item, d] = todo.back();
+        todo.pop_back();
+        int image = 0, selected = 0;
+        tree.GetItemImage(item, image, selected);
+        if (!out.empty())
+            out += ';';
+        out += std::to_string(d) + " " + std::to_string(IconOfImage(image)) + " ";
+        const CString text = tree.GetItemText(item);
+        for (const char* c = LPCSTR(text); *c; ++c) {
+            const auto b = static_cast<unsigned char>(*c);
+            char hex[8];
+            if (b == ';' || b == '\\' || b == '<' || b < 0x20 || b > 0x7E) {
+                std::snprintf(hex, sizeof hex, "<%02x>", b);
+                out += hex;
+            } else {
+                out += char(b);
+            }
+        }
+        std::vector<std::pair<HTREEITEM, int>> children;
+        for (HTREEITEM c = tree.GetChildItem(item); c; c = tree.GetNextSiblingItem(c))
+            children.emplace_back(c, d + 1);
+        todo.insert(todo.end(), children.rbegin(), children.rend());
+    }
+}
+
+// "varlist": the tree's items in display order, each "<depth> <icon id> <label>" (the root at
+// depth 0; bytes outside printable ASCII, and ';', backslash and '<', as "<hex>"), separated by
+// ';'. "varlist open" shows the view as the View menu does. "error" while there is no view.
+std::string VarListAutomation(const std::string& what) {
+    if (what == "open") {
+        auto* main = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+        if (!main || !main->MDIGetActive())
+            return "error";
+        main->ShowViewOfClass(TheApp().m_pVarListTemplate, RUNTIME_CLASS(CVarListView));
+        return g_hVarListView.load() ? "ok" : "error";
+    }
+    auto* view = dynamic_cast<CVarListView*>(CWnd::FromHandle(g_hVarListView.load()));
+    if (!view)
+        return "error";
+    std::string out;
+    AppendItems(view->Tree(), view->Tree().GetRootItem(), 0, out);
+    return out;
+}
+
+}  // namespace
+
+void RegisterVarListAutomation() {
+    win::RegisterAutomationCommand("varlist", VarListAutomation);
 }
 
 // ---- CVarListView ------------------------------------------------------------------------------

@@ -12,6 +12,9 @@ struct MoveRecord;
 constexpr UINT UM_VARLIST_CLEAR = 0x40e;
 constexpr UINT IDC_VAR_TREE = 1003;
 
+// Adds the automation command "varlist" (the tree's items as shown).
+void RegisterVarListAutomation();
+
 class CVarTreeCtrl : public CTreeCtrl {
   public:
     static constexpr int kSlotCount = 17;
