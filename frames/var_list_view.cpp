@@ -116,7 +116,9 @@ HTREEITEM CVarTreeCtrl::InsertNode(HTREEITEM parent, int slot, MoveRecord* recor
                                    bool makeParent) {
     TVINSERTSTRUCT insert;
     insert.hParent = parent ? parent : TVI_ROOT;
-    insert.hInsertAfter = TVI_LAST;  // the walk appends each parent's children in order
+    // After the last inserted item: when that is no child of the parent (it is a descendant of
+    // the previous sibling), the item goes to the end of the parent's children.
+    insert.hInsertAfter = m_last ? m_last : TVI_LAST;
     insert.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM;
     insert.item.pszText = m_label;
     insert.item.iImage = m_image[slot];
