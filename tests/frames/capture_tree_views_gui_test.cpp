@@ -478,11 +478,17 @@ TEST_F(CaptureTreeViews, TreeOfANewGameIsTheRootAloneAndEndRecordsReadAsTexts) {
     EXPECT_EQ(std::string(LPCSTR(tree.GetItemText(last))), Text(kTextTreeResigned) + ".");
 }
 
-TEST_F(CaptureTreeViews, TreeLabelCutsALongCommentAndKeepsTheNotation) {
+TEST_F(CaptureTreeViews, TreeLabelCutsALongCommentFromAGameFileAndKeepsTheNotation) {
     MoveRecord* e4 = Play(GetCurrentNode(), "e2e4", true);
     std::string comment(1100, 'c');
     comment[0] = 'Q';  // a comment's capitals are no piece letters
     SetComment(e4, comment);
+    // Through a game file, as a comment from elsewhere arrives.
+    app->m_trees.CloseTree();
+    const std::string file = install->Path("long.gam");
+    fs::copy_file(install->Path("unnamed.tre"), file);
+    ASSERT_TRUE(app->m_trees.LoadGameTree(file.c_str()));
+    ASSERT_EQ(std::string(GetLineNode(1)->GetComment()), comment);
     CVarListView* view = ShowTree();
     ASSERT_NE(view, nullptr);
     CVarTreeCtrl& tree = view->Tree();
