@@ -23,7 +23,9 @@
 #include "core/game_flow.h"
 #include "core/game_trees.h"
 #include "core/move_record.h"
+#include "frames/captures_view.h"
 #include "frames/main_frame.h"
+#include "frames/var_list_view.h"
 #include "platform/afx/automation.h"
 #include "platform/afx/win_app.h"
 
@@ -178,4 +180,6 @@ void RegisterProgramAutomation() {
     win::RegisterAutomationCommand("grabboard", GrabBoard);
     win::RegisterAutomationCommand("boardtitle", BoardTitle);
     win::RegisterAutomationCommand("boardtitles", BoardTitles);
+    RegisterCapturesAutomation();
+    RegisterVarListAutomation();
 }

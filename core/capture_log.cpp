@@ -9,6 +9,25 @@ std::int16_t g_entries[kCaptureLogSize] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -
                                            -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 std::int16_t g_count = 0;
 
+constexpr CaptureStack EmptyStack() {
+    CaptureStack s{};
+    for (int& c : s.codes)
+        c = -1;
+    return s;
+}
+
+CaptureStack g_stacks[2] = {EmptyStack(), EmptyStack()};  // 0 White, 1 Black
+
+void ClearStacks() {
+    for (CaptureStack& s : g_stacks) {
+        for (int& c : s.codes)
+            c = -1;
+        s.count = 0;
+        for (int& k : s.kinds)
+            k = 0;
+    }
+}
+
 // The recount's kind order, the full set's number of each, and each side's code for it.
 struct KindRow {
     int kind;
@@ -28,6 +47,9 @@ void ResetCaptureLog() {
     for (auto& e : g_entries)
         e = -1;
     g_count = 0;
+    for (CaptureStack& s : g_stacks)
+        for (int& k : s.kinds)
+            k = 0;
 }
 
 void PushCapture(int code) {
@@ -70,4 +92,52 @@ int CaptureLogCount() {
 
 int CaptureLogEntry(int i) {
     return i >= 0 && i < g_count ? g_entries[i] : -1;
+}
+
+int CaptureKindIndexOf(int code) {
+    switch (IndexFromPiece(code)) {
+        case kKnightKind:
+            return kCaptureKnightIndex;
+        case kBishopKind:
+            return kCaptureBishopIndex;
+        case kRookKind:
+            return kCaptureRookIndex;
+        case kQueenKind:
+        case kKingKind:
+            return kCaptureQueenIndex;
+        default:
+            return kCapturePawnIndex;
+    }
+}
+
+const CaptureStack& CapturedStack(int side) {
+    return g_stacks[side ? 1 : 0];
+}
+
+void PushCapturedOnStack(int code) {
+    code = code < 0 ? 0 : code > 32 ? 32 : code;
+    CaptureStack& s = g_stacks[code < 17 ? 1 : 0];
+    if (s.count >= kCaptureStackSize)
+        return;
+    s.codes[s.count++] = code;
+    ++s.kinds[CaptureKindIndexOf(code)];
+}
+
+void PopCapturedFromStack() {
+    if (g_count <= 0)
+        return;
+    CaptureStack& s = g_stacks[g_entries[g_count - 1] < 17 ? 1 : 0];
+    if (s.count <= 0)
+        return;
+    int& code = s.codes[--s.count];
+    int& kind = s.kinds[CaptureKindIndexOf(code)];
+    if (kind > 0)  // a log reset zeroes the counters under a stack not yet rebuilt
+        --kind;
+    code = -1;
+}
+
+void RebuildCaptureStacks() {
+    ClearStacks();
+    for (int i = 0; i < g_count; ++i)
+        PushCapturedOnStack(g_entries[i]);
 }

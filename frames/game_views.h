@@ -10,11 +10,3 @@ class CMoveListView : public CView {
 class CClockView : public CView {
     DECLARE_DYNCREATE(CClockView)
 };
-
-class CVarListView : public CView {
-    DECLARE_DYNCREATE(CVarListView)
-};
-
-class CCapturesView : public CView {
-    DECLARE_DYNCREATE(CCapturesView)
-};

@@ -18,6 +18,7 @@
 #include "core/engine.h"
 #include "core/game_flow.h"
 #include "core/view_handles.h"
+#include "frames/captures_view.h"
 #include "frames/child_frames.h"
 #include "frames/program_icon.h"
 #include "frames/view_broadcast.h"
@@ -87,6 +88,7 @@ void InstallFrameFlowHooks() {
         if (s_waitDepth > 0 && --s_waitDepth == 0)
             SetCursor(s_beforeWait);
     };
+    hooks.capturesNewGame = CapturesNewGameHook;
     hooks.repaintMainWindow = [] {
         if (CMainFrame* frame = TheMainFrame(); frame && frame->GetSafeHwnd()) {
             frame->Invalidate(TRUE);

@@ -121,3 +121,9 @@ constexpr unsigned int kTextHintUnavailable = TextId(61597);
 constexpr unsigned int kTextBarGraphNotice = TextId(61498);
 constexpr unsigned int kTextGameInfoTitle = TextId(32789);
 constexpr unsigned int kTextGameGraphTitle = TextId(32797);
+
+// ---- The captures view and the variation tree ---------------------------------------------------
+constexpr unsigned int kTextCapturesTitle = TextId(61648);
+constexpr unsigned int kTextTreeResigned = TextId(61621);  // "%s." after it
+constexpr unsigned int kTextTreeDrawn = TextId(61622);     // "%s." after it
+constexpr unsigned int kTextTreeRoot = TextId(61652);

@@ -129,6 +129,7 @@ QTreeWidget* CTreeCtrl::Tree() const {
 }
 
 QWidget* CTreeCtrl::CreateWidget(QWidget* parent) {
+    m_items.clear();  // a new widget starts without items
     auto* t = new win::BridgeWidget<QTreeWidget>(this, parent);
     t->setHeaderHidden(true);
     t->setColumnCount(1);
@@ -226,11 +227,7 @@ QTreeWidgetItem* CTreeCtrl::Item(HTREEITEM h) const {
     if (!t || !h || h == TVI_ROOT || h == TVI_FIRST || h == TVI_LAST)
         return nullptr;
     // Only items of this tree: a stale or foreign handle is refused, not followed.
-    auto* wanted = reinterpret_cast<QTreeWidgetItem*>(h);
-    for (QTreeWidgetItemIterator it(t); *it; ++it)
-        if (*it == wanted)
-            return wanted;
-    return nullptr;
+    return m_items.count(h) ? reinterpret_cast<QTreeWidgetItem*>(h) : nullptr;
 }
 
 void CTreeCtrl::ApplyImage(QTreeWidgetItem* item) const {
@@ -275,6 +272,7 @@ HTREEITEM CTreeCtrl::InsertItem(const TVINSERTSTRUCT* insert) {
         parent->insertChild(index, item);
     else
         t->insertTopLevelItem(index, item);
+    m_items.insert(item);
     ApplyImage(item);
     return reinterpret_cast<HTREEITEM>(item);
 }
@@ -306,6 +304,12 @@ BOOL CTreeCtrl::DeleteItem(HTREEITEM h) {
     QTreeWidgetItem* item = Item(h);
     if (!item)
         return FALSE;
+    std::vector<QTreeWidgetItem*> subtree{item};
+    for (std::size_t i = 0; i < subtree.size(); ++i) {
+        m_items.erase(subtree[i]);
+        for (int c = 0; c < subtree[i]->childCount(); ++c)
+            subtree.push_back(subtree[i]->child(c));
+    }
     delete item;
     return TRUE;
 }
@@ -315,6 +319,7 @@ BOOL CTreeCtrl::DeleteAllItems() {
     if (!t)
         return FALSE;
     t->clear();
+    m_items.clear();
     return TRUE;
 }
 

@@ -6,6 +6,7 @@
 
 #include <QPixmap>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/afx/controls.h"
@@ -183,6 +184,8 @@ class CTreeCtrl : public CWnd {
     CImageList* m_pImages = nullptr;
     UINT m_nSelectAction = TVC_UNKNOWN;
     std::unique_ptr<CEdit> m_pLabelEdit;
+    // The items of this tree, so that a handle is checked without a walk over the whole tree.
+    std::unordered_set<const void*> m_items;
 };
 
 // ---- List control (report view) ----------------------------------------------------------------

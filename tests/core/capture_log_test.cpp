@@ -110,4 +110,74 @@ TEST(CaptureLog, FullRefreshOfANewGameEmptiesTheLog) {
     EXPECT_EQ(CaptureLogEntry(0), -1);
 }
 
+std::vector<int> StackCodes(int side) {
+    const CaptureStack& s = CapturedStack(side);
+    return std::vector<int>(s.codes, s.codes + s.count);
+}
+
+TEST(CaptureStacks, SplitTheLogBySideAndCountEachKind) {
+    ResetCaptureLog();
+    for (int code : {kWhiteKnight, kBlackKnight, kWhitePawn, kWhiteKing, kBlackRook})
+        PushCapture(code);
+    RebuildCaptureStacks();
+    EXPECT_EQ(StackCodes(0), (std::vector<int>{kWhiteKnight, kWhitePawn, kWhiteKing}));
+    EXPECT_EQ(StackCodes(1), (std::vector<int>{kBlackKnight, kBlackRook}));
+    const CaptureStack& white = CapturedStack(0);
+    EXPECT_EQ(white.kinds[kCaptureKnightIndex], 1);
+    EXPECT_EQ(white.kinds[kCapturePawnIndex], 1);
+    EXPECT_EQ(white.kinds[kCaptureQueenIndex], 1) << "a king counts with the queens";
+    EXPECT_EQ(CapturedStack(1).kinds[kCaptureRookIndex], 1);
+
+    // The log's last entry names the side that loses its top; the board view pops the log
+    // itself afterwards.
+    PopCapturedFromStack();
+    PopCapture();
+    EXPECT_EQ(StackCodes(1), (std::vector<int>{kBlackKnight}));
+    EXPECT_EQ(CapturedStack(1).kinds[kCaptureRookIndex], 0);
+    PopCapturedFromStack();
+    EXPECT_EQ(StackCodes(0), (std::vector<int>{kWhiteKnight, kWhitePawn}));
+    EXPECT_EQ(CapturedStack(0).codes[2], -1);
+
+    ResetCaptureLog();
+    for (int k = 0; k < kCaptureKindCount; ++k)
+        EXPECT_EQ(CapturedStack(0).kinds[k], 0) << "a log reset zeroes the counters";
+    PopCapturedFromStack();  // empty log: nothing
+    EXPECT_EQ(StackCodes(0).size(), 2u);
+}
+
+TEST(CaptureStacks, OutOfRangeCodesAreClampedToAStack) {
+    RebuildCaptureStacks();
+    ResetCaptureLog();
+    RebuildCaptureStacks();
+    PushCapturedOnStack(-5);
+    PushCapturedOnStack(400);
+    EXPECT_EQ(StackCodes(1), (std::vector<int>{0}));
+    EXPECT_EQ(StackCodes(0), (std::vector<int>{32}));
+}
+
+// A set-up position may give a side more pieces than a normal game has (up to nine queens):
+// when more of them are taken than a stack holds, the stack keeps its first 17 and refuses the
+// rest instead of writing past its end.
+TEST(CaptureStacks, AFullStackTakesNoMore) {
+    Board b = StartingBoard();
+    for (char file = 'a'; file <= 'h'; ++file)
+        b[SquareIndex(file, '3')] = kWhiteQueen;  // eight more White queens: 24 White pieces
+    RecountCapturesFromBoard(b, 1);
+    ASSERT_EQ(CaptureLogCount(), 0) << "surplus pieces log nothing";
+    RebuildCaptureStacks();
+    for (int i = 0; i < 20; ++i) {
+        PushCapture(i < 9 ? kWhiteQueen : kWhitePawn);
+        PushCapturedOnStack(CaptureLogEntry(CaptureLogCount() - 1));
+    }
+    ASSERT_EQ(CaptureLogCount(), 20);
+    const CaptureStack& white = CapturedStack(0);
+    EXPECT_EQ(white.count, kCaptureStackSize);
+    EXPECT_EQ(white.kinds[kCaptureQueenIndex], 9);
+    EXPECT_EQ(white.kinds[kCapturePawnIndex], kCaptureStackSize - 9);
+    EXPECT_EQ(CapturedStack(1).count, 0) << "nothing spilt into Black's stack";
+    RebuildCaptureStacks();
+    EXPECT_EQ(white.count, kCaptureStackSize) << "a rebuild from the log stops there too";
+    EXPECT_EQ(white.codes[kCaptureStackSize - 1], kWhitePawn);
+}
+
 }  // namespace

@@ -1,0 +1,106 @@
+// The captures view and the variation tree in the real program: both shown beside the board of
+// a two-player game, read through the automation commands they register while the game is
+// played with the mouse: a capture, its take-back and a side line.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <chrono>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "support/staged_program.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class Game {
+  public:
+    explicit Game(e2e::StagedProgram& program) : m_program(program) {}
+
+    // Waits until `command` answers `expected`; the last answer.
+    std::string WaitFor(const std::string& command, const std::string& expected,
+                        double seconds = 30) {
+        std::string answer;
+        for (auto until = Clock::now() + std::chrono::milliseconds(int(seconds * 1000));
+             Clock::now() < until;) {
+            answer = m_program.Command(command);
+            if (answer == expected)
+                return answer;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return answer;
+    }
+
+    // Drags the piece on `from` to `to` on the board and waits for the line to grow.
+    void Move(const std::string& from, const std::string& to) {
+        const std::string before = m_program.Command("line");
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        Point(from, &x0, &y0);
+        Point(to, &x1, &y1);
+        Mouse("press", x0, y0);
+        for (int i = 1; i <= 8; ++i)
+            Mouse("move", x0 + (x1 - x0) * i / 8, y0 + (y1 - y0) * i / 8);
+        Mouse("release", x1, y1);
+        for (auto until = Clock::now() + std::chrono::seconds(30);
+             m_program.Command("line") == before && Clock::now() < until;)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+
+  private:
+    void Point(const std::string& square, int* x, int* y) {
+        std::istringstream in(m_program.Command("square " + square));
+        ASSERT_TRUE(in >> *x >> *y) << "no point for " << square;
+    }
+    void Mouse(const std::string& what, int x, int y) {
+        ASSERT_EQ(m_program.Command("mouse CChessBdView " + what + " " + std::to_string(x) + " " +
+                                    std::to_string(y)),
+                  "ok");
+    }
+
+    e2e::StagedProgram& m_program;
+};
+
+TEST(CaptureTreeViews, TwoPlayersCaptureTakeBackAndPlayASideLine) {
+    e2e::StagedProgram program;
+    pid_t pid = program.Start();
+    ASSERT_TRUE(program.WaitForMainWindow()) << program.ErrorOutput(pid);
+    EXPECT_EQ(program.Command("captures"), "error") << "no captures view yet";
+    ASSERT_EQ(program.Command("command 61466"), "ok");
+    Game game(program);
+    ASSERT_EQ(game.WaitFor("varlist", "error", 5), "error");
+    ASSERT_EQ(program.Command("command 32795"), "ok");
+    ASSERT_EQ(program.Command("command 32794"), "ok");
+    EXPECT_EQ(game.WaitFor("captures", "style 1"), "style 1") << "nothing captured yet";
+    EXPECT_EQ(game.WaitFor("varlist", "0 153 Game"), "0 153 Game") << "a new game: the root";
+
+    // 1. e4 d5 2. exd5: Black's pawn is taken; it shows on Black's pawn line at x 0.
+    game.Move("e2", "e4");
+    game.Move("d7", "d5");
+    game.Move("e4", "d5");
+    EXPECT_EQ(game.WaitFor("captures", "style 1;9 0 136"), "style 1;9 0 136");
+    const std::string line = "0 153 Game;1 364 e4;2 365 d5;3 364 exd5";
+    EXPECT_EQ(game.WaitFor("varlist", line), line) << "every move on the line";
+    ASSERT_EQ(program.Command("grab " + e2e::StagedProgram::OutputFolder() +
+                              "/capture_tree_views_capture.png"),
+              "ok");
+
+    // Take-back: the pawn leaves the captures; 2. Nc3 instead makes a side line beside exd5,
+    // in figurines (the White knight 0x83), and exd5 is off the line now.
+    ASSERT_EQ(program.Command("command 32775"), "ok");
+    EXPECT_EQ(game.WaitFor("captures", "style 1"), "style 1");
+    game.Move("b1", "c3");
+    const std::string side = "0 153 Game;1 364 e4;2 365 d5;3 361 exd5;3 364 <83>c3";
+    EXPECT_EQ(game.WaitFor("varlist", side), side);
+    ASSERT_EQ(program.Command("grab " + e2e::StagedProgram::OutputFolder() +
+                              "/capture_tree_views_side_line.png"),
+              "ok");
+
+    ASSERT_EQ(program.Command("close"), "ok");
+    auto code = program.WaitExit(pid, 30);
+    ASSERT_TRUE(code) << program.ErrorOutput(pid);
+    EXPECT_EQ(*code, 0) << program.ErrorOutput(pid);
+}
+
+}  // namespace
