@@ -7,10 +7,6 @@ class CMoveListView : public CView {
     DECLARE_DYNCREATE(CMoveListView)
 };
 
-class CClockView : public CView {
-    DECLARE_DYNCREATE(CClockView)
-};
-
 class CVarListView : public CView {
     DECLARE_DYNCREATE(CVarListView)
 };

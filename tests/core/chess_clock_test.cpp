@@ -23,8 +23,7 @@ class ClockViewRecorder : public win::WindowObject {
     }
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
         if (message == UM_CLOCK_TIME)
-            times[wParam ? 1 : 0].push_back(
-                reinterpret_cast<const CTimeSpan*>(lParam)->GetTotalSeconds());
+            times[wParam ? 1 : 0].push_back(int64_t(lParam));
         else
             others.push_back({message, wParam});
         return 0;
