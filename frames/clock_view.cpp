@@ -11,6 +11,7 @@
 #include "core/window_handles.h"
 #include "frames/child_frames.h"
 #include "frames/clock_settings.h"
+#include "frames/main_frame.h"
 #include "frames/view_broadcast.h"
 #include "platform/afx/automation.h"
 #include "platform/afx/client_dc.h"
@@ -18,6 +19,7 @@
 #include "platform/afx/frame_wnd.h"
 #include "platform/afx/menu.h"
 #include "platform/afx/msgbox.h"
+#include "platform/gdi/brush.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/font.h"
 #include "resources/string_ids.h"
@@ -52,8 +54,14 @@ CClockView* TheClockView() {
     return handle ? dynamic_cast<CClockView*>(CWnd::FromHandle(handle)) : nullptr;
 }
 
-// "clock": the text the view draws; "clock command <id>": posts WM_COMMAND <id> to the view.
 std::string ClockAutomation(const std::string& rest) {
+    if (rest.find("open") != std::string::npos) {
+        auto* main = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+        if (!main)
+            return "error no main window";
+        main->ShowViewOfClass(TheApp().m_pClockTemplate, RUNTIME_CLASS(CClockView));
+        return TheClockView() ? "ok" : "error not opened";
+    }
     CClockView* view = TheClockView();
     if (!view)
         return "error no clock view";
@@ -66,6 +74,10 @@ std::string ClockAutomation(const std::string& rest) {
 }
 
 }  // namespace
+
+void RegisterClockViewAutomation() {
+    win::RegisterAutomationCommand("clock", ClockAutomation);
+}
 
 // ---- Life cycle ---------------------------------------------------------------------------------
 
@@ -84,7 +96,6 @@ void CClockView::OnInitialUpdate() {
     SetModeCaption(Settings()[core::kSetClockMode]);
     TheApp().SetViewOpen(kViewClock);
     TheApp().m_clockChannel.Write(kClockCmdPostTimes);
-    win::RegisterAutomationCommand("clock", ClockAutomation);
     CView::OnInitialUpdate();
 }
 
@@ -150,6 +161,9 @@ void CClockView::DrawClocks(CDC* dc) {
         return;
     CFont* old = m_pFont->GetSafeHandle() ? dc->SelectObject(m_pFont) : nullptr;
     CRect rect = m_client;
+    // The whole line goes at once: a shorter text (a fallen mark) leaves nothing of the last.
+    CBrush background(dc->GetBkColor());
+    dc->FillRect(&rect, &background);
     const std::string text = ClockText();
     dc->DrawText(text.c_str(), int(text.size()), &rect, kDrawFormat);
     if (old)

@@ -119,6 +119,10 @@ class CClockView : public CView {
     int m_fontHeight = 0;
 };
 
+// The automation verb "clock": the text the clock view draws; "clock open" opens the view as the
+// View menu does; "clock command <id>" posts a command to the view.
+void RegisterClockViewAutomation();
+
 // Asks for hours (0-100), minutes and seconds (0-59); OK gives the span.
 class CSetTimeDlg : public CDialog {
   public:
