@@ -68,14 +68,16 @@ class RecordingMainFrame : public CMainFrame {
     }
 };
 
-// Runs `act` on the modal window once one is up (the dialog object behind it). The poll ends
-// with it; a test that expects no modal window deletes the poll itself.
-QTimer* WhenModal(std::function<void(CWnd*)> act) {
+// Runs `act` on the modal dialog of template `templateId` once it is up (the dialog object behind
+// it). The poll ends with it; a test that expects no modal window deletes the poll itself.
+QTimer* WhenModal(UINT templateId, std::function<void(CWnd*)> act) {
     auto* poll = new QTimer;
     poll->setInterval(10);
-    QObject::connect(poll, &QTimer::timeout, [poll, act] {
+    QObject::connect(poll, &QTimer::timeout, [poll, act, templateId] {
+        // The dialog asked for, shown: not one that is still going away.
         QWidget* modal = QApplication::activeModalWidget();
-        if (!modal)
+        auto* dialog = modal ? dynamic_cast<CDialog*>(CWnd::FromWidget(modal)) : nullptr;
+        if (!dialog || dialog->GetTemplateId() != templateId || !modal->isVisible())
             return;
         poll->stop();
         poll->deleteLater();
@@ -144,9 +146,10 @@ class ClockViewGui : public testing::Test {
 
     void TearDown() override {
         win::SetPopupMenuResponder(nullptr);
-        if (app->m_pMainWnd)
-            app->m_pMainWnd->DestroyWindow();
+        // Not the main window any more when it goes: no quit is posted to end the next test's
+        // modal loops.
         app->m_pMainWnd = nullptr;
+        main->DestroyWindow();
         QApplication::processEvents();
         win::SetMessageBoxResponder(nullptr);
         app->m_clockChannel.Attach(nullptr, nullptr);
@@ -420,7 +423,7 @@ TEST_F(ClockViewGui, TheTimeExpiredNoticeNamesTheSideAndCancelAsksForANewGame) {
         main->commands.clear();
         std::string shown;
         UINT templateId = 0;
-        WhenModal([&](CWnd* w) {
+        WhenModal(IDD_TIME_EXPIRED, [&](CWnd* w) {
             auto* dialog = dynamic_cast<CDialog*>(w);
             ASSERT_NE(dialog, nullptr);
             templateId = dialog->GetTemplateId();
@@ -445,7 +448,7 @@ TEST_F(ClockViewGui, InANetworkGameAFallOnlyMarksTheSide) {
     ASSERT_NE(view, nullptr);
     app->m_networkGame = 1;
     bool modal = false;
-    QTimer* poll = WhenModal([&](CWnd* w) {
+    QTimer* poll = WhenModal(IDD_TIME_EXPIRED, [&](CWnd* w) {
         modal = true;
         if (auto* dialog = dynamic_cast<CDialog*>(w))
             dialog->EndDialog(IDOK);
@@ -498,12 +501,12 @@ TEST_F(ClockViewGui, SetTimeRefusesBadEntriesAndSendsTheTimeToTheClockThread) {
     CClockView* view = OpenView();
     ASSERT_NE(view, nullptr);
     ClockCommands();
-    WhenModal([](CWnd* w) { dynamic_cast<CDialog*>(w)->EndDialog(IDOK); });
+    WhenModal(IDD_TIME_EXPIRED, [](CWnd* w) { dynamic_cast<CDialog*>(w)->EndDialog(IDOK); });
     view->SendMessage(UM_CLOCK_FLAG, 1, 0);  // the notice comes up: OK
     ASSERT_TRUE(CClockView::Fallen(1));
     std::vector<std::string> refusedFor;
     bool stayedOpen = true;
-    WhenModal([&](CWnd* w) {
+    WhenModal(IDD_SET_TIME, [&](CWnd* w) {
         auto* dialog = dynamic_cast<CSetTimeDlg*>(w);
         ASSERT_NE(dialog, nullptr);
         for (const char* bad : {"101", "1x"}) {
@@ -534,7 +537,7 @@ TEST_F(ClockViewGui, SetTimeRefusesBadEntriesAndSendsTheTimeToTheClockThread) {
     // With the clock off the commands do nothing.
     app->m_settings[core::kSetClockRunning] = 0;
     bool modal = false;
-    QTimer* poll = WhenModal([&](CWnd* w) {
+    QTimer* poll = WhenModal(IDD_SET_TIME, [&](CWnd* w) {
         modal = true;
         dynamic_cast<CDialog*>(w)->EndDialog(IDCANCEL);
     });
