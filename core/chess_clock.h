@@ -48,7 +48,7 @@ enum ClockCommand : uint8_t {
     kClockCmdBlackRuns = 3,  // White has moved
     kClockCmdQuit = 5,
     kClockCmdPostTimes = 6,
-    kClockCmdSettings = 7,  // arguments in bytes 1-13 (ClockSettingsArgs)
+    kClockCmdSettings = 7,  // arguments in bytes 1-17 (ClockSettingsArgs)
     kClockCmdPause = 8,
     kClockCmdResume = 9,
     kClockCmdSetTime = 10,  // byte 1 the side, bytes 2-5 its new time in seconds (little-endian)

@@ -271,10 +271,14 @@ LRESULT CClockView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         case UM_HIDE_VIEW:
             if (CFrameWnd* frame = GetParentFrame())
                 frame->ShowWindow(message == UM_SHOW_VIEW ? SW_SHOW : SW_HIDE);
+            if (message == UM_SHOW_VIEW)
+                TheApp().SetViewOpen(kViewClock);
+            else
+                TheApp().ClearViewOpen(kViewClock);
             return 0;
         case UM_CLOSE_VIEW_MSG:
             if (CFrameWnd* frame = GetParentFrame())
-                frame->DestroyWindow();
+                frame->PostMessage(WM_CLOSE, 0, 0);
             return 0;
         default:
             return CView::WindowProc(message, wParam, lParam);

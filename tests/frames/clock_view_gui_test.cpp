@@ -239,9 +239,8 @@ TEST_F(ClockViewGui, OpensAtItsRecordAsksForTheTimesAndStoresItsPlaceWhenClosed)
     EXPECT_EQ(large.top, 0);
     EXPECT_EQ(large.right, 464);
     EXPECT_EQ(large.bottom, 70);
-    frame->DestroyWindow();
-    QApplication::processEvents();
-    EXPECT_EQ(g_hClockView.load(), nullptr);
+    view->SendMessage(0x430, 0, 0);  // closes the frame
+    ASSERT_TRUE(QTest::qWaitFor([] { return g_hClockView.load() == nullptr; }, 10000));
     EXPECT_FALSE(app->IsViewOpen(kViewClock));
     const core::WindowRecord stored = app->m_settings.windows[core::kRecordClock];
     EXPECT_EQ(stored.right - stored.left, 464);
