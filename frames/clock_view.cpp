@@ -329,7 +329,7 @@ void CClockView::OnClockFlag(int side) {
             notice.SetSide(side);
             if (notice.DoModal() == IDCANCEL) {
                 if (CWnd* main = AfxGetMainWnd())
-                    main->PostMessage(WM_COMMAND, ID_CLOCK_NEW_GAME, 0);
+                    main->PostMessage(WM_COMMAND, CClockView::kCmdNewGame, 0);
             } else {
                 Invalidate(TRUE);
             }
@@ -382,14 +382,14 @@ void CClockView::OnRButtonDown(UINT, POINT point) {
 
 BOOL CClockView::OnCommandTable(UINT id, int code, CCmdUI* cmdUI) {
     static const win::CommandEntry<CClockView> table[] = {
-        win::OnCommand<CClockView>(ID_CLOCK_SETTINGS, &CClockView::OnClockSettings),
-        win::OnCommand<CClockView>(ID_CLOCK_NOTHING, &CClockView::OnNothing),
-        win::OnCommand<CClockView>(ID_CLOCK_PAUSE, &CClockView::OnPause),
-        win::OnCommand<CClockView>(ID_CLOCK_RESUME, &CClockView::OnResume),
-        win::OnCommand<CClockView>(ID_CLOCK_COMPACT, &CClockView::OnCompact),
-        win::OnCommand<CClockView>(ID_CLOCK_LARGE, &CClockView::OnLarge),
-        win::OnCommand<CClockView>(ID_CLOCK_SET_WHITE, &CClockView::OnSetWhiteTime),
-        win::OnCommand<CClockView>(ID_CLOCK_SET_BLACK, &CClockView::OnSetBlackTime),
+        win::OnCommand<CClockView>(CClockView::kCmdSettings, &CClockView::OnClockSettings),
+        win::OnCommand<CClockView>(CClockView::kCmdNothing, &CClockView::OnNothing),
+        win::OnCommand<CClockView>(CClockView::kCmdPause, &CClockView::OnPause),
+        win::OnCommand<CClockView>(CClockView::kCmdResume, &CClockView::OnResume),
+        win::OnCommand<CClockView>(CClockView::kCmdCompact, &CClockView::OnCompact),
+        win::OnCommand<CClockView>(CClockView::kCmdLarge, &CClockView::OnLarge),
+        win::OnCommand<CClockView>(CClockView::kCmdSetWhite, &CClockView::OnSetWhiteTime),
+        win::OnCommand<CClockView>(CClockView::kCmdSetBlack, &CClockView::OnSetBlackTime),
         win::OnCommand<CClockView>(57600, &CClockView::OnFileNew),
         win::OnCommand<CClockView>(57601, &CClockView::OnFileOpen),
         win::OnCommand<CClockView>(57603, &CClockView::OnFileSave),

@@ -23,18 +23,6 @@ constexpr UINT IDD_SET_TIME = 357;
 constexpr UINT IDD_TIME_EXPIRED = 358;
 constexpr UINT IDC_TIME_EXPIRED_TEXT = 1303;
 
-// The view's commands.
-constexpr UINT ID_CLOCK_SETTINGS = 32839;
-constexpr UINT ID_CLOCK_NOTHING = 32840;
-constexpr UINT ID_CLOCK_PAUSE = 32879;
-constexpr UINT ID_CLOCK_RESUME = 32881;
-constexpr UINT ID_CLOCK_COMPACT = 32885;
-constexpr UINT ID_CLOCK_LARGE = 32886;
-constexpr UINT ID_CLOCK_SET_WHITE = 32904;
-constexpr UINT ID_CLOCK_SET_BLACK = 32905;
-// The main frame's new game, which the time-expired notice's Cancel asks for.
-constexpr UINT ID_CLOCK_NEW_GAME = 32771;
-
 // What a flag fall leads to, after the mark and the sound.
 enum class FlagFallAction {
     kNothing,     // a network game: the peer's clock decides
@@ -47,6 +35,19 @@ class CClockView : public CView {
     DECLARE_DYNCREATE(CClockView)
 
   public:
+    // The view's commands (from its context menus; the main frame's clock settings forwards
+    // to the first).
+    static constexpr UINT kCmdSettings = 32839;
+    static constexpr UINT kCmdNothing = 32840;
+    static constexpr UINT kCmdPause = 32879;
+    static constexpr UINT kCmdResume = 32881;
+    static constexpr UINT kCmdCompact = 32885;
+    static constexpr UINT kCmdLarge = 32886;
+    static constexpr UINT kCmdSetWhite = 32904;
+    static constexpr UINT kCmdSetBlack = 32905;
+    // The main frame's new game, which the time-expired notice's Cancel asks for.
+    static constexpr UINT kCmdNewGame = 32771;
+
     // Frame track sizes set at the first size.
     static constexpr SIZE kMinTrack{140, 56};
     static constexpr SIZE kMaxTrack{640, 100};

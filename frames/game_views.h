@@ -1,6 +1,7 @@
 // The game views shown beside the board: move list, clocks, variation list, captured pieces.
 #pragma once
 
+#include "frames/clock_view.h"  // the clock view has files of its own
 #include "platform/afx/view.h"
 
 class CMoveListView : public CView {

@@ -232,7 +232,7 @@ TEST_F(ClockViewGui, OpensAtItsRecordAsksForTheTimesAndStoresItsPlaceWhenClosed)
     EXPECT_EQ(frame->GetWindowText().str(), "Clock Mode: Hour Glass");
 
     // Large size, then closed: the record keeps where it was.
-    view->SendMessage(WM_COMMAND, ID_CLOCK_LARGE, 0);
+    view->SendMessage(WM_COMMAND, CClockView::kCmdLarge, 0);
     QApplication::processEvents();
     const core::WindowRecord large = RecordOf(frame);
     EXPECT_EQ(large.left, 0);
@@ -378,10 +378,10 @@ TEST(ClockFontFit, GrowsInStepsOfTenAndGivesUpAboveTwoHundred) {
 TEST_F(ClockViewGui, TheFontFollowsTheWindowSize) {
     CClockView* view = OpenView();
     ASSERT_NE(view, nullptr);
-    view->SendMessage(WM_COMMAND, ID_CLOCK_COMPACT, 0);
+    view->SendMessage(WM_COMMAND, CClockView::kCmdCompact, 0);
     QApplication::processEvents();
     const int compact = view->FontHeight();
-    view->SendMessage(WM_COMMAND, ID_CLOCK_LARGE, 0);
+    view->SendMessage(WM_COMMAND, CClockView::kCmdLarge, 0);
     QApplication::processEvents();
     const int large = view->FontHeight();
     EXPECT_GE(compact, 2);
@@ -437,7 +437,7 @@ TEST_F(ClockViewGui, TheTimeExpiredNoticeNamesTheSideAndCancelAsksForANewGame) {
         EXPECT_EQ(shown, Text(c.side ? kTextBlackTimeExpired : kTextWhiteTimeExpired));
         EXPECT_TRUE(CClockView::Fallen(c.side));
         const bool asked = std::find(main->commands.begin(), main->commands.end(),
-                                     ID_CLOCK_NEW_GAME) != main->commands.end();
+                                     CClockView::kCmdNewGame) != main->commands.end();
         EXPECT_EQ(asked, c.newGame);
     }
 }
@@ -468,7 +468,7 @@ TEST_F(ClockViewGui, TheContextMenuFollowsTheRunningFlagAndIsRefusedInProfileAnd
     std::vector<UINT> firstItems;
     win::SetPopupMenuResponder([&](const CMenu& menu) -> UINT {
         firstItems.push_back(menu.Items().empty() ? 0 : menu.Items().front().id);
-        return ID_CLOCK_LARGE;
+        return CClockView::kCmdLarge;
     });
     auto rightClick = [&] {
         QTest::mouseClick(view->GetWidget(), Qt::RightButton, {}, QPoint(20, 10));
@@ -478,7 +478,7 @@ TEST_F(ClockViewGui, TheContextMenuFollowsTheRunningFlagAndIsRefusedInProfileAnd
     rightClick();
     g_clockShownRunning = 0;
     rightClick();
-    EXPECT_EQ(firstItems, (std::vector<UINT>{ID_CLOCK_PAUSE, ID_CLOCK_RESUME}));
+    EXPECT_EQ(firstItems, (std::vector<UINT>{CClockView::kCmdPause, CClockView::kCmdResume}));
     const core::WindowRecord large = RecordOf(view->GetParentFrame());
     EXPECT_EQ(large.right - large.left, 464) << "the chosen command reaches the view";
 
@@ -521,7 +521,7 @@ TEST_F(ClockViewGui, SetTimeRefusesBadEntriesAndSendsTheTimeToTheClockThread) {
         dialog->SetDlgItemText(1234, "9");
         Click(dialog->GetDlgItem(IDOK));
     });
-    view->SendMessage(WM_COMMAND, ID_CLOCK_SET_BLACK, 0);
+    view->SendMessage(WM_COMMAND, CClockView::kCmdSetBlack, 0);
     EXPECT_EQ(refusedFor, (std::vector<std::string>{"101", "1x"}));
     EXPECT_TRUE(stayedOpen);
     const auto commands = ClockCommands();
@@ -540,7 +540,7 @@ TEST_F(ClockViewGui, SetTimeRefusesBadEntriesAndSendsTheTimeToTheClockThread) {
         modal = true;
         dynamic_cast<CDialog*>(w)->EndDialog(IDCANCEL);
     });
-    view->SendMessage(WM_COMMAND, ID_CLOCK_SET_WHITE, 0);
+    view->SendMessage(WM_COMMAND, CClockView::kCmdSetWhite, 0);
     QApplication::processEvents();
     EXPECT_FALSE(modal);
     delete poll;
