@@ -146,7 +146,7 @@ void RegisterProgramAutomation() {
     win::RegisterAutomationCommand("line", LineText);
     win::RegisterAutomationCommand("board", BoardText);
     win::RegisterAutomationCommand("square", SquarePoint);
+    RegisterClockViewAutomation();
     win::RegisterAutomationCommand("grabboard", GrabBoard);
     win::RegisterAutomationCommand("boardtitle", BoardTitle);
-    RegisterClockViewAutomation();
 }
