@@ -65,6 +65,9 @@ void SetSuddenDeathOfFiveSeconds(e2e::StagedProgram& program) {
     ASSERT_EQ(program.Command("dialogtext 1232 0"), "ok");
     ASSERT_EQ(program.Command("dialogtext 1233 0"), "ok");
     ASSERT_EQ(program.Command("dialogtext 1234 5"), "ok");
+    ASSERT_EQ(
+        program.Command("grabdialog " + e2e::StagedProgram::OutputFolder() + "/clock_settings.png"),
+        "ok");
     ASSERT_EQ(program.Command("dialogok"), "ok");
     ASSERT_TRUE(WaitUntil([&] { return program.Command("dialog") == "error no dialog"; }));
 }
