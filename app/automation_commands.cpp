@@ -24,6 +24,7 @@
 #include "core/game_trees.h"
 #include "core/move_record.h"
 #include "frames/captures_view.h"
+#include "frames/clock_view.h"
 #include "frames/main_frame.h"
 #include "frames/var_list_view.h"
 #include "platform/afx/automation.h"
@@ -177,6 +178,7 @@ void RegisterProgramAutomation() {
     win::RegisterAutomationCommand("line", LineText);
     win::RegisterAutomationCommand("board", BoardText);
     win::RegisterAutomationCommand("square", SquarePoint);
+    RegisterClockViewAutomation();
     win::RegisterAutomationCommand("grabboard", GrabBoard);
     win::RegisterAutomationCommand("boardtitle", BoardTitle);
     win::RegisterAutomationCommand("boardtitles", BoardTitles);

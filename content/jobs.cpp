@@ -250,7 +250,7 @@ core::UserSettings DefaultUserSettings() {
     place(core::kRecordBoard, 0, 0, 560, 580);
     place(core::kRecordMoveList, 570, 0, 850, 380);
     place(core::kRecordVarList, 570, 390, 850, 580);
-    place(core::kRecordClock, 860, 0, 1120, 170);
+    place(core::kRecordClock, 860, 0, 1120, 80);  // within the clock's 140 x 56 to 640 x 100
     place(core::kRecordCaptures, 860, 180, 1120, 380);
     return s;
 }
@@ -287,6 +287,19 @@ bool AddAllJobs(Generator& g, std::string* error) {
                  [](const Paths&) { return DefaultProfileText(); });
     AddFixedFile(staged, "winpos.cfg", "kestrix/winpos.cfg",
                  [windows](const Paths&) { return windows; });
+    // The clock settings sheet's help texts, on the data disc.
+    for (const char* name : kClockHelpTexts) {
+        const std::string file = name;
+        if (!fs::is_regular_file(g.GetPaths().source + "/clock_help/" + file)) {
+            *error = "cannot read clock_help/" + file;
+            return false;
+        }
+        AddFixedFile(staged, "clock help " + file, "disc1/" + file, [file](const Paths& p) {
+            std::string text;
+            ReadFile(p.source + "/clock_help/" + file, &text);
+            return text;
+        });
+    }
     for (int d : {1, 2}) {
         const std::string n = std::to_string(d);
         AddFixedFile(staged, "disc" + n, "disc" + n + "/disc" + n + ".id",

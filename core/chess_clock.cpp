@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cstring>
 
 #include "core/user_settings.h"
@@ -42,6 +43,22 @@ int32_t WholeSeconds(CTimeSpan span) {
 
 int HmsToSeconds(int hours, int minutes, int seconds) {
     return hours * 3600 + minutes * 60 + seconds;
+}
+
+void ClockSettingsArgs::SetMoves(int moves1, int moves2) {
+    const int moves[2] = {std::clamp(moves1, 0, 0xFFFF), std::clamp(moves2, 0, 0xFFFF)};
+    for (int i = 0; i < 2; ++i) {
+        bytes[11 + i] = int8_t(uint8_t(moves[i]));
+        bytes[13 + 2 * i] = int8_t(uint8_t(moves[i]));
+        bytes[14 + 2 * i] = int8_t(uint8_t(moves[i] >> 8));
+    }
+}
+
+int ClockSettingsArgs::Moves(int which) const {
+    const int i = which == 2 ? 1 : 0;
+    const int cut = bytes[11 + i];
+    const int whole = int(uint8_t(bytes[13 + 2 * i])) | int(uint8_t(bytes[14 + 2 * i])) << 8;
+    return (whole & 0xFF) == (cut & 0xFF) ? whole : cut;
 }
 
 ChessClock& TheClock() {
@@ -320,7 +337,7 @@ void ChessClock::ApplyReceivedSettings(const ClockSettingsArgs& args) {
         case kClockOnePeriod:
         case kClockTwoPeriods:
         case kClockThreePeriods:
-            SetUpPeriods(mode, a[11], p1, a[12], p2, p3);
+            SetUpPeriods(mode, args.Moves(1), p1, args.Moves(2), p2, p3);
             break;
         case kClockHourGlass:
             base = Seconds(HmsToSeconds(0, a[2], a[3]));
@@ -515,8 +532,16 @@ void ChessClock::Resume() {
 }
 
 void ChessClock::PostTime(int side) {
-    m_posted[side] = m_remaining[side];
-    PostToClockView(UM_CLOCK_TIME, WPARAM(side), reinterpret_cast<LPARAM>(&m_posted[side]));
+    // By value: the clock thread charges the field again before the GUI reads the message.
+    PostToClockView(UM_CLOCK_TIME, WPARAM(side), LPARAM(m_remaining[side].GetTotalSeconds()));
+}
+
+void ChessClock::SendSetTime(ClockChannel& channel, int side, CTimeSpan span) {
+    const int64_t seconds = std::clamp<int64_t>(span.GetTotalSeconds(), 0, INT32_MAX);
+    uint8_t args[5] = {uint8_t(side ? 1 : 0)};
+    for (int i = 0; i < 4; ++i)
+        args[1 + i] = uint8_t(uint64_t(seconds) >> (8 * i));
+    channel.Write(kClockCmdSetTime, args, sizeof args);
 }
 
 void ChessClock::PostTimes() {
@@ -559,6 +584,17 @@ bool ActOnCommand(ChessClock& clock, const uint8_t* block) {
         case kClockCmdResume:
             clock.ResumeTicking();
             break;
+        case kClockCmdSetTime: {
+            int64_t seconds = 0;
+            for (int i = 0; i < 4; ++i)
+                seconds |= int64_t(block[2 + i]) << (8 * i);
+            if (block[1])
+                clock.SetBlackTime(CTimeSpan(seconds));
+            else
+                clock.SetWhiteTime(CTimeSpan(seconds));
+            clock.PostTimes();
+            break;
+        }
         default:
             break;
     }

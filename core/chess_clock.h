@@ -25,7 +25,7 @@ class UserSettings;
 
 // Messages to the clock view.
 constexpr UINT UM_CLOCK_RESET = 0x415;  // a new set-up: captions from the mode
-constexpr UINT UM_CLOCK_TIME = 0x417;   // wParam side, lParam const CTimeSpan* (read at once)
+constexpr UINT UM_CLOCK_TIME = 0x417;   // wParam side, lParam its remaining whole seconds
 constexpr UINT UM_CLOCK_FLAG = 0x418;   // wParam side whose flag fell
 constexpr UINT UM_CLOCK_OFF = 0x437;    // no clock
 
@@ -48,9 +48,10 @@ enum ClockCommand : uint8_t {
     kClockCmdBlackRuns = 3,  // White has moved
     kClockCmdQuit = 5,
     kClockCmdPostTimes = 6,
-    kClockCmdSettings = 7,  // arguments in bytes 1-13 (ClockSettingsArgs)
+    kClockCmdSettings = 7,  // arguments in bytes 1-17 (ClockSettingsArgs)
     kClockCmdPause = 8,
     kClockCmdResume = 9,
+    kClockCmdSetTime = 10,  // byte 1 the side, bytes 2-5 its new time in seconds (little-endian)
 };
 
 // The clock command block: byte 0 the command, bytes 1-19 its arguments. Written under the clock
@@ -77,11 +78,19 @@ class ClockChannel {
     std::deque<std::vector<uint8_t>> m_queue;
 };
 
-// Bytes 1-13 of a settings command (signed): mode; unused; hours, minutes, seconds of period 1
-// (hour glass: minutes and seconds in 3 and 4); period 2 (Fischer: the increment's minutes and
-// seconds in 6 and 7); period 3; moves in period 1; moves in period 2.
+// Bytes 1-19 of a settings command (signed): 1 mode; 2 the count of value bytes that follow; 3-5
+// hours, minutes, seconds of period 1 (hour glass: minutes and seconds in 3 and 4); 6-8 period 2
+// (Fischer: the increment's minutes and seconds in 6 and 7); 9-11 period 3; 12 moves in period
+// 1; 13 moves in period 2. A move count can reach 500, more than a byte holds, so bytes 14-15 and
+// 16-17 carry the two counts whole (unsigned 16-bit, little-endian) beside their cut bytes.
 struct ClockSettingsArgs {
     int8_t bytes[19] = {};
+
+    // Writes both counts: the cut bytes 12 and 13 and the whole ones.
+    void SetMoves(int moves1, int moves2);
+    // Period 1's or 2's count (which 1 or 2): the whole value when it agrees with the cut byte,
+    // else the cut byte as it stands (a sender that wrote only bytes 12 and 13).
+    int Moves(int which) const;
 };
 
 // What the clock needs to know about the game; the game flow fills it in. Empty functions
@@ -165,8 +174,10 @@ class ChessClock {
     void Pause();
     void Resume();
     void PostTimes();
-    // Posts UM_CLOCK_TIME for the side and keeps the span it points to until the next post.
+    // Posts UM_CLOCK_TIME for the side with its remaining seconds.
     void PostTime(int side);
+    // Writes clock command 10: the side's time is set on the clock thread, between two ticks.
+    static void SendSetTime(ClockChannel& channel, int side, CTimeSpan span);
     void FlagFall(int side);
 
   private:
@@ -204,7 +215,6 @@ class ChessClock {
     // Read by other threads while the clock thread writes them.
     std::atomic<int> m_running{-1};
     std::atomic<bool> m_paused{false};
-    CTimeSpan m_posted[2];
     core::UserSettings* m_settings = nullptr;
     ClockChannel* m_channel = nullptr;
     ClockGameQuery m_query;

@@ -127,3 +127,15 @@ constexpr unsigned int kTextCapturesTitle = TextId(61648);
 constexpr unsigned int kTextTreeResigned = TextId(61621);  // "%s." after it
 constexpr unsigned int kTextTreeDrawn = TextId(61622);     // "%s." after it
 constexpr unsigned int kTextTreeRoot = TextId(61652);
+// ---- The clock view, its dialogs and the clock settings sheet -----------------------------------
+constexpr unsigned int kTextWhiteTimeExpired = TextId(61570);
+constexpr unsigned int kTextBlackTimeExpired = TextId(61571);
+constexpr unsigned int kTextClockInProfileGame = TextId(61646);
+constexpr unsigned int kTextClockFallen = TextId(61650);
+constexpr unsigned int kTextClockOff = TextId(61651);
+constexpr unsigned int kTextClockWhite = TextId(61657);
+constexpr unsigned int kTextClockBlack = TextId(61658);
+constexpr unsigned int kTextFischerBothZero = TextId(61502);
+constexpr unsigned int kTextFischerBaseZero = TextId(61503);
+constexpr unsigned int kTextFischerIncrementZero = TextId(61504);
+constexpr unsigned int kTextHourGlassZero = TextId(61505);

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <climits>
+#include <string>
 #include <vector>
 
 #include "core/chess_clock.h"
@@ -23,8 +24,7 @@ class ClockViewRecorder : public win::WindowObject {
     }
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
         if (message == UM_CLOCK_TIME)
-            times[wParam ? 1 : 0].push_back(
-                reinterpret_cast<const CTimeSpan*>(lParam)->GetTotalSeconds());
+            times[wParam ? 1 : 0].push_back(int64_t(lParam));
         else
             others.push_back({message, wParam});
         return 0;
@@ -269,6 +269,32 @@ TEST_F(ChessClockTest, SetUpFromSettingsAndReceivedSettings) {
     }
 }
 
+// Move counts above 127 reach the clock whole through the spare bytes, beside their cut bytes;
+// a block with only the cut bytes still reads as it did.
+TEST_F(ChessClockTest, SettingsCommandCarriesWholeMoveCounts) {
+    struct Case {
+        int moves1, moves2;
+    } cases[] = {{40, 0}, {127, 128}, {200, 255}, {300, 500}, {0, 256}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.moves1) + " " + std::to_string(c.moves2));
+        ClockSettingsArgs args;
+        args.bytes[0] = kClockTwoPeriods;
+        args.bytes[2] = 1;  // period 1 one hour
+        args.SetMoves(c.moves1, c.moves2);
+        EXPECT_EQ(uint8_t(args.bytes[11]), uint8_t(c.moves1)) << "the cut byte stays in place";
+        clock.ApplyReceivedSettings(args);
+        EXPECT_EQ(clock.GetPeriodMoves(1), c.moves1);
+        EXPECT_EQ(clock.GetPeriodMoves(2), c.moves2);
+        EXPECT_EQ(settings[core::kSetPeriod1Moves], c.moves1);
+        EXPECT_EQ(settings[core::kSetPeriod2Moves], c.moves2);
+    }
+    ClockSettingsArgs cutOnly;
+    cutOnly.bytes[11] = 40;
+    cutOnly.bytes[12] = 20;
+    EXPECT_EQ(cutOnly.Moves(1), 40);
+    EXPECT_EQ(cutOnly.Moves(2), 20);
+}
+
 // Move counts straight from the settings file: any value gives a clock whose counts stay sound.
 TEST_F(ChessClockTest, PeriodMoveCountsFromTheFileAreKeptInRange) {
     struct Case {
@@ -436,6 +462,26 @@ TEST_F(ClockThreadTest, TicksTheRunningSideAndEndsOnQuit) {
     EXPECT_TRUE(WaitFor([&] { return !clock.IsPaused(); }));
     Sleep(300);
     EXPECT_EQ(Black(), 300);
+    EXPECT_TRUE(Quit());
+}
+
+// A set time goes through the clock thread: the next tick charges the new time, never the old
+// one, and the post carries the seconds themselves (30 hours here).
+TEST_F(ClockThreadTest, SetTimeIsAppliedOnTheClockThread) {
+    clock.SetUpSuddenDeath(CTimeSpan(300));
+    channel.Write(kClockCmdWhiteRuns);
+    EXPECT_TRUE(WaitFor([&] { return clock.RunningSide() == kWhite; }));
+    now += 10;
+    EXPECT_TRUE(WaitFor([&] { return !view.times[0].empty() && view.times[0].back() == 290; }));
+    ChessClock::SendSetTime(channel, kWhite, CTimeSpan(0, 30, 0, 0));
+    ChessClock::SendSetTime(channel, kBlack, CTimeSpan(0, 0, 1, 40));
+    EXPECT_TRUE(WaitFor([&] { return !view.times[0].empty() && view.times[0].back() == 108000; }));
+    EXPECT_TRUE(WaitFor([&] { return !view.times[1].empty() && view.times[1].back() == 100; }));
+    now += 2;
+    EXPECT_TRUE(WaitFor([&] { return view.times[0].back() == 107998; }));
+    EXPECT_EQ(clock.GetWhiteStart().GetTotalSeconds(), 108000);
+    EXPECT_EQ(settings[core::kSetWhiteStartTime], 108000);
+    EXPECT_EQ(settings[core::kSetBlackStartTime], 100);
     EXPECT_TRUE(Quit());
 }
 

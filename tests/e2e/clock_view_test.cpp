@@ -1,0 +1,124 @@
+// The real program's clock view: opened as the View menu opens it, read through its "clock"
+// verb, set to sudden death of five seconds through its settings sheet worked by the dialog
+// verbs, and the flag fall that follows in a two-player game: the time-expired notice names the
+// side, OK shows the fallen mark, and a second fall's notice is ended with Cancel.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "common/dialog_automation.h"
+#include "common/real_resources.h"
+#include "support/staged_program.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using testing_support::DialogState;
+using testing_support::ParseDialog;
+
+template <typename Pred>
+bool WaitUntil(Pred done, double seconds = 30) {
+    for (auto until = Clock::now() + std::chrono::milliseconds(int(seconds * 1000));
+         Clock::now() < until;) {
+        if (done())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return done();
+}
+
+DialogState WaitForDialog(e2e::StagedProgram& program,
+                          const std::function<bool(const DialogState&)>& ready,
+                          double seconds = 30) {
+    DialogState last;
+    WaitUntil(
+        [&] {
+            auto state = ParseDialog(program.Command("dialog"));
+            if (state)
+                last = *state;
+            return state && ready(*state);
+        },
+        seconds);
+    return last;
+}
+
+bool Visible(const DialogState& s, unsigned id) {
+    const auto* c = s.Find(id);
+    return c && c->flags.find('v') != std::string::npos;
+}
+
+// Sets sudden death of 0:00:05 through the clock settings sheet, as a user would.
+void SetSuddenDeathOfFiveSeconds(e2e::StagedProgram& program) {
+    ASSERT_EQ(program.Command("command 32910"), "ok");
+    DialogState sheet = WaitForDialog(program, [](const DialogState& s) { return s.Find(1216); });
+    ASSERT_EQ(sheet.title, "Clock Settings");
+    ASSERT_EQ(program.Command("dialogradio 1216"), "ok");
+    // The sudden-death page is the second tab.
+    ASSERT_EQ(program.Command("dialogkey Ctrl+Tab"), "ok");
+    sheet = WaitForDialog(program, [](const DialogState& s) { return Visible(s, 1227); });
+    ASSERT_TRUE(Visible(sheet, 1227)) << "the sudden-death page did not come up";
+    ASSERT_EQ(program.Command("dialogradio 1227"), "ok");
+    WaitForDialog(program, [](const DialogState& s) { return s.Find(1232)->Enabled(); });
+    ASSERT_EQ(program.Command("dialogtext 1232 0"), "ok");
+    ASSERT_EQ(program.Command("dialogtext 1233 0"), "ok");
+    ASSERT_EQ(program.Command("dialogtext 1234 5"), "ok");
+    ASSERT_EQ(
+        program.Command("grabdialog " + e2e::StagedProgram::OutputFolder() + "/clock_settings.png"),
+        "ok");
+    ASSERT_EQ(program.Command("dialogok"), "ok");
+    ASSERT_TRUE(WaitUntil([&] { return program.Command("dialog") == "error no dialog"; }));
+}
+
+TEST(ClockView, ShowsTheTimesAndAFlagFallAfterSuddenDeathOfFiveSeconds) {
+    testing_support::RealResources resources;
+    ASSERT_TRUE(resources.Loaded());
+    const std::string white = resources.Text(61657), black = resources.Text(61658),
+                      fallen = resources.Text(61650);
+    e2e::StagedProgram program;
+    pid_t pid = program.Start();
+    ASSERT_TRUE(program.WaitForMainWindow()) << program.ErrorOutput(pid);
+    ASSERT_EQ(program.Command("command 61466"), "ok");
+    ASSERT_EQ(program.Command("command 32792"), "ok");
+    // A two-player game runs on thirty minutes each.
+    ASSERT_TRUE(WaitUntil([&] { return program.Command("clock").rfind(white + "  00:", 0) == 0; }))
+        << program.Command("clock");
+    EXPECT_NE(program.Command("clock").find("    " + black + "  00:"), std::string::npos)
+        << program.Command("clock");
+
+    SetSuddenDeathOfFiveSeconds(program);
+    // White is to move: White's time runs out.
+    DialogState notice = WaitForDialog(
+        program, [](const DialogState& s) { return s.templateId == 358; }, 60);
+    ASSERT_EQ(notice.templateId, 358u) << "no time-expired notice: " << program.Command("clock");
+    ASSERT_NE(notice.Find(1303), nullptr);
+    EXPECT_EQ(notice.Find(1303)->text, resources.Text(61570));
+    ASSERT_EQ(program.Command("grabdialog " + e2e::StagedProgram::OutputFolder() +
+                              "/clock_time_expired.png"),
+              "ok");
+    ASSERT_EQ(program.Command("dialogok"), "ok");
+    ASSERT_TRUE(WaitUntil([&] { return program.Command("dialog") == "error no dialog"; }));
+    EXPECT_TRUE(WaitUntil([&] { return program.Command("clock").rfind(fallen + "    ", 0) == 0; }))
+        << program.Command("clock");
+    EXPECT_NE(program.Command("clock").find(black + "  00:00:0"), std::string::npos)
+        << program.Command("clock");
+    EXPECT_EQ(program.Command("grab " + e2e::StagedProgram::OutputFolder() + "/clock_fallen.png"),
+              "ok");
+
+    // The clock set anew falls again; this time the notice ends with Cancel, which asks the
+    // main window for a new game.
+    SetSuddenDeathOfFiveSeconds(program);
+    notice = WaitForDialog(
+        program, [](const DialogState& s) { return s.templateId == 358; }, 60);
+    ASSERT_EQ(notice.templateId, 358u);
+    ASSERT_EQ(program.Command("dialogcancel"), "ok");
+    ASSERT_TRUE(WaitUntil([&] { return program.Command("dialog") == "error no dialog"; }));
+    EXPECT_EQ(program.Command("ping"), "pong");
+
+    EXPECT_EQ(program.Command("close"), "ok");
+    EXPECT_TRUE(program.WaitExit(pid, 30)) << program.ErrorOutput(pid);
+}
+
+}  // namespace
