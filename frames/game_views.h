@@ -3,10 +3,6 @@
 
 #include "platform/afx/view.h"
 
-class CMoveListView : public CView {
-    DECLARE_DYNCREATE(CMoveListView)
-};
-
 class CClockView : public CView {
     DECLARE_DYNCREATE(CClockView)
 };

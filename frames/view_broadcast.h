@@ -7,6 +7,7 @@
 
 constexpr UINT UM_SHOW_VIEW = 0x42e;
 constexpr UINT UM_HIDE_VIEW = 0x42f;
+constexpr UINT UM_CLOSE_VIEW = 0x430;
 
 // The views' handles are those of core/view_handles.h and core/window_handles.h.
 

@@ -114,3 +114,14 @@ constexpr unsigned int kTextLostOnTime = TextId(61543);
 constexpr unsigned int kTextBarGraphNotice = TextId(61498);
 constexpr unsigned int kTextGameInfoTitle = TextId(32789);
 constexpr unsigned int kTextGameGraphTitle = TextId(32797);
+
+// ---- The move list ------------------------------------------------------------------------------
+constexpr unsigned int kTextMoveListTitle = TextId(32791);     // the part after '\n'
+constexpr unsigned int kTextEngineThinking = TextId(57347);    // player type 0
+constexpr unsigned int kTextAdaptiveThinking = TextId(57348);  // player type 1
+constexpr unsigned int kTextType3Thinking = TextId(57349);
+constexpr unsigned int kTextType2Thinking = TextId(57350);
+constexpr unsigned int kTextPeerThinking = TextId(57351);  // player type 6
+constexpr unsigned int kTextMoveListHelp = TextId(61552);
+constexpr unsigned int kTextBriefColumnsOnly = TextId(61553);
+constexpr unsigned int kTextTwoPliesARow = TextId(61632);  // the toolbar's tips, 61632-61636
