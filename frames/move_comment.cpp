@@ -24,7 +24,12 @@ BOOL CMoveCommentDlg::OnInitDialog() {
 void CMoveCommentDlg::DoDataExchange(CDataExchange* dx) {
     CDialog::DoDataExchange(dx);
     DDX_Text(dx, IDC_MOVE_COMMENT_TEXT, m_comment);
-    DDV_MaxChars(dx, m_comment, kMoveCommentMaxChars);
+    // A longer comment (from a game file or a peer) is shown whole, not cut by the edit's limit;
+    // OK then refuses it until it is shortened, and Cancel keeps it as it was.
+    const int shown = m_comment.GetLength();
+    DDV_MaxChars(
+        dx, m_comment,
+        dx->m_bSaveAndValidate || shown <= kMoveCommentMaxChars ? kMoveCommentMaxChars : shown);
 }
 
 namespace {
