@@ -20,6 +20,7 @@
 #include "core/game_trees.h"
 #include "core/move_record.h"
 #include "frames/main_frame.h"
+#include "frames/move_list_view.h"
 #include "platform/afx/automation.h"
 #include "platform/afx/win_app.h"
 
@@ -147,4 +148,5 @@ void RegisterProgramAutomation() {
     win::RegisterAutomationCommand("square", SquarePoint);
     win::RegisterAutomationCommand("grabboard", GrabBoard);
     win::RegisterAutomationCommand("boardtitle", BoardTitle);
+    RegisterMoveListAutomation();
 }

@@ -1,6 +1,11 @@
 #include "frames/move_list_view.h"
 
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QTimer>
+#include <QTreeWidget>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -14,12 +19,15 @@
 #include "core/user_settings.h"
 #include "core/view_handles.h"
 #include "frames/figurine_text.h"
+#include "frames/main_frame.h"
 #include "frames/move_comment.h"
 #include "frames/view_broadcast.h"
+#include "platform/afx/automation.h"
 #include "platform/afx/client_dc.h"
 #include "platform/afx/cstring.h"
 #include "platform/afx/frame_wnd.h"
 #include "platform/afx/msgbox.h"
+#include "platform/afx/win_app.h"
 #include "resources/string_ids.h"
 
 IMPLEMENT_DYNAMIC(CMoveListCtrl, CListCtrl)
@@ -713,4 +721,77 @@ void CMoveListView::OnFileSave() {
 
 void CMoveListView::OnFileSaveAs() {
     TheApp().SaveGameAs();
+}
+
+// ---- Automation ---------------------------------------------------------------------------------
+
+namespace {
+
+std::string Escaped(const std::string& text) {
+    std::string out;
+    for (unsigned char c : text) {
+        if (c < 0x20 || c >= 0x7f || c == '\\' || c == '|' || c == ';') {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02x", c);
+            out += hex;
+        } else {
+            out += char(c);
+        }
+    }
+    return out;
+}
+
+std::string MoveListText(const std::string& what) {
+    CMoveListView* view = TheMoveListView();
+    if (what == "open") {
+        QTimer::singleShot(0, [] {
+            auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+            if (frame)
+                frame->ShowViewOfClass(TheApp().m_pMoveListTemplate, RUNTIME_CLASS(CMoveListView));
+        });
+        return "ok";
+    }
+    if (!view)
+        return "error";
+    CMoveListCtrl& list = view->List();
+    if (what == "status")
+        return std::string(LPCSTR(view->StatusLine().GetText(0)));
+    if (what.rfind("dblclick ", 0) == 0) {
+        auto* tree = qobject_cast<QTreeWidget*>(list.GetWidget());
+        const int row = std::atoi(what.c_str() + 9);
+        if (!tree || row < 0 || row >= tree->topLevelItemCount())
+            return "error";
+        tree->scrollToItem(tree->topLevelItem(row));
+        QWidget* port = tree->viewport();
+        const QPoint at = tree->visualItemRect(tree->topLevelItem(row)).center();
+        const QPointF global = port->mapToGlobal(QPointF(at));
+        auto post = [&](QEvent::Type type) {
+            QCoreApplication::postEvent(
+                port,
+                new QMouseEvent(type, QPointF(at), global, Qt::LeftButton,
+                                type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                                Qt::NoModifier));
+        };
+        post(QEvent::MouseButtonPress);
+        post(QEvent::MouseButtonRelease);
+        post(QEvent::MouseButtonDblClick);
+        post(QEvent::MouseButtonRelease);
+        return "ok";
+    }
+    if (!what.empty())
+        return "error";
+    std::string out =
+        std::to_string(view->ColumnMask()) + " " + std::to_string(list.GetItemCount());
+    for (int r = 0; r < list.GetItemCount(); ++r) {
+        out += ";";
+        for (int c = 0; c < list.GetColumnCount(); ++c)
+            out += (c ? "|" : "") + Escaped(std::string(LPCSTR(list.GetItemText(r, c))));
+    }
+    return out;
+}
+
+}  // namespace
+
+void RegisterMoveListAutomation() {
+    win::RegisterAutomationCommand("movelist", MoveListText);
 }

@@ -149,3 +149,12 @@ class CMoveListView : public CView {
 
 // The move list while it exists, or null.
 CMoveListView* TheMoveListView();
+
+// The automation verb "movelist" (platform/afx/automation.h) of the program:
+//   movelist               what the list shows: "<column mask> <rows>" then, per row, ";" and
+//                          its cells joined by "|"; bytes outside printable ASCII (the
+//                          figurines), '\', '|' and ';' as "\xNN"; "error" without the view
+//   movelist status        the status line's text
+//   movelist open          opens the view beside the active document, as the View command does
+//   movelist dblclick <r>  double-clicks row r as a person would (the comment editor opens)
+void RegisterMoveListAutomation();
