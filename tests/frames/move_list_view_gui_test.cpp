@@ -672,4 +672,36 @@ TEST_F(MoveListTest, FramePlaceFromItsWindowRecord) {
     }
 }
 
+// A comment typed into the editor goes into the game file and comes back with it; so does a
+// comment of 1,100 characters, which the list shows cut to its cell's buffer.
+TEST_F(MoveListTest, CommentsRoundTripThroughASavedGameFile) {
+    Play({"e2e4", "d7d5", "e4d5"});
+    ASSERT_NE(Open(), nullptr);
+    OnDialog([&](CDialog* dialog) {
+        CommentEdit(dialog)->setText("the Scandinavian");
+        dialog->SendMessage(WM_COMMAND, IDOK);
+    });
+    EditMoveComment(GetLineNode(2));
+    const std::string long_(1100, 'y');
+    Comment(3, long_.c_str());
+    const std::string path = install.Root() + "/scandi.gam";
+    app->m_trees.SetTreeName(path.c_str());
+    ASSERT_TRUE(app->m_trees.SaveTree());
+    ASSERT_TRUE(fs::exists(path));
+
+    // Another game, then the file again: the line's plies bring their comments.
+    app->m_trees.CloseTree();
+    ASSERT_TRUE(app->m_trees.CreateWorkingTree("unnamed.tre"));
+    ::SendMessage(g_hMoveListView.load(), UM_MOVELIST_REBUILD, 0, 0);
+    EXPECT_EQ(Rows(), 0);
+    ASSERT_TRUE(app->m_trees.LoadGameTree(path.c_str()));
+    ASSERT_EQ(app->m_trees.Line().line.Count(), 4);
+    ::SendMessage(g_hMoveListView.load(), UM_MOVELIST_REBUILD, 0, 0);
+    ASSERT_NE(GetLineNode(2)->GetComment(), nullptr);
+    EXPECT_STREQ(GetLineNode(2)->GetComment(), "the Scandinavian");
+    EXPECT_EQ(std::string(GetLineNode(3)->GetComment()), long_);
+    EXPECT_EQ(Cell(0, 3), "( the Scandinavian )");
+    EXPECT_EQ(Cell(1, 3), "( " + std::string(1021, 'y'));  // cut to the 1024-byte buffer
+}
+
 }  // namespace
