@@ -704,4 +704,53 @@ TEST_F(MoveListTest, CommentsRoundTripThroughASavedGameFile) {
     EXPECT_EQ(Cell(1, 3), "( " + std::string(1021, 'y'));  // cut to the 1024-byte buffer
 }
 
+// In a two-human game a right click or a selected row shows that row's last ply on the board;
+// in another game the board is left alone.
+TEST_F(MoveListTest, RowClicksShowTheirPositionInATwoHumanGame) {
+    Play({"e2e4", "e7e5", "g1f3"});
+    ASSERT_NE(Open(), nullptr);
+    auto* tree = qobject_cast<QTreeWidget*>(view->List().GetWidget());
+    ASSERT_NE(tree, nullptr);
+    auto rightClick = [&](int row) {
+        const QRect rect = tree->visualItemRect(tree->topLevelItem(row));
+        QTest::mouseMove(tree->viewport(), rect.center());
+        emit tree->customContextMenuRequested(tree->viewport()->mapTo(tree, rect.center()));
+    };
+    rightClick(1);  // White's ply 3 alone on its row
+    ASSERT_EQ(board.shown.size(), 1u);
+    EXPECT_EQ(board.shown[0].first, 0u);
+    EXPECT_EQ(board.shown[0].second, LPARAM(GetLineNode(3)));
+    view->List().SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    ASSERT_EQ(board.shown.size(), 2u);
+    EXPECT_EQ(board.shown[1].first, 1u);
+    EXPECT_EQ(board.shown[1].second, LPARAM(GetLineNode(2)));  // the full row's Black ply
+
+    SetPlayers(kTypeLocal, kTypeEngine);
+    board.shown.clear();
+    rightClick(0);
+    view->List().SetItemState(1, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    EXPECT_TRUE(board.shown.empty());
+}
+
+// In a network game an edited comment goes to the game thread for the peer as command 19 with
+// the ply's index, under the command lock; no answer is awaited.
+TEST_F(MoveListTest, NetworkGameHandsTheCommentToTheGameThread) {
+    Play({"e2e4", "e7e5"});
+    ASSERT_NE(Open(), nullptr);
+    SetPlayers(kTypeLocal, kTypeNetwork);
+    std::memset(app->m_commandBlock, 0, sizeof app->m_commandBlock);
+    ResetEvent(app->m_fanMailEvent);
+    SetMoveComment(GetLineNode(1), "played at once");
+    EXPECT_EQ(app->m_commandBlock[0], kCmdComment);
+    EXPECT_EQ(app->m_commentIndex, 1);
+    EXPECT_STREQ(app->m_commentText, "played at once");
+    EXPECT_EQ(WaitForSingleObject(app->m_fanMailEvent, 0), WAIT_OBJECT_0);
+    // Outside a network game nothing goes to the game thread.
+    SetPlayers(kTypeLocal, kTypeLocal);
+    std::memset(app->m_commandBlock, 0, sizeof app->m_commandBlock);
+    SetMoveComment(GetLineNode(2), "symmetric");
+    EXPECT_EQ(app->m_commandBlock[0], 0);
+    EXPECT_STREQ(GetLineNode(2)->GetComment(), "symmetric");
+}
+
 }  // namespace
