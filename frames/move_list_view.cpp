@@ -235,7 +235,10 @@ void CMoveListView::OnSize(UINT type, int cx, int cy) {
     m_status.MoveWindow(150, cy - 27, cx > 150 ? cx - 150 : 0, 27);
     const int edge = cx / 2;
     m_status.SetParts(1, &edge);
-    PostToView(g_hBoardView, WM_PAINT);
+    // A later size may have uncovered part of the board.
+    if (m_sized)
+        PostToView(g_hBoardView, WM_PAINT);
+    m_sized = true;
 }
 
 // ---- Messages -----------------------------------------------------------------------------------

@@ -139,6 +139,7 @@ class CMoveListView : public CView {
     BOOL m_autoForward = FALSE;
     BOOL m_autoBackward = FALSE;
     UINT_PTR m_timerId = 0;
+    bool m_sized = false;     // the first size has been laid out
     bool m_stepping = false;  // an auto step waits for the game thread's answer
     COLORREF m_textColor = 0;
     COLORREF m_backColor = 0x00FF00;
