@@ -127,5 +127,5 @@ void CToolBarCtrl::AutoSize() {
     if (!bar)
         return;
     const QSize hint = bar->sizeHint();
-    bar->resize(bar->width() > 0 ? bar->width() : hint.width(), hint.height());
+    bar->resize(hint.width(), hint.height());
 }

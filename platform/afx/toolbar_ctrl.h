@@ -56,7 +56,7 @@ class CToolBarCtrl : public CWnd {
     BOOL IsButtonEnabled(int command) const;
     // The tip shown for a button's command ("" when none).
     CString GetButtonTip(int command) const;
-    // Sizes the bar to its buttons' height, keeping its place and width.
+    // Sizes the bar to its buttons, keeping its place.
     void AutoSize();
     // Clicks the button of `command`, as the mouse would; FALSE when there is none.
     BOOL PressButton(int command);

@@ -246,6 +246,15 @@ TEST_F(MoveListTest, OpensAtTemplate130WithItsChildrenTitleAndHandle) {
     // tip from the resource string of its command.
     CToolBarCtrl& bar = view->ToolBar();
     ASSERT_EQ(bar.GetButtonCount(), 7);
+    // Below the list, wide enough for its buttons, left of the status line.
+    RECT barRect{}, listRect{}, client{};
+    view->GetClientRect(&client);
+    bar.GetClientRect(&barRect);
+    view->List().GetClientRect(&listRect);
+    EXPECT_GE(barRect.right, 5 * 16);
+    EXPECT_EQ(bar.GetWidget()->y(), client.bottom - 30);
+    EXPECT_EQ(listRect.bottom, client.bottom - 30);
+    EXPECT_EQ(view->StatusLine().GetWidget()->x(), 150);
     const int commands[] = {0, 61632, 61633, 0, 61634, 61635, 61636};
     QList<QAction*> actions = bar.ToolBarWidget()->actions();
     ASSERT_EQ(actions.size(), 7);
