@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
@@ -765,6 +766,37 @@ TEST_F(MoveListTest, NetworkGameHandsTheCommentToTheGameThread) {
     SetMoveComment(GetLineNode(2), "symmetric");
     EXPECT_EQ(app->m_commandBlock[0], 0);
     EXPECT_STREQ(GetLineNode(2)->GetComment(), "symmetric");
+}
+
+// A click on the Annotation column's title edits the current move's comment; other titles and
+// the toolbar's help ask nothing of the game.
+TEST_F(MoveListTest, AnnotationTitleEditsTheCurrentMovesComment) {
+    Play({"e2e4", "e7e5", "g1f3"});
+    ASSERT_NE(Open(), nullptr);
+    auto* tree = qobject_cast<QTreeWidget*>(view->List().GetWidget());
+    ASSERT_NE(tree, nullptr);
+    int dialogs = 0;
+    auto answer = [&] {
+        OnDialog([&](CDialog* dialog) {
+            ++dialogs;
+            CommentEdit(dialog)->setText("develops");
+            dialog->SendMessage(WM_COMMAND, IDOK);
+        });
+    };
+    answer();
+    emit tree->header()->sectionClicked(1);  // White: nothing
+    emit tree->header()->sectionClicked(3);  // Annotation of the annotated set
+    EXPECT_EQ(dialogs, 1);
+    ASSERT_NE(GetLineNode(3)->GetComment(), nullptr);
+    EXPECT_STREQ(GetLineNode(3)->GetComment(), "develops");
+    view->SendMessage(WM_COMMAND, ID_MOVELIST_TIMED);
+    NMHDR help;
+    help.hwndFrom = view->ToolBar().GetSafeHwnd();
+    help.idFrom = IDC_MOVELIST_TOOLBAR;
+    help.code = TBN_CUSTHELP;
+    ::SendMessage(view->GetSafeHwnd(), WM_NOTIFY, IDC_MOVELIST_TOOLBAR, LPARAM(&help));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], Text(kTextMoveListHelp));
 }
 
 }  // namespace
