@@ -26,6 +26,7 @@
 #include "frames/captures_view.h"
 #include "frames/clock_view.h"
 #include "frames/main_frame.h"
+#include "frames/move_list_view.h"
 #include "frames/var_list_view.h"
 #include "platform/afx/automation.h"
 #include "platform/afx/win_app.h"
@@ -184,4 +185,5 @@ void RegisterProgramAutomation() {
     win::RegisterAutomationCommand("boardtitles", BoardTitles);
     RegisterCapturesAutomation();
     RegisterVarListAutomation();
+    RegisterMoveListAutomation();
 }

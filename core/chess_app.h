@@ -225,6 +225,8 @@ class CChessApp : public CWinApp {
     char m_statusText[210] = {};
     char m_userName[32] = {};
     char m_profileExtension[6] = {};
+    // The chosen opponent's name (written by the opponent choices; empty until one is made).
+    char m_opponentName[100] = {};
     Player* m_pWhite = nullptr;
     Player* m_pBlack = nullptr;
     Engine* m_pEngine = nullptr;

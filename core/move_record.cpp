@@ -1,5 +1,6 @@
 #include "core/move_record.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 
@@ -95,7 +96,10 @@ void MoveRecord::Init(const Board& position) {
 
 void MoveRecord::StampClock() {
     const ClockStampSource source = clockSource.load();
-    clockStamp = std::int16_t(source ? source() : 0);
+    // The stamp is 16 bits on disk: a longer remaining time (the clock takes up to 100 hours)
+    // is held at the largest the field shows instead of wrapping to a negative time.
+    const int seconds = source ? source() : 0;
+    clockStamp = std::int16_t(std::clamp(seconds, -32768, 32767));
 }
 
 // The steps InitFromReply and InitFromMove share: `promotionLetter` is the piece letter of a

@@ -3,26 +3,12 @@
 void ToFigurineText(int set, char* text) {
     if (!text)
         return;
-    const unsigned char base = set ? 0x86 : 0x81;
-    for (char* c = text; *c; ++c) {
-        switch (*c) {
-            case 'B':
-                *c = char(base + 0);
+    const unsigned char base = set == kFigurineBlack ? 0x86 : 0x81;
+    static constexpr char kLetters[] = "BKNQR";
+    for (char* p = text; *p; ++p)
+        for (int i = 0; i < 5; ++i)
+            if (*p == kLetters[i]) {
+                *p = char(base + i);
                 break;
-            case 'K':
-                *c = char(base + 1);
-                break;
-            case 'N':
-                *c = char(base + 2);
-                break;
-            case 'Q':
-                *c = char(base + 3);
-                break;
-            case 'R':
-                *c = char(base + 4);
-                break;
-            default:
-                break;
-        }
-    }
+            }
 }

@@ -1,8 +1,12 @@
-// Figurine notation: the piece letters of a move's notation as the glyph codes of the figurine
-// font "Kestrix".
+// The figurine glyphs of the move texts: each upper-case piece letter of a notation becomes the
+// one-byte code of its glyph in the figurine font "Kestrix"; the text layer maps the codes to the
+// font's glyphs at the widget boundary.
 #pragma once
 
-// Replaces, in place, each upper-case piece letter of `text` with its glyph code: set 0 (White)
-// B 0x81, K 0x82, N 0x83, Q 0x84, R 0x85; set 1 (Black) B 0x86, K 0x87, N 0x88, Q 0x89, R 0x8A.
-// Every other character stays. A null text is left alone.
+// Glyph sets.
+constexpr int kFigurineWhite = 0;
+constexpr int kFigurineBlack = 1;
+
+// Replaces, in place, each of B K N Q R in `text` (zero-terminated; null is ignored) by its code:
+// White 0x81-0x85, Black 0x86-0x8A, in that letter order. Every other character stays.
 void ToFigurineText(int set, char* text);

@@ -139,3 +139,13 @@ constexpr unsigned int kTextFischerBothZero = TextId(61502);
 constexpr unsigned int kTextFischerBaseZero = TextId(61503);
 constexpr unsigned int kTextFischerIncrementZero = TextId(61504);
 constexpr unsigned int kTextHourGlassZero = TextId(61505);
+// ---- The move list ------------------------------------------------------------------------------
+constexpr unsigned int kTextMoveListTitle = TextId(32791);     // the part after '\n'
+constexpr unsigned int kTextEngineThinking = TextId(57347);    // player type 0
+constexpr unsigned int kTextAdaptiveThinking = TextId(57348);  // player type 1
+constexpr unsigned int kTextType3Thinking = TextId(57349);
+constexpr unsigned int kTextType2Thinking = TextId(57350);
+constexpr unsigned int kTextPeerThinking = TextId(57351);  // player type 6
+constexpr unsigned int kTextMoveListHelp = TextId(61552);
+constexpr unsigned int kTextBriefColumnsOnly = TextId(61553);
+constexpr unsigned int kTextTwoPliesARow = TextId(61632);  // the toolbar's tips, 61632-61636

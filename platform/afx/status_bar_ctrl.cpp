@@ -28,8 +28,12 @@ BOOL CStatusBarCtrl::SetParts(int count, const int* rightEdges) {
     QStatusBar* bar = StatusBarWidget();
     if (!bar || count <= 0 || !rightEdges)
         return FALSE;
-    for (QLabel* l : m_parts)
+    // The parts that stay keep their texts, as a status line's do when it is split again.
+    std::vector<QString> texts;
+    for (QLabel* l : m_parts) {
+        texts.push_back(l->text());
         delete l;
+    }
     m_parts.clear();
     int left = 0;
     for (int i = 0; i < count; ++i) {
@@ -41,6 +45,8 @@ BOOL CStatusBarCtrl::SetParts(int count, const int* rightEdges) {
             left = rightEdges[i];
             bar->addWidget(label);
         }
+        if (size_t(i) < texts.size())
+            label->setText(texts[size_t(i)]);
         m_parts.push_back(label);
     }
     return TRUE;

@@ -9,6 +9,9 @@
 class QLabel;
 class QStatusBar;
 
+constexpr DWORD SBARS_SIZEGRIP = 0x0100;
+constexpr int SBT_POPOUT = 0x0200;  // a raised text; drawn as the plain one here
+
 class CStatusBarCtrl : public CWnd {
     DECLARE_DYNAMIC(CStatusBarCtrl)
 

@@ -134,6 +134,7 @@ QWidget* CWnd::ContainerWidget() const {
 
 void CWnd::Register(QWidget* widget) {
     m_pWidget = widget;
+    win::WatchMessagePos();
     WidgetOwners().insert(widget, this);
     m_hWnd = win::AttachWindow(this);
 }

@@ -17,6 +17,7 @@ class QPaintDevice;
 class QImage;
 class CDocument;
 class CScrollBar;
+class CFont;
 
 // Window styles (the bits the system passes; most only choose a Qt window flag or nothing).
 constexpr DWORD WS_OVERLAPPED = 0x00000000;
@@ -175,6 +176,10 @@ class CWnd : public CCmdTarget, public win::WindowObject {
     int GetWindowTextLength() const { return GetWindowText().GetLength(); }
     // Switches repainting off (FALSE) and on again.
     void SetRedraw(BOOL redraw = TRUE);
+    // The font the window's text is drawn in (a list's rows, a tree's labels); the object stays
+    // the caller's and must outlive its use. `redraw` repaints at once.
+    void SetFont(CFont* font, BOOL redraw = TRUE);
+    CFont* GetFont() const { return m_pFont; }
     // A message box owned by this window (msgbox.h); null caption: the application's name.
     int MessageBox(LPCSTR text, LPCSTR caption = nullptr, UINT type = 0);
     void SetFocus();
@@ -267,12 +272,19 @@ class CWnd : public CCmdTarget, public win::WindowObject {
 
   private:
     void Register(QWidget* widget);
+    CFont* m_pFont = nullptr;
     void DestroyChildren();
     void ReleaseWidget();
     bool m_bDestroying = false;
 };
 
+// The screen position of the pointer at the last mouse message the program received: what a
+// notification handler hit-tests with (x in the low word, y in the high word, signed).
+DWORD GetMessagePos();
+
 namespace win {
+// Starts following the mouse messages for GetMessagePos (once; the framework calls it).
+void WatchMessagePos();
 // A Qt point of a widget as the LPARAM of a mouse message (signed 16-bit x and y).
 inline LPARAM PointToLParam(int x, int y) {
     return LPARAM(MAKELONG(WORD(SHORT(x)), WORD(SHORT(y))));

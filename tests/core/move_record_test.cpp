@@ -229,3 +229,21 @@ TEST(MoveRecord, ClockStampComesFromTheClock) {
     node.InitFromMove("e1e2", NodeOf("Ke1 ke8"), 0);
     EXPECT_EQ(node.clockStamp, 0);
 }
+
+// The stamp is 16 bits: times past 32767 seconds (9.1 hours; the clock takes 100) are held at
+// the top instead of wrapping to a negative time.
+TEST(MoveRecord, ClockStampIsHeldWithinItsField) {
+    static int remaining = 0;
+    SetClockStampSource([] { return remaining; });
+    const struct {
+        int seconds;
+        int stamp;
+    } cases[] = {{32767, 32767}, {32768, 32767}, {100 * 3600, 32767}, {-40000, -32768}, {59, 59}};
+    for (const auto& c : cases) {
+        remaining = c.seconds;
+        MoveRecord node;
+        node.InitFromMove("e1e2", NodeOf("Ke1 ke8"), 0);
+        EXPECT_EQ(node.clockStamp, c.stamp) << c.seconds;
+    }
+    SetClockStampSource(nullptr);
+}

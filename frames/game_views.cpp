@@ -1,3 +1,0 @@
-#include "frames/game_views.h"
-
-IMPLEMENT_DYNCREATE(CMoveListView, CView)

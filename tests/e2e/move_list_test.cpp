@@ -1,0 +1,112 @@
+// The move list in the real program: opened beside the board, a two-player game with a capture
+// read off it in figurines, and a comment typed into the editor after a double click on its row
+// that goes with the game into its file and comes back when the file is opened again.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "support/staged_program.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kFileNew = 57600, kFileOpen = 57601, kFileSave = 57603;
+
+template <typename Pred>
+bool WaitUntil(Pred done, double seconds = 30) {
+    for (auto until = Clock::now() + std::chrono::milliseconds(int(seconds * 1000));
+         Clock::now() < until;) {
+        if (done())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return done();
+}
+
+char At(const std::string& board, const std::string& square) {
+    int file = square[0] - 'a', rank = square[1] - '1';
+    return board.size() < 64 ? '?' : board[(7 - rank) * 8 + file];
+}
+
+// Drags the piece on `from` to `to` with the left button and waits for `piece` to stand there.
+bool Play(e2e::StagedProgram& program, const std::string& from, const std::string& to, char piece) {
+    int x[2], y[2];
+    const std::string squares[2] = {from, to};
+    for (int i = 0; i < 2; ++i) {
+        std::istringstream in(program.Command("square " + squares[i]));
+        if (!(in >> x[i] >> y[i]))
+            return false;
+    }
+    auto mouse = [&](const char* what, int px, int py) {
+        return program.Command("mouse CChessBdView " + std::string(what) + " " +
+                               std::to_string(px) + " " + std::to_string(py)) == "ok";
+    };
+    bool ok = mouse("press", x[0], y[0]);
+    for (int i = 1; i <= 8; ++i)
+        ok = ok && mouse("move", x[0] + (x[1] - x[0]) * i / 8, y[0] + (y[1] - y[0]) * i / 8);
+    ok = ok && mouse("release", x[1], y[1]);
+    return ok && WaitUntil([&] { return At(program.Command("board"), to) == piece; });
+}
+
+TEST(MoveList, TwoPlayerGameInFigurinesAndACommentThroughItsFile) {
+    e2e::StagedProgram program;
+    pid_t pid = program.Start();
+    ASSERT_TRUE(program.WaitForMainWindow()) << program.ErrorOutput(pid);
+    ASSERT_EQ(program.Command("command 61466"), "ok");
+    ASSERT_TRUE(WaitUntil([&] { return program.Command("line") == "0 w"; }));
+    ASSERT_EQ(program.Command("command 32791"), "ok");
+    ASSERT_TRUE(WaitUntil([&] { return program.Command("movelist") == "147 0"; }))
+        << program.Command("movelist");
+    EXPECT_EQ(program.Command("movelist status"), "White to move.");
+
+    // 1. e4 d5 2. exd5 Qxd5: the capture and the queen's recapture, Black's queen as 0x89.
+    ASSERT_TRUE(Play(program, "e2", "e4", 'P'));
+    ASSERT_TRUE(Play(program, "d7", "d5", 'p'));
+    ASSERT_TRUE(Play(program, "e4", "d5", 'P'));
+    ASSERT_TRUE(Play(program, "d8", "d5", 'q'));
+    const std::string game = "147 2;1|e4|d5|;2|exd5|\\x89xd5|";
+    ASSERT_TRUE(WaitUntil([&] { return program.Command("movelist") == game; }))
+        << program.Command("movelist");
+    EXPECT_EQ(program.Command("movelist status"), "White to move.");
+    ASSERT_EQ(program.Command("grab " + e2e::StagedProgram::OutputFolder() + "/move_list.png"),
+              "ok");
+
+    // A double click on the first row opens the comment editor on Black's 1... d5.
+    ASSERT_EQ(program.Command("movelist dblclick 0"), "ok");
+    ASSERT_TRUE(WaitUntil([&] { return program.Command("dialog").rfind("280,", 0) == 0; }))
+        << program.Command("dialog");
+    ASSERT_EQ(program.Command("dialogtext 1160 The Scandinavian"), "ok");
+    ASSERT_EQ(program.Command("dialogok"), "ok");
+    const std::string commented = "147 2;1|e4|d5|( The Scandinavian );2|exd5|\\x89xd5|";
+    ASSERT_TRUE(WaitUntil([&] { return program.Command("movelist") == commented; }))
+        << program.Command("movelist");
+
+    // Saved, a new game empties the list, and the opened file brings the comment back.
+    const std::string path = program.Root() + "/scandi.gam";
+    ASSERT_EQ(program.Command("file " + path), "ok");
+    ASSERT_EQ(program.Command("command " + std::to_string(kFileSave)), "ok");
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(path) && fs::file_size(path) > 0; }));
+    ASSERT_EQ(program.Command("command " + std::to_string(kFileNew)), "ok");
+    ASSERT_TRUE(WaitUntil([&] { return program.Command("movelist") == "147 0"; }))
+        << program.Command("movelist");
+    ASSERT_EQ(program.Command("file " + path), "ok");
+    ASSERT_EQ(program.Command("command " + std::to_string(kFileOpen)), "ok");
+    ASSERT_TRUE(WaitUntil([&] { return program.Command("movelist") == commented; }))
+        << program.Command("movelist");
+    ASSERT_EQ(
+        program.Command("grab " + e2e::StagedProgram::OutputFolder() + "/move_list_opened.png"),
+        "ok");
+
+    ASSERT_EQ(program.Command("close"), "ok");
+    auto code = program.WaitExit(pid, 30);
+    ASSERT_TRUE(code) << program.ErrorOutput(pid);
+    EXPECT_EQ(*code, 0) << program.ErrorOutput(pid);
+}
+
+}  // namespace
