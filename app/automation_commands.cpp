@@ -2,10 +2,11 @@
 // reads off the screen as a person would: the status bar, the pieces standing on the board, where
 // a square lies in the board window, the board window's title (and the titles it has shown), a
 // picture of the board window, the moves on the line with the side to move and their clock
-// stamps; and two game operations that no menu command starts yet: a jump to a move of the line
-// and a side's player.
+// stamps, where a view's frame lies; and two game operations that no menu command starts yet: a
+// jump to a move of the line and a side's player.
 #include "app/automation_commands.h"
 
+#include <QApplication>
 #include <QImage>
 #include <QPixmap>
 #include <QPointer>
@@ -29,6 +30,7 @@
 #include "frames/move_list_view.h"
 #include "frames/var_list_view.h"
 #include "platform/afx/automation.h"
+#include "platform/afx/view.h"
 #include "platform/afx/win_app.h"
 
 namespace {
@@ -169,6 +171,27 @@ std::string LineStamps(const std::string&) {
     return out;
 }
 
+// "frame <view class>": the normal rectangle of the frame around the first visible view of that
+// run-time class, "<left> <top> <right> <bottom>" as its window record keeps it; "error" when
+// there is none.
+std::string ViewFrameRect(const std::string& cls) {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        for (QWidget* w : top->findChildren<QWidget*>()) {
+            auto* view = dynamic_cast<CView*>(CWnd::FromWidget(w));
+            if (!view || !w->isVisible() || cls != view->GetRuntimeClass()->m_lpszClassName)
+                continue;
+            CFrameWnd* frame = view->GetParentFrame();
+            WINDOWPLACEMENT placement;
+            if (!frame || !frame->GetWindowPlacement(&placement))
+                return "error";
+            const RECT& r = placement.rcNormalPosition;
+            return std::to_string(r.left) + " " + std::to_string(r.top) + " " +
+                   std::to_string(r.right) + " " + std::to_string(r.bottom);
+        }
+    }
+    return "error";
+}
+
 }  // namespace
 
 void RegisterProgramAutomation() {
@@ -177,6 +200,7 @@ void RegisterProgramAutomation() {
     win::RegisterAutomationCommand("stamps", LineStamps);
     win::RegisterAutomationCommand("status", StatusText);
     win::RegisterAutomationCommand("line", LineText);
+    win::RegisterAutomationCommand("frame", ViewFrameRect);
     win::RegisterAutomationCommand("board", BoardText);
     win::RegisterAutomationCommand("square", SquarePoint);
     RegisterClockViewAutomation();

@@ -1,11 +1,13 @@
 // The real program's clock view: opened as the View menu opens it, read through its "clock"
 // verb, set to sudden death of five seconds through its settings sheet worked by the dialog
 // verbs, and the flag fall that follows in a two-player game: the time-expired notice names the
-// side, OK shows the fallen mark, and a second fall's notice is ended with Cancel.
+// side, OK shows the fallen mark, and a second fall's notice, after a move, is ended with
+// Cancel, which starts a new game.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -43,6 +45,31 @@ DialogState WaitForDialog(e2e::StagedProgram& program,
         },
         seconds);
     return last;
+}
+
+char At(const std::string& board, const std::string& square) {
+    int file = square[0] - 'a', rank = square[1] - '1';
+    return board.size() < 64 ? '?' : board[(7 - rank) * 8 + file];
+}
+
+// Drags the piece on `from` to `to` with the left button and waits for `piece` to stand there.
+bool Play(e2e::StagedProgram& program, const std::string& from, const std::string& to, char piece) {
+    int x[2], y[2];
+    const std::string squares[2] = {from, to};
+    for (int i = 0; i < 2; ++i) {
+        std::istringstream in(program.Command("square " + squares[i]));
+        if (!(in >> x[i] >> y[i]))
+            return false;
+    }
+    auto mouse = [&](const char* what, int px, int py) {
+        return program.Command("mouse CChessBdView " + std::string(what) + " " +
+                               std::to_string(px) + " " + std::to_string(py)) == "ok";
+    };
+    bool ok = mouse("press", x[0], y[0]);
+    for (int i = 1; i <= 8; ++i)
+        ok = ok && mouse("move", x[0] + (x[1] - x[0]) * i / 8, y[0] + (y[1] - y[0]) * i / 8);
+    ok = ok && mouse("release", x[1], y[1]);
+    return ok && WaitUntil([&] { return At(program.Command("board"), to) == piece; });
 }
 
 bool Visible(const DialogState& s, unsigned id) {
@@ -107,15 +134,19 @@ TEST(ClockView, ShowsTheTimesAndAFlagFallAfterSuddenDeathOfFiveSeconds) {
     EXPECT_EQ(program.Command("grab " + e2e::StagedProgram::OutputFolder() + "/clock_fallen.png"),
               "ok");
 
-    // The clock set anew falls again; this time the notice ends with Cancel, which asks the
-    // main window for a new game.
+    // A move so that the line is not empty; the clock set anew falls again, this time Black's,
+    // and the notice ends with Cancel, which asks the main window for a new game.
+    ASSERT_TRUE(Play(program, "e2", "e4", 'P'));
+    ASSERT_TRUE(WaitUntil([&] { return program.Command("line") == "1 b"; }))
+        << program.Command("line");
     SetSuddenDeathOfFiveSeconds(program);
     notice = WaitForDialog(
         program, [](const DialogState& s) { return s.templateId == 358; }, 60);
     ASSERT_EQ(notice.templateId, 358u);
     ASSERT_EQ(program.Command("dialogcancel"), "ok");
     ASSERT_TRUE(WaitUntil([&] { return program.Command("dialog") == "error no dialog"; }));
-    EXPECT_EQ(program.Command("ping"), "pong");
+    EXPECT_TRUE(WaitUntil([&] { return program.Command("line") == "0 w"; }))
+        << program.Command("line");
 
     EXPECT_EQ(program.Command("close"), "ok");
     EXPECT_TRUE(program.WaitExit(pid, 30)) << program.ErrorOutput(pid);

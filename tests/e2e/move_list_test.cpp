@@ -1,6 +1,7 @@
 // The move list in the real program: opened beside the board, a two-player game with a capture
 // read off it in figurines, and a comment typed into the editor after a double click on its row
-// that goes with the game into its file and comes back when the file is opened again.
+// that goes with the game into its file and comes back when the file is opened again, in the
+// list and in the variation tree's label of the move.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -99,6 +100,12 @@ TEST(MoveList, TwoPlayerGameInFigurinesAndACommentThroughItsFile) {
     ASSERT_EQ(program.Command("command " + std::to_string(kFileOpen)), "ok");
     ASSERT_TRUE(WaitUntil([&] { return program.Command("movelist") == commented; }))
         << program.Command("movelist");
+    // The variation tree opened on the game read from the file labels the move with it too.
+    ASSERT_EQ(program.Command("command 32794"), "ok");
+    const std::string tree =
+        "0 153 Game;1 364 e4;2 365 d5 -- The Scandinavian;3 364 exd5;4 365 <89>xd5";
+    EXPECT_TRUE(WaitUntil([&] { return program.Command("varlist") == tree; }))
+        << program.Command("varlist");
     ASSERT_EQ(
         program.Command("grab " + e2e::StagedProgram::OutputFolder() + "/move_list_opened.png"),
         "ok");
