@@ -151,6 +151,8 @@ void CCapturesView::Rebuild() {
 }
 
 LRESULT CCapturesView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (LRESULT answer = 0; AnswerGameViewMessage(*this, message, kViewCaptures, &answer))
+        return answer;
     switch (message) {
         case UM_CAPTURES_REBUILD:
         case UM_CAPTURES_RECOUNT:
@@ -167,19 +169,6 @@ LRESULT CCapturesView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             m_whiteCount = CapturedStack(0).count;
             m_blackCount = CapturedStack(1).count;
             Invalidate(FALSE);
-            return 0;
-        case UM_SHOW_VIEW:
-        case UM_HIDE_VIEW:
-            if (CFrameWnd* frame = GetParentFrame())
-                frame->ShowWindow(message == UM_SHOW_VIEW ? SW_SHOW : SW_HIDE);
-            if (message == UM_SHOW_VIEW)
-                TheApp().SetViewOpen(kViewCaptures);
-            else
-                TheApp().ClearViewOpen(kViewCaptures);
-            return 0;
-        case UM_CLOSE_VIEW:
-            if (CFrameWnd* frame = GetParentFrame())
-                frame->PostMessage(WM_CLOSE, 0, 0);
             return 0;
         default:
             return CView::WindowProc(message, wParam, lParam);
@@ -214,10 +203,7 @@ void CCapturesView::OnSize(UINT type, int cx, int cy) {
         return;
     frame->SetMinTrackSize(10, 200);
     frame->SetMaxTrackSize(300, 200);
-    // A record never written holds no rectangle: the frame keeps the place it was made at.
-    const core::WindowRecord& r = TheApp().m_settings.windows[core::kRecordCaptures];
-    if (r.right > r.left && r.bottom > r.top)
-        frame->MoveWindow(r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
+    PlaceFrameFromRecord(frame, TheApp().m_settings.windows[core::kRecordCaptures]);
 }
 
 void CCapturesView::OnRButtonDown(UINT, POINT point) {
@@ -258,20 +244,8 @@ void CCapturesView::OnUpdateShowDifference(CCmdUI* cmdUI) {
     cmdUI->SetCheck(g_displayStyle == 0);
 }
 
-void CCapturesView::OnFileNew() {
-    TheApp().NewGame();
-}
-
-void CCapturesView::OnFileOpen() {
-    TheApp().OpenGame();
-}
-
-void CCapturesView::OnFileSave() {
-    TheApp().SaveGame();
-}
-
-void CCapturesView::OnFileSaveAs() {
-    TheApp().SaveGameAs();
+void CCapturesView::OnFileCommand(UINT id) {
+    RunGameFileCommand(id);
 }
 
 BOOL CCapturesView::OnCommandTable(UINT id, int code, CCmdUI* cmdUI) {
@@ -282,10 +256,10 @@ BOOL CCapturesView::OnCommandTable(UINT id, int code, CCmdUI* cmdUI) {
         win::OnUpdate<CCapturesView>(ID_CAPTURES_SHOW_ALL, &CCapturesView::OnUpdateShowAll),
         win::OnUpdate<CCapturesView>(ID_CAPTURES_SHOW_DIFFERENCE,
                                      &CCapturesView::OnUpdateShowDifference),
-        win::OnCommand<CCapturesView>(ID_FILE_NEW, &CCapturesView::OnFileNew),
-        win::OnCommand<CCapturesView>(ID_FILE_OPEN, &CCapturesView::OnFileOpen),
-        win::OnCommand<CCapturesView>(ID_FILE_SAVE, &CCapturesView::OnFileSave),
-        win::OnCommand<CCapturesView>(ID_FILE_SAVE_AS, &CCapturesView::OnFileSaveAs),
+        win::OnCommandRange<CCapturesView>(ID_FILE_NEW, ID_FILE_OPEN,
+                                           &CCapturesView::OnFileCommand),
+        win::OnCommandRange<CCapturesView>(ID_FILE_SAVE, ID_FILE_SAVE_AS,
+                                           &CCapturesView::OnFileCommand),
     };
     return win::DispatchCommand<CCapturesView>(this, table, id, code, cmdUI) ||
            CView::OnCommandTable(id, code, cmdUI);

@@ -77,10 +77,7 @@ class CCapturesView : public CView {
     void OnShowDifference();
     void OnUpdateShowAll(CCmdUI* cmdUI);
     void OnUpdateShowDifference(CCmdUI* cmdUI);
-    void OnFileNew();
-    void OnFileOpen();
-    void OnFileSave();
-    void OnFileSaveAs();
+    void OnFileCommand(UINT id);
 
     int m_whiteCount = 0;
     int m_blackCount = 0;

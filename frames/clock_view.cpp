@@ -33,7 +33,6 @@ int g_fallen[2] = {};
 
 constexpr UINT UM_CLOCK_NOTHING_A = 0x414;
 constexpr UINT UM_CLOCK_NOTHING_B = 0x416;
-constexpr UINT UM_CLOSE_VIEW_MSG = 0x430;
 constexpr UINT kDrawFormat = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
 constexpr int kFlagFallChannel = 8;
 constexpr const char* kFlagFallClip = "9207";
@@ -41,12 +40,6 @@ constexpr const char* kNetworkRefusal = "Clocks are not implemented for an Inter
 
 core::UserSettings& Settings() {
     return TheApp().m_settings;
-}
-
-std::string Text(UINT id) {
-    CString text;
-    text.LoadString(id);
-    return std::string(LPCSTR(text));
 }
 
 CClockView* TheClockView() {
@@ -126,19 +119,19 @@ void CClockView::SetModeCaption(int mode) {
 
 std::string CClockView::ClockText() const {
     if (Settings()[core::kSetClockRunning] == 0 && !TheApp().m_profileGame)
-        return Text(kTextClockOff);
+        return LoadResourceText(kTextClockOff);
     if (g_fallen[0] && g_fallen[1])
-        return Text(kTextClockFallen);
+        return LoadResourceText(kTextClockFallen);
     std::string parts[2];
     for (int side = 0; side < 2; ++side) {
         if (g_fallen[side]) {
-            parts[side] = Text(kTextClockFallen);
+            parts[side] = LoadResourceText(kTextClockFallen);
             continue;
         }
         char line[128];
         std::snprintf(line, sizeof line, "%s  %02d:%02d:%02d",
-                      Text(side ? kTextClockBlack : kTextClockWhite).c_str(), m_time[side][0],
-                      m_time[side][1], m_time[side][2]);
+                      LoadResourceText(side ? kTextClockBlack : kTextClockWhite).c_str(),
+                      m_time[side][0], m_time[side][1], m_time[side][2]);
         parts[side] = line;
     }
     return parts[0] + "    " + parts[1];
@@ -190,7 +183,8 @@ void CClockView::FitFont() {
     GetClientRect(&m_client);
     char sample[128];
     std::snprintf(sample, sizeof sample, "%s  00:00:00    %s  00:00:00",
-                  Text(kTextClockWhite).c_str(), Text(kTextClockBlack).c_str());
+                  LoadResourceText(kTextClockWhite).c_str(),
+                  LoadResourceText(kTextClockBlack).c_str());
     CClientDC dc(this);
     m_fontHeight = FitFontHeight(m_client.Width(), [&](int height) {
         CreateClockFont(height);
@@ -213,11 +207,7 @@ void CClockView::ApplyWindowRecord() {
         child->SetMinTrackSize(kMinTrack.cx, kMinTrack.cy);
         child->SetMaxTrackSize(kMaxTrack.cx, kMaxTrack.cy);
     }
-    const core::WindowRecord& r = Settings().windows[core::kRecordClock];
-    // A record never written holds no rectangle: the frame keeps the place it was made at.
-    if (r.right <= r.left || r.bottom <= r.top)
-        return;
-    frame->MoveWindow(r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
+    PlaceFrameFromRecord(frame, Settings().windows[core::kRecordClock]);
 }
 
 void CClockView::OnSize(UINT type, int cx, int cy) {
@@ -234,6 +224,8 @@ void CClockView::OnSize(UINT type, int cx, int cy) {
 // ---- Messages -----------------------------------------------------------------------------------
 
 LRESULT CClockView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (LRESULT answer = 0; AnswerGameViewMessage(*this, message, kViewClock, &answer))
+        return answer;
     switch (message) {
         case UM_CLOCK_NOTHING_A:
         case UM_CLOCK_NOTHING_B:
@@ -254,19 +246,6 @@ LRESULT CClockView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             Settings()[core::kSetClockRunning] = 0;
             UpdateWindow();
             Invalidate(TRUE);
-            return 0;
-        case UM_SHOW_VIEW:
-        case UM_HIDE_VIEW:
-            if (CFrameWnd* frame = GetParentFrame())
-                frame->ShowWindow(message == UM_SHOW_VIEW ? SW_SHOW : SW_HIDE);
-            if (message == UM_SHOW_VIEW)
-                TheApp().SetViewOpen(kViewClock);
-            else
-                TheApp().ClearViewOpen(kViewClock);
-            return 0;
-        case UM_CLOSE_VIEW_MSG:
-            if (CFrameWnd* frame = GetParentFrame())
-                frame->PostMessage(WM_CLOSE, 0, 0);
             return 0;
         default:
             return CView::WindowProc(message, wParam, lParam);
@@ -378,26 +357,15 @@ BOOL CClockView::OnCommandTable(UINT id, int code, CCmdUI* cmdUI) {
         win::OnCommand<CClockView>(CClockView::kCmdLarge, &CClockView::OnLarge),
         win::OnCommand<CClockView>(CClockView::kCmdSetWhite, &CClockView::OnSetWhiteTime),
         win::OnCommand<CClockView>(CClockView::kCmdSetBlack, &CClockView::OnSetBlackTime),
-        win::OnCommand<CClockView>(57600, &CClockView::OnFileNew),
-        win::OnCommand<CClockView>(57601, &CClockView::OnFileOpen),
-        win::OnCommand<CClockView>(57603, &CClockView::OnFileSave),
-        win::OnCommand<CClockView>(57604, &CClockView::OnFileSaveAs),
+        win::OnCommandRange<CClockView>(ID_FILE_NEW, ID_FILE_OPEN, &CClockView::OnFileCommand),
+        win::OnCommandRange<CClockView>(ID_FILE_SAVE, ID_FILE_SAVE_AS, &CClockView::OnFileCommand),
     };
     return win::DispatchCommand<CClockView>(this, table, id, code, cmdUI) ||
            CView::OnCommandTable(id, code, cmdUI);
 }
 
-void CClockView::OnFileNew() {
-    TheApp().NewGame();
-}
-void CClockView::OnFileOpen() {
-    TheApp().OpenGame();
-}
-void CClockView::OnFileSave() {
-    TheApp().SaveGame();
-}
-void CClockView::OnFileSaveAs() {
-    TheApp().SaveGameAs();
+void CClockView::OnFileCommand(UINT id) {
+    RunGameFileCommand(id);
 }
 
 void CClockView::OnPause() {

@@ -102,10 +102,7 @@ class CClockView : public CView {
     void OnSetWhiteTime();
     void OnSetBlackTime();
     void OnSetTime(int side);
-    void OnFileNew();
-    void OnFileOpen();
-    void OnFileSave();
-    void OnFileSaveAs();
+    void OnFileCommand(UINT id);
 
   private:
     void CreateClockFont(int height);

@@ -39,12 +39,6 @@ CMoveListView* g_moveListView = nullptr;
 
 constexpr int kTextBuffer = 1024;
 
-std::string LoadText(UINT id) {
-    CString text;
-    text.LoadString(id);
-    return std::string(LPCSTR(text));
-}
-
 int LastPly() {
     return TheApp().m_trees.Line().line.Count() - 1;
 }
@@ -197,7 +191,7 @@ void CMoveListView::CreateFigurineFont() {
 
 void CMoveListView::OnInitialUpdate() {
     // The title frame shows the view's text: the short part of the View command's string.
-    std::string title = LoadText(kTextMoveListTitle);
+    std::string title = LoadResourceText(kTextMoveListTitle);
     if (const auto nl = title.find('\n'); nl != std::string::npos)
         title = title.substr(nl + 1);
     SetWindowText(title.c_str());
@@ -205,10 +199,7 @@ void CMoveListView::OnInitialUpdate() {
     app.SetViewOpen(kViewMoveList);
     const core::WindowRecord& r = app.m_settings.windows[core::kRecordMoveList];
     m_initialRect = CRect(r.left, r.top, r.right, r.bottom);
-    // A record never written (or degenerate) holds no rectangle: the frame stays where it is.
-    if (r.right > r.left && r.bottom > r.top)
-        if (CFrameWnd* frame = GetParentFrame())
-            frame->MoveWindow(r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
+    PlaceFrameFromRecord(GetParentFrame(), r);
     g_hMoveListView = m_hWnd;
     FillList();
     CView::OnInitialUpdate();
@@ -244,6 +235,8 @@ void CMoveListView::OnSize(UINT type, int cx, int cy) {
 // ---- Messages -----------------------------------------------------------------------------------
 
 LRESULT CMoveListView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (LRESULT answer = 0; AnswerGameViewMessage(*this, message, kViewMoveList, &answer))
+        return answer;
     switch (message) {
         case UM_MOVELIST_ADD_PLY:
             AddPly(int(wParam));
@@ -261,20 +254,6 @@ LRESULT CMoveListView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         case UM_MOVELIST_STATUS:
             UpdateToolbarState(GetSideToMove());
-            return 0;
-        case UM_SHOW_VIEW:
-            if (CFrameWnd* frame = GetParentFrame())
-                frame->ShowWindow(SW_SHOW);
-            TheApp().SetViewOpen(kViewMoveList);
-            return 0;
-        case UM_HIDE_VIEW:
-            if (CFrameWnd* frame = GetParentFrame())
-                frame->ShowWindow(SW_HIDE);
-            TheApp().ClearViewOpen(kViewMoveList);
-            return 0;
-        case UM_CLOSE_VIEW:
-            if (CFrameWnd* frame = GetParentFrame())
-                frame->PostMessage(WM_CLOSE);
             return 0;
         default:
             return CView::WindowProc(message, wParam, lParam);
@@ -372,7 +351,7 @@ std::string CMoveListView::MoveCell(int ply, bool white) const {
         return "";
     const char kind = node->GetMoveText()[1];
     if (kind == 'r' || kind == 'd') {
-        const std::string text = LoadText(kind == 'r' ? kTextResigned : kTextDrawAgreed);
+        const std::string text = LoadResourceText(kind == 'r' ? kTextResigned : kTextDrawAgreed);
         return white ? text : text + ".";
     }
     if (!node->notation[0])
@@ -471,7 +450,7 @@ std::string CMoveListView::CellText(int, int column, int ply) const {
 
 void CMoveListView::UpdateToolbarState(int side) {
     CChessApp& app = TheApp();
-    auto show = [this](UINT id) { m_status.SetText(LoadText(id).c_str(), 0, SBT_POPOUT); };
+    auto show = [this](UINT id) { m_status.SetText(LoadResourceText(id).c_str(), 0, SBT_POPOUT); };
     if (GetGameOverFlags()) {
         show(kTextGameOverInput);
         return;
@@ -536,7 +515,7 @@ BOOL CMoveListView::OnNotify(WPARAM, LPARAM lParam, LRESULT* result) {
     switch (hdr->code) {
         case TTN_NEEDTEXT: {
             auto* tip = reinterpret_cast<NMTTDISPINFO*>(lParam);
-            std::string text = LoadText(UINT(hdr->idFrom)).substr(0, 127);
+            std::string text = LoadResourceText(UINT(hdr->idFrom)).substr(0, 127);
             std::snprintf(tip->szText, sizeof tip->szText, "%s", text.c_str());
             tip->lpszText = tip->szText;
             return TRUE;
@@ -600,10 +579,10 @@ BOOL CMoveListView::OnCommandTable(UINT id, int code, CCmdUI* cmdUI) {
         win::OnCommand<CMoveListView>(ID_MOVELIST_STEP_FORWARD, &CMoveListView::OnStepForward),
         win::OnCommand<CMoveListView>(ID_MOVELIST_AUTO_FORWARD, &CMoveListView::OnAutoForward),
         win::OnCommand<CMoveListView>(ID_MOVELIST_AUTO_BACKWARD, &CMoveListView::OnAutoBackward),
-        win::OnCommand<CMoveListView>(ID_FILE_NEW, &CMoveListView::OnFileNew),
-        win::OnCommand<CMoveListView>(ID_FILE_OPEN, &CMoveListView::OnFileOpen),
-        win::OnCommand<CMoveListView>(ID_FILE_SAVE, &CMoveListView::OnFileSave),
-        win::OnCommand<CMoveListView>(ID_FILE_SAVE_AS, &CMoveListView::OnFileSaveAs),
+        win::OnCommandRange<CMoveListView>(ID_FILE_NEW, ID_FILE_OPEN,
+                                           &CMoveListView::OnFileCommand),
+        win::OnCommandRange<CMoveListView>(ID_FILE_SAVE, ID_FILE_SAVE_AS,
+                                           &CMoveListView::OnFileCommand),
     };
     return win::DispatchCommand<CMoveListView>(this, table, id, code, cmdUI) ||
            CView::OnCommandTable(id, code, cmdUI);
@@ -710,20 +689,8 @@ void CMoveListView::AutoStep() {
         StopAutoStep();
 }
 
-void CMoveListView::OnFileNew() {
-    TheApp().NewGame();
-}
-
-void CMoveListView::OnFileOpen() {
-    TheApp().OpenGame();
-}
-
-void CMoveListView::OnFileSave() {
-    TheApp().SaveGame();
-}
-
-void CMoveListView::OnFileSaveAs() {
-    TheApp().SaveGameAs();
+void CMoveListView::OnFileCommand(UINT id) {
+    RunGameFileCommand(id);
 }
 
 // ---- Automation ---------------------------------------------------------------------------------

@@ -117,10 +117,7 @@ class CMoveListView : public CView {
     void OnAutoBackward();
     void StartAutoStep();
     void StopAutoStep();
-    void OnFileNew();
-    void OnFileOpen();
-    void OnFileSave();
-    void OnFileSaveAs();
+    void OnFileCommand(UINT id);
     // A refusal of the annotated and timed columns while a type-1 player takes part.
     bool RefuseAnnotations() const;
     // The cells of ply p.

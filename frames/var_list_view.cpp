@@ -351,6 +351,8 @@ LRESULT CVarListView::OnTreeNotify(NMHDR* hdr) {
 }
 
 LRESULT CVarListView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (LRESULT answer = 0; AnswerGameViewMessage(*this, message, kViewVarList, &answer))
+        return answer;
     switch (message) {
         case WM_NOTIFY: {
             auto* hdr = reinterpret_cast<NMHDR*>(lParam);
@@ -364,19 +366,6 @@ LRESULT CVarListView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         case UM_VARLIST_CLEAR:
             m_tree.DeleteAllItems();
             return 0;
-        case UM_SHOW_VIEW:
-        case UM_HIDE_VIEW:
-            if (CFrameWnd* frame = GetParentFrame())
-                frame->ShowWindow(message == UM_SHOW_VIEW ? SW_SHOW : SW_HIDE);
-            if (message == UM_SHOW_VIEW)
-                TheApp().SetViewOpen(kViewVarList);
-            else
-                TheApp().ClearViewOpen(kViewVarList);
-            return 0;
-        case UM_CLOSE_VIEW:
-            if (CFrameWnd* frame = GetParentFrame())
-                frame->PostMessage(WM_CLOSE, 0, 0);
-            return 0;
         default:
             break;
     }
@@ -387,11 +376,7 @@ void CVarListView::OnSize(UINT type, int cx, int cy) {
     CView::OnSize(type, cx, cy);
     if (m_firstSize) {
         m_firstSize = 0;
-        const core::WindowRecord& r = TheApp().m_settings.windows[core::kRecordVarList];
-        // A record never written holds no rectangle: the frame keeps the place it was made at.
-        CFrameWnd* frame = GetParentFrame();
-        if (frame && r.right > r.left && r.bottom > r.top)
-            frame->MoveWindow(r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
+        PlaceFrameFromRecord(GetParentFrame(), TheApp().m_settings.windows[core::kRecordVarList]);
     } else {
         PostToView(g_hBoardView, WM_PAINT);
     }
@@ -408,28 +393,15 @@ void CVarListView::OnDestroy() {
     CView::OnDestroy();
 }
 
-void CVarListView::OnFileNew() {
-    TheApp().NewGame();
-}
-
-void CVarListView::OnFileOpen() {
-    TheApp().OpenGame();
-}
-
-void CVarListView::OnFileSave() {
-    TheApp().SaveGame();
-}
-
-void CVarListView::OnFileSaveAs() {
-    TheApp().SaveGameAs();
+void CVarListView::OnFileCommand(UINT id) {
+    RunGameFileCommand(id);
 }
 
 BOOL CVarListView::OnCommandTable(UINT id, int code, CCmdUI* cmdUI) {
     static const win::CommandEntry<CVarListView> table[] = {
-        win::OnCommand<CVarListView>(ID_FILE_NEW, &CVarListView::OnFileNew),
-        win::OnCommand<CVarListView>(ID_FILE_OPEN, &CVarListView::OnFileOpen),
-        win::OnCommand<CVarListView>(ID_FILE_SAVE, &CVarListView::OnFileSave),
-        win::OnCommand<CVarListView>(ID_FILE_SAVE_AS, &CVarListView::OnFileSaveAs),
+        win::OnCommandRange<CVarListView>(ID_FILE_NEW, ID_FILE_OPEN, &CVarListView::OnFileCommand),
+        win::OnCommandRange<CVarListView>(ID_FILE_SAVE, ID_FILE_SAVE_AS,
+                                          &CVarListView::OnFileCommand),
     };
     return win::DispatchCommand<CVarListView>(this, table, id, code, cmdUI) ||
            CView::OnCommandTable(id, code, cmdUI);

@@ -85,10 +85,7 @@ class CVarListView : public CView {
     void RebuildTree();
     // A tree notification; the result goes back to the tree.
     LRESULT OnTreeNotify(NMHDR* hdr);
-    void OnFileNew();
-    void OnFileOpen();
-    void OnFileSave();
-    void OnFileSaveAs();
+    void OnFileCommand(UINT id);
 
     CVarTreeCtrl m_tree;
     int m_firstSize = 1;

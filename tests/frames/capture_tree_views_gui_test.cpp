@@ -41,21 +41,13 @@
 #include "platform/win/library.h"
 #include "platform/win/window.h"
 #include "resources/string_ids.h"
+#include "support/gui_start.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Stage() {
-    const char* s = std::getenv("KESTRIX_STAGE");
-    return s ? s : "";
-}
-
-std::string Text(UINT id) {
-    CString text;
-    text.LoadString(id);
-    return std::string(LPCSTR(text));
-}
+using frames_test::Stage;
+using frames_test::Text;
 
 // Keeps the positions the board view is asked to show.
 class BoardStandIn : public CWnd {
@@ -71,14 +63,7 @@ class BoardStandIn : public CWnd {
 class CaptureTreeViews : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        static int argc = 1;
-        static char name[] = "capture_tree_views_gui_test";
-        static char* argv[] = {name, nullptr};
-        qapp = new QApplication(argc, argv);
-        win::AttachGuiThread();
-        app = new CChessApp;
-        library = LoadLibrary((Stage() + "/kestrix/kestrix.so").c_str());
-        AfxSetResourceHandle(library);
+        frames_test::StartGuiApp("capture_tree_views_gui_test", qapp, app, library);
         app->RegisterViewTemplates();
     }
 

@@ -36,6 +36,7 @@
 #include "platform/win/library.h"
 #include "platform/win/window.h"
 #include "resources/string_ids.h"
+#include "support/gui_start.h"
 
 // The board's place in the tests: a plain view whose document the clock view joins.
 class ClockHostView : public CView {
@@ -46,17 +47,8 @@ IMPLEMENT_DYNCREATE(ClockHostView, CView)
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Stage() {
-    const char* s = std::getenv("KESTRIX_STAGE");
-    return s ? s : "";
-}
-
-std::string Text(UINT id) {
-    CString text;
-    text.LoadString(id);
-    return text.str();
-}
+using frames_test::Stage;
+using frames_test::Text;
 
 // Keeps the commands the main window receives.
 class RecordingMainFrame : public CMainFrame {
@@ -96,14 +88,7 @@ void Click(CWnd* control) {
 class ClockViewGui : public testing::Test {
   protected:
     static void SetUpTestSuite() {
-        static int argc = 1;
-        static char name[] = "clock_view_gui_test";
-        static char* argv[] = {name, nullptr};
-        qapp = new QApplication(argc, argv);
-        win::AttachGuiThread();
-        app = new CChessApp;
-        library = LoadLibrary((Stage() + "/kestrix/kestrix.so").c_str());
-        AfxSetResourceHandle(library);
+        frames_test::StartGuiApp("clock_view_gui_test", qapp, app, library);
         app->RegisterViewTemplates();
         host = new CMultiDocTemplate(IDR_CLOCK, RUNTIME_CLASS(CChessDoc),
                                      RUNTIME_CLASS(CChildFrame), RUNTIME_CLASS(ClockHostView));

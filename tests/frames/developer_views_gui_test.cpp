@@ -36,18 +36,15 @@
 #include "platform/win/kernel.h"
 #include "platform/win/pipe.h"
 #include "platform/win/window.h"
+#include "support/gui_start.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using frames_test::Stage;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kWaitMs = 20000;  // generous: the engine and the reader poll in 100 ms steps
-
-std::string Stage() {
-    const char* s = std::getenv("KESTRIX_STAGE");
-    return s ? s : "";
-}
 
 // Runs the GUI thread's loop until `done` or `ms` pass; true when done.
 template <class Done>

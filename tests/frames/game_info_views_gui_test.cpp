@@ -39,21 +39,13 @@
 #include "platform/win/crt.h"
 #include "platform/win/library.h"
 #include "platform/win/window.h"
+#include "support/gui_start.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Stage() {
-    const char* s = std::getenv("KESTRIX_STAGE");
-    return s ? s : "";
-}
-
-std::string Text(UINT id) {
-    CString text;
-    text.LoadString(id);
-    return std::string(LPCSTR(text));
-}
+using frames_test::Stage;
+using frames_test::Text;
 
 // Stands at the board view's handle and keeps what it is sent.
 class BoardStandIn : public CWnd {
@@ -77,14 +69,7 @@ class GameViewsTest : public ::testing::Test {
     static constexpr unsigned kSeed = 4711;
 
     static void SetUpTestSuite() {
-        static int argc = 1;
-        static char name[] = "game_info_views_gui_test";
-        static char* argv[] = {name, nullptr};
-        qapp = new QApplication(argc, argv);
-        win::AttachGuiThread();
-        app = new CChessApp;
-        library = LoadLibrary((Stage() + "/kestrix/kestrix.so").c_str());
-        AfxSetResourceHandle(library);
+        frames_test::StartGuiApp("game_info_views_gui_test", qapp, app, library);
     }
 
     void SetUp() override {

@@ -28,10 +28,12 @@
 #include "platform/afx/resource.h"
 #include "platform/win/library.h"
 #include "platform/win/window.h"
+#include "support/gui_start.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using frames_test::Stage;
 
 std::string Text(UINT id) {
     std::string text;
@@ -39,22 +41,10 @@ std::string Text(UINT id) {
     return text;
 }
 
-std::string Stage() {
-    const char* s = std::getenv("KESTRIX_STAGE");
-    return s ? s : "";
-}
-
 class MainFrameGui : public testing::Test {
   protected:
     static void SetUpTestSuite() {
-        static int argc = 1;
-        static char name[] = "main_frame_gui_test";
-        static char* argv[] = {name, nullptr};
-        qapp = new QApplication(argc, argv);
-        win::AttachGuiThread();
-        app = new CChessApp;
-        library = LoadLibrary((Stage() + "/kestrix/kestrix.so").c_str());
-        AfxSetResourceHandle(library);
+        frames_test::StartGuiApp("main_frame_gui_test", qapp, app, library);
     }
 
     void SetUp() override {

@@ -17,13 +17,11 @@
 #include "platform/help/help.h"
 #include "platform/win/library.h"
 #include "platform/win/window.h"
+#include "support/gui_start.h"
 
 namespace {
 
-std::string Stage() {
-    const char* s = std::getenv("KESTRIX_STAGE");
-    return s ? s : "";
-}
+using frames_test::Stage;
 
 QWidget* VisibleHelpWindow() {
     for (QWidget* top : QApplication::topLevelWidgets())
@@ -46,14 +44,7 @@ bool PumpUntil(const std::function<bool()>& done, int ms = 10000) {
 class MainFrameHelp : public testing::Test {
   protected:
     static void SetUpTestSuite() {
-        static int argc = 1;
-        static char name[] = "main_frame_help_gui_test";
-        static char* argv[] = {name, nullptr};
-        qapp = new QApplication(argc, argv);
-        win::AttachGuiThread();
-        app = new CChessApp;
-        library = LoadLibrary((Stage() + "/kestrix/kestrix.so").c_str());
-        AfxSetResourceHandle(library);
+        frames_test::StartGuiApp("main_frame_help_gui_test", qapp, app, library);
     }
 
     void SetUp() override {

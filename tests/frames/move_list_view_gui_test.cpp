@@ -43,6 +43,7 @@
 #include "platform/win/kernel.h"
 #include "platform/win/library.h"
 #include "platform/win/window.h"
+#include "support/gui_start.h"
 
 // A plain view for the document window the move list opens beside.
 class HostView : public CView {
@@ -53,17 +54,8 @@ IMPLEMENT_DYNCREATE(HostView, CView)
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Stage() {
-    const char* s = std::getenv("KESTRIX_STAGE");
-    return s ? s : "";
-}
-
-std::string Text(UINT id) {
-    CString text;
-    text.LoadString(id);
-    return std::string(LPCSTR(text));
-}
+using frames_test::Stage;
+using frames_test::Text;
 
 // Stands at the board view's handle: answers UM_RESHOW_MOVE from a script and keeps the
 // positions it is asked to show.
@@ -87,14 +79,7 @@ class BoardStandIn : public CWnd {
 class MoveListTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        static int argc = 1;
-        static char name[] = "move_list_view_gui_test";
-        static char* argv[] = {name, nullptr};
-        qapp = new QApplication(argc, argv);
-        win::AttachGuiThread();
-        app = new CChessApp;
-        library = LoadLibrary((Stage() + "/kestrix/kestrix.so").c_str());
-        AfxSetResourceHandle(library);
+        frames_test::StartGuiApp("move_list_view_gui_test", qapp, app, library);
         InitializeCriticalSection(&app->m_commandLock);
         InitializeCriticalSection(&app->m_sideToMoveLock);
         app->m_fanMailEvent = CreateEvent(nullptr, FALSE, FALSE, nullptr);
