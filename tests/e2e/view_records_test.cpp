@@ -12,22 +12,12 @@
 #include <thread>
 #include <vector>
 
+#include "support/play.h"
 #include "support/staged_program.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-template <typename Pred>
-bool WaitUntil(Pred done, double seconds = 30) {
-    for (auto until = Clock::now() + std::chrono::milliseconds(int(seconds * 1000));
-         Clock::now() < until;) {
-        if (done())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return done();
-}
+using e2e::WaitUntil;
 
 struct View {
     int command;      // its View command
