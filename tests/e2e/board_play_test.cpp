@@ -121,10 +121,9 @@ std::string WaitForBoardTitle(e2e::StagedProgram& program, const std::string& ti
 }
 
 void Close(e2e::StagedProgram& program, pid_t pid) {
-    ASSERT_EQ(program.Command("close"), "ok");
-    auto code = program.WaitExit(pid, 30);
-    ASSERT_TRUE(code) << program.ErrorOutput(pid);
-    EXPECT_EQ(*code, 0) << program.ErrorOutput(pid);
+    e2e::CloseProgram(program, pid);
+    if (::testing::Test::HasFatalFailure())
+        return;
     EXPECT_TRUE(program.ProcessesFromInstall().empty()) << "a process outlived the program";
 }
 

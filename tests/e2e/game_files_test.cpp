@@ -20,6 +20,7 @@
 namespace {
 
 using e2e::At;
+using e2e::CloseProgram;
 using e2e::kStart;
 using e2e::WaitUntil;
 
@@ -131,13 +132,6 @@ void WriteRootOnlyTree(const std::string& path, const std::string& board, int si
         .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
-void Close(e2e::StagedProgram& program, pid_t pid) {
-    ASSERT_EQ(program.Command("close"), "ok");
-    auto code = program.WaitExit(pid, 30);
-    ASSERT_TRUE(code) << program.ErrorOutput(pid);
-    EXPECT_EQ(*code, 0) << program.ErrorOutput(pid);
-}
-
 TEST(GameFiles, ASavedGameOpensAgainShownFourPliesIn) {
     e2e::StagedProgram program;
     pid_t pid = program.Start();
@@ -200,7 +194,7 @@ TEST(GameFiles, ASavedGameOpensAgainShownFourPliesIn) {
     for (const std::string& box : program.Boxes())
         if (box.find(refusal) == std::string::npos)
             ADD_FAILURE() << "unexpected message: " << box;
-    Close(program, pid);
+    CloseProgram(program, pid);
 }
 
 TEST(GameFiles, ASetUpPositionWithBlackToMoveOpensAndPlaysOnWithBlack) {
@@ -233,7 +227,7 @@ TEST(GameFiles, ASetUpPositionWithBlackToMoveOpensAndPlaysOnWithBlack) {
     EXPECT_EQ(At(player.Board(), "e2"), 'P') << player.Board();
     player.Click();
     EXPECT_TRUE(player.Play("g8", "f6", 'n', 3)) << player.Board();
-    Close(program, pid);
+    CloseProgram(program, pid);
 }
 
 }  // namespace

@@ -83,10 +83,7 @@ std::vector<std::string> OpenViews(e2e::StagedProgram& program, pid_t pid) {
 void Close(e2e::StagedProgram& program, pid_t pid) {
     // Closing with the game on asks whether to quit: Yes.
     ASSERT_EQ(program.Command("answer 6"), "ok");
-    ASSERT_EQ(program.Command("close"), "ok");
-    auto code = program.WaitExit(pid, 30);
-    ASSERT_TRUE(code) << program.ErrorOutput(pid);
-    EXPECT_EQ(*code, 0) << program.ErrorOutput(pid);
+    e2e::CloseProgram(program, pid);
 }
 
 TEST(ViewRecords, TheGameViewsComeBackAtTheirRecordsAfterARestart) {

@@ -1,5 +1,7 @@
 #include "support/play.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <sstream>
 
@@ -59,6 +61,13 @@ bool BoxWithText(const StagedProgram& program, const std::string& text) {
 
 bool WaitForBox(const StagedProgram& program, const std::string& text, double seconds) {
     return WaitUntil([&] { return BoxWithText(program, text); }, seconds);
+}
+
+void CloseProgram(StagedProgram& program, pid_t pid) {
+    ASSERT_EQ(program.Command("close"), "ok");
+    auto code = program.WaitExit(pid, 30);
+    ASSERT_TRUE(code) << program.ErrorOutput(pid);
+    EXPECT_EQ(*code, 0) << program.ErrorOutput(pid);
 }
 
 }  // namespace e2e

@@ -1,5 +1,6 @@
 // Shared helpers of the e2e tests that play on the real program's board: reading the "board"
-// answer, waiting on conditions, dragging pieces with the mouse and looking for message boxes.
+// answer, waiting on conditions, dragging pieces with the mouse, looking for message boxes and
+// closing the program.
 #pragma once
 
 #include <chrono>
@@ -79,5 +80,8 @@ bool BoxShown(const StagedProgram& program, const std::string& text);
 bool BoxWithText(const StagedProgram& program, const std::string& text);
 // Waits for a message box whose text is exactly `text`; whether it came.
 bool WaitForBox(const StagedProgram& program, const std::string& text, double seconds = 20);
+
+// Closes the program's main window and expects `pid` to end with code 0 within 30 seconds.
+void CloseProgram(StagedProgram& program, pid_t pid);
 
 }  // namespace e2e
