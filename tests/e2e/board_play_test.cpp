@@ -16,31 +16,19 @@
 
 #include "common/real_resources.h"
 #include "resources/string_ids.h"
+#include "support/play.h"
 #include "support/staged_program.h"
 
 namespace {
 
+using e2e::At;
+using e2e::BoxShown;
+using e2e::kStart;
+using e2e::Poll;
+using e2e::Squares;
+using e2e::WaitForBox;
+
 using Clock = std::chrono::steady_clock;
-
-constexpr char kStart[] =
-    "rnbqkbnr"
-    "pppppppp"
-    "........"
-    "........"
-    "........"
-    "........"
-    "PPPPPPPP"
-    "RNBQKBNR";
-
-// The 64 squares of the "board" answer (rank 8 first), without the orientation.
-std::string Squares(const std::string& board) {
-    return board.substr(0, std::min<std::size_t>(64, board.size()));
-}
-
-char At(const std::string& board, const std::string& square) {
-    int file = square[0] - 'a', rank = square[1] - '1';
-    return board[(7 - rank) * 8 + file];
-}
 
 class Board {
   public:
@@ -51,32 +39,19 @@ class Board {
     // Waits until the board's squares satisfy `done`; the last board read.
     template <typename Pred>
     std::string WaitFor(Pred done, double seconds = 30) {
-        std::string board;
-        for (auto until = Clock::now() + std::chrono::milliseconds(int(seconds * 1000));
-             Clock::now() < until;) {
-            board = Read();
-            if (board.size() >= 64 && done(Squares(board)))
-                return board;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return board;
+        return Poll([&] { return Read(); },
+                    [&](const std::string& b) { return b.size() >= 64 && done(Squares(b)); },
+                    seconds);
     }
 
     // Drags the piece on `from` to `to` with the left button, in small steps as a hand does.
     // `to` may be "off" for a point beside the board.
     void Drag(const std::string& from, const std::string& to) {
-        int x0, y0, x1, y1;
+        int x0 = 0, y0 = 0, x1 = 3, y1 = 3;
         Point(from, &x0, &y0);
-        if (to == "off") {
-            x1 = 3;
-            y1 = 3;
-        } else {
+        if (to != "off")
             Point(to, &x1, &y1);
-        }
-        Mouse("press", x0, y0);
-        for (int i = 1; i <= 8; ++i)
-            Mouse("move", x0 + (x1 - x0) * i / 8, y0 + (y1 - y0) * i / 8);
-        Mouse("release", x1, y1);
+        EXPECT_TRUE(e2e::DragPoints(m_program, x0, y0, x1, y1)) << from << to;
     }
 
     void Point(const std::string& square, int* x, int* y) {
@@ -127,28 +102,9 @@ std::string WaitForStatus(e2e::StagedProgram& program, const std::string& text,
     return status;
 }
 
-bool BoxShown(const e2e::StagedProgram& program, const std::string& text) {
-    for (const std::string& line : program.Boxes())
-        if (line.find(text) != std::string::npos)
-            return true;
-    return false;
-}
-
 // The text of a box's line in the box log ("<type> <text>").
 std::string BoxText(const std::string& line) {
     return line.substr(line.find(' ') + 1);
-}
-
-// Waits for a box whose text is `text`; whether it came.
-bool WaitForBox(const e2e::StagedProgram& program, const std::string& text, double seconds = 20) {
-    for (auto until = Clock::now() + std::chrono::milliseconds(int(seconds * 1000));
-         Clock::now() < until;) {
-        for (const std::string& line : program.Boxes())
-            if (BoxText(line) == text)
-                return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
 }
 
 std::string WaitForBoardTitle(e2e::StagedProgram& program, const std::string& title,
@@ -165,10 +121,9 @@ std::string WaitForBoardTitle(e2e::StagedProgram& program, const std::string& ti
 }
 
 void Close(e2e::StagedProgram& program, pid_t pid) {
-    ASSERT_EQ(program.Command("close"), "ok");
-    auto code = program.WaitExit(pid, 30);
-    ASSERT_TRUE(code) << program.ErrorOutput(pid);
-    EXPECT_EQ(*code, 0) << program.ErrorOutput(pid);
+    e2e::CloseProgram(program, pid);
+    if (::testing::Test::HasFatalFailure())
+        return;
     EXPECT_TRUE(program.ProcessesFromInstall().empty()) << "a process outlived the program";
 }
 

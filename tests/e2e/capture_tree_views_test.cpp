@@ -9,11 +9,10 @@
 #include <string>
 #include <thread>
 
+#include "support/play.h"
 #include "support/staged_program.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 class Game {
   public:
@@ -22,43 +21,18 @@ class Game {
     // Waits until `command` answers `expected`; the last answer.
     std::string WaitFor(const std::string& command, const std::string& expected,
                         double seconds = 30) {
-        std::string answer;
-        for (auto until = Clock::now() + std::chrono::milliseconds(int(seconds * 1000));
-             Clock::now() < until;) {
-            answer = m_program.Command(command);
-            if (answer == expected)
-                return answer;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return answer;
+        return e2e::WaitForAnswer(
+            m_program, command, [&](const std::string& a) { return a == expected; }, seconds);
     }
 
     // Drags the piece on `from` to `to` on the board and waits for the line to grow.
     void Move(const std::string& from, const std::string& to) {
         const std::string before = m_program.Command("line");
-        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-        Point(from, &x0, &y0);
-        Point(to, &x1, &y1);
-        Mouse("press", x0, y0);
-        for (int i = 1; i <= 8; ++i)
-            Mouse("move", x0 + (x1 - x0) * i / 8, y0 + (y1 - y0) * i / 8);
-        Mouse("release", x1, y1);
-        for (auto until = Clock::now() + std::chrono::seconds(30);
-             m_program.Command("line") == before && Clock::now() < until;)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ASSERT_TRUE(e2e::Drag(m_program, from, to)) << from << to;
+        e2e::WaitUntil([&] { return m_program.Command("line") != before; });
     }
 
   private:
-    void Point(const std::string& square, int* x, int* y) {
-        std::istringstream in(m_program.Command("square " + square));
-        ASSERT_TRUE(in >> *x >> *y) << "no point for " << square;
-    }
-    void Mouse(const std::string& what, int x, int y) {
-        ASSERT_EQ(m_program.Command("mouse CChessBdView " + what + " " + std::to_string(x) + " " +
-                                    std::to_string(y)),
-                  "ok");
-    }
-
     e2e::StagedProgram& m_program;
 };
 

@@ -10,46 +10,17 @@
 #include <thread>
 
 #include "common/dialog_automation.h"
+#include "support/play.h"
 #include "support/staged_program.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using e2e::At;
+using e2e::Drag;
+using e2e::WaitUntil;
+
 using testing_support::DialogState;
 using testing_support::ParseDialog;
-
-char At(const std::string& board, const std::string& square) {
-    if (board.size() < 64)
-        return '?';
-    return board[(7 - (square[1] - '1')) * 8 + (square[0] - 'a')];
-}
-
-template <typename Pred>
-bool WaitUntil(Pred done, double seconds = 30) {
-    for (auto until = Clock::now() + std::chrono::milliseconds(int(seconds * 1000));
-         Clock::now() < until;) {
-        if (done())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return done();
-}
-
-// Drags the piece on `from` to `to` on the board window, in small steps as a hand does.
-void Drag(e2e::StagedProgram& program, const std::string& from, const std::string& to) {
-    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    std::istringstream(program.Command("square " + from)) >> x0 >> y0;
-    std::istringstream(program.Command("square " + to)) >> x1 >> y1;
-    auto mouse = [&](const std::string& what, int x, int y) {
-        EXPECT_EQ(program.Command("mouse CChessBdView " + what + " " + std::to_string(x) + " " +
-                                  std::to_string(y)),
-                  "ok");
-    };
-    mouse("press", x0, y0);
-    for (int i = 1; i <= 8; ++i)
-        mouse("move", x0 + (x1 - x0) * i / 8, y0 + (y1 - y0) * i / 8);
-    mouse("release", x1, y1);
-}
 
 DialogState WaitForDialog(e2e::StagedProgram& program,
                           const std::function<bool(const DialogState&)>& ready) {
@@ -79,11 +50,11 @@ TEST(DialogAutomation, ThePromotionDialogIsReadChangedAndConfirmed) {
     } moves[] = {{"a2", "a4", 'P'}, {"b7", "b5", 'p'}, {"a4", "b5", 'P'}, {"a7", "a6", 'p'},
                  {"b5", "a6", 'P'}, {"c8", "b7", 'b'}, {"a6", "b7", 'P'}, {"b8", "c6", 'n'}};
     for (const auto& m : moves) {
-        Drag(program, m.from, m.to);
+        EXPECT_TRUE(Drag(program, m.from, m.to));
         ASSERT_TRUE(WaitUntil([&] { return At(program.Command("board"), m.to) == m.piece; }))
             << m.from << m.to << ": " << program.Command("board");
     }
-    Drag(program, "b7", "b8");
+    EXPECT_TRUE(Drag(program, "b7", "b8"));
 
     DialogState shown = WaitForDialog(program, [](const DialogState& s) { return s.Find(1); });
     ASSERT_EQ(shown.templateId, 191u) << "no promotion dialog";

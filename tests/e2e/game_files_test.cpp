@@ -14,24 +14,19 @@
 #include <thread>
 #include <vector>
 
+#include "support/play.h"
 #include "support/staged_program.h"
 
 namespace {
 
+using e2e::At;
+using e2e::CloseProgram;
+using e2e::kStart;
+using e2e::WaitUntil;
+
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 constexpr int kFileNew = 57600, kFileOpen = 57601, kFileSave = 57603;
-
-constexpr char kStart[] =
-    "rnbqkbnr"
-    "pppppppp"
-    "........"
-    "........"
-    "........"
-    "........"
-    "PPPPPPPP"
-    "RNBQKBNR";
 
 // The position after 1. d4 e5 2. Nf3, Black to move.
 constexpr char kSetUp[] =
@@ -55,22 +50,6 @@ constexpr char kAfterNc6[] =
     "PPPP.PPP"
     "RNBQKB.R";
 
-char At(const std::string& board, const std::string& square) {
-    int file = square[0] - 'a', rank = square[1] - '1';
-    return board.size() < 64 ? '?' : board[(7 - rank) * 8 + file];
-}
-
-template <typename Pred>
-bool WaitUntil(Pred done, double seconds = 30) {
-    for (auto until = Clock::now() + std::chrono::milliseconds(int(seconds * 1000));
-         Clock::now() < until;) {
-        if (done())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return done();
-}
-
 class Player {
   public:
     explicit Player(e2e::StagedProgram& program) : m_program(program) {}
@@ -81,22 +60,15 @@ class Player {
 
     // Drags the piece on `from` to `to` as a hand does.
     void Drag(const std::string& from, const std::string& to) {
-        int x0, y0, x1, y1;
-        Point(from, &x0, &y0);
-        Point(to, &x1, &y1);
-        Mouse("press", x0, y0);
-        for (int i = 1; i <= 8; ++i)
-            Mouse("move", x0 + (x1 - x0) * i / 8, y0 + (y1 - y0) * i / 8);
-        Mouse("release", x1, y1);
+        EXPECT_TRUE(e2e::Drag(m_program, from, to)) << from << to;
     }
 
     // A click on the board: after a jump it ends the showing of the record position, as the
     // next button release does, and moves can be made again.
     void Click() {
-        int x, y;
-        Point("d5", &x, &y);
-        Mouse("press", x, y);
-        Mouse("release", x, y);
+        int x = 0, y = 0;
+        ASSERT_TRUE(e2e::SquarePoint(m_program, "d5", &x, &y));
+        EXPECT_TRUE(e2e::DragPoints(m_program, x, y, x, y, 0));
     }
 
     // Plays a move and waits until the line has `moves` moves with `piece` on `to`.
@@ -112,7 +84,7 @@ class Player {
                             const std::string& message) {
         const std::string board = Board(), line = Line();
         Drag(from, to);
-        if (!WaitUntil([&] { return BoxShown(message); }, 20))
+        if (!WaitUntil([&] { return e2e::BoxShown(m_program, message); }, 20))
             return false;
         return Board() == board && Line() == line;
     }
@@ -125,23 +97,7 @@ class Player {
         return all;
     }
 
-    bool BoxShown(const std::string& text) {
-        for (const std::string& line : m_program.Boxes())
-            if (line.find(text) != std::string::npos)
-                return true;
-        return false;
-    }
-
   private:
-    void Point(const std::string& square, int* x, int* y) {
-        std::istringstream in(m_program.Command("square " + square));
-        ASSERT_TRUE(in >> *x >> *y) << "no point for " << square;
-    }
-    void Mouse(const std::string& what, int x, int y) {
-        ASSERT_EQ(m_program.Command("mouse CChessBdView " + what + " " + std::to_string(x) + " " +
-                                    std::to_string(y)),
-                  "ok");
-    }
     e2e::StagedProgram& m_program;
 };
 
@@ -174,13 +130,6 @@ void WriteRootOnlyTree(const std::string& path, const std::string& board, int si
     }
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
-void Close(e2e::StagedProgram& program, pid_t pid) {
-    ASSERT_EQ(program.Command("close"), "ok");
-    auto code = program.WaitExit(pid, 30);
-    ASSERT_TRUE(code) << program.ErrorOutput(pid);
-    EXPECT_EQ(*code, 0) << program.ErrorOutput(pid);
 }
 
 TEST(GameFiles, ASavedGameOpensAgainShownFourPliesIn) {
@@ -226,7 +175,7 @@ TEST(GameFiles, ASavedGameOpensAgainShownFourPliesIn) {
     ASSERT_EQ(program.Command("command " + std::to_string(kFileOpen)), "ok");
     ASSERT_EQ(program.Command("file " + program.Root() + "/RUY.GAM"), "ok");
     ASSERT_EQ(program.Command("command " + std::to_string(kFileOpen)), "ok");
-    ASSERT_TRUE(WaitUntil([&] { return player.BoxShown(refusal); })) << "no refusal";
+    ASSERT_TRUE(WaitUntil([&] { return e2e::BoxShown(program, refusal); })) << "no refusal";
     EXPECT_EQ(player.Board(), kStart);
     EXPECT_EQ(player.Line(), "0 w");
 
@@ -245,7 +194,7 @@ TEST(GameFiles, ASavedGameOpensAgainShownFourPliesIn) {
     for (const std::string& box : program.Boxes())
         if (box.find(refusal) == std::string::npos)
             ADD_FAILURE() << "unexpected message: " << box;
-    Close(program, pid);
+    CloseProgram(program, pid);
 }
 
 TEST(GameFiles, ASetUpPositionWithBlackToMoveOpensAndPlaysOnWithBlack) {
@@ -278,7 +227,7 @@ TEST(GameFiles, ASetUpPositionWithBlackToMoveOpensAndPlaysOnWithBlack) {
     EXPECT_EQ(At(player.Board(), "e2"), 'P') << player.Board();
     player.Click();
     EXPECT_TRUE(player.Play("g8", "f6", 'n', 3)) << player.Board();
-    Close(program, pid);
+    CloseProgram(program, pid);
 }
 
 }  // namespace

@@ -15,55 +15,18 @@
 
 #include "common/real_resources.h"
 #include "resources/string_ids.h"
+#include "support/play.h"
 #include "support/staged_program.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-// Waits until `done` holds for the answer to `command`; the last answer.
-template <class Pred>
-std::string WaitForAnswer(e2e::StagedProgram& program, const std::string& command, Pred done,
-                          double seconds) {
-    std::string answer;
-    for (auto until = Clock::now() + std::chrono::milliseconds(int(seconds * 1000));
-         Clock::now() < until;) {
-        answer = program.Command(command);
-        if (done(answer))
-            return answer;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return answer;
-}
+using e2e::At;
+using e2e::Drag;
+using e2e::WaitForAnswer;
 
 std::vector<int> Numbers(const std::string& text) {
     std::istringstream in(text);
     return {std::istream_iterator<int>(in), std::istream_iterator<int>()};
-}
-
-char At(const std::string& board, const std::string& square) {
-    if (board.size() < 64)
-        return '?';
-    return board[(7 - (square[1] - '1')) * 8 + (square[0] - 'a')];
-}
-
-// Drags the piece on `from` to `to` with the left button, as a hand does.
-void Drag(e2e::StagedProgram& program, const std::string& from, const std::string& to) {
-    int x[2], y[2];
-    const std::string squares[2] = {from, to};
-    for (int i = 0; i < 2; ++i) {
-        std::istringstream in(program.Command("square " + squares[i]));
-        ASSERT_TRUE(in >> x[i] >> y[i]) << "no point for " << squares[i];
-    }
-    auto mouse = [&](const char* what, int px, int py) {
-        ASSERT_EQ(program.Command("mouse CChessBdView " + std::string(what) + " " +
-                                  std::to_string(px) + " " + std::to_string(py)),
-                  "ok");
-    };
-    mouse("press", x[0], y[0]);
-    for (int i = 1; i <= 8; ++i)
-        mouse("move", x[0] + (x[1] - x[0]) * i / 8, y[0] + (y[1] - y[0]) * i / 8);
-    mouse("release", x[1], y[1]);
 }
 
 // Sets values of the installed "user.cfg" (23 little-endian 32-bit values).
@@ -97,10 +60,10 @@ TEST(GameRecord, EveryMoveCarriesTheMoversClockTime) {
     auto moves = [](std::size_t n) {
         return [n](const std::string& s) { return Numbers(s).size() >= n; };
     };
-    std::string stamps = WaitForAnswer(program, "stamps", moves(1), 120);
+    std::string stamps = WaitForAnswer(program, "stamps", moves(1), 120, 100);
     ASSERT_EQ(Numbers(stamps).size(), 1u) << "the engine's first move never came: " << stamps;
-    Drag(program, "b8", "c6");
-    stamps = WaitForAnswer(program, "stamps", moves(2), 30);
+    EXPECT_TRUE(Drag(program, "b8", "c6"));
+    stamps = WaitForAnswer(program, "stamps", moves(2), 30, 100);
     const std::vector<int> seconds = Numbers(stamps);
     ASSERT_GE(seconds.size(), 2u) << stamps;
     for (int s : seconds) {
@@ -127,13 +90,13 @@ TEST(GameRecord, AnEngineThatCannotStartEndsTheProgramWithTheGameWritten) {
 
     ASSERT_EQ(program.Command("command 61466"), "ok");
     std::string board = WaitForAnswer(
-        program, "board", [](const std::string& b) { return At(b, "e2") == 'P'; }, 30);
-    Drag(program, "e2", "e4");
+        program, "board", [](const std::string& b) { return At(b, "e2") == 'P'; }, 30, 100);
+    EXPECT_TRUE(Drag(program, "e2", "e4"));
     board = WaitForAnswer(
-        program, "board", [](const std::string& b) { return At(b, "e4") == 'P'; }, 30);
-    Drag(program, "e7", "e5");
+        program, "board", [](const std::string& b) { return At(b, "e4") == 'P'; }, 30, 100);
+    EXPECT_TRUE(Drag(program, "e7", "e5"));
     board = WaitForAnswer(
-        program, "board", [](const std::string& b) { return At(b, "e5") == 'p'; }, 30);
+        program, "board", [](const std::string& b) { return At(b, "e5") == 'p'; }, 30, 100);
     ASSERT_EQ(At(board, "e5"), 'p') << board;
     const std::size_t boxesBefore = program.Boxes().size();
 

@@ -13,43 +13,15 @@
 
 #include "common/real_resources.h"
 #include "resources/string_ids.h"
+#include "support/play.h"
 #include "support/staged_program.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-constexpr char kStart[] =
-    "rnbqkbnr"
-    "pppppppp"
-    "........"
-    "........"
-    "........"
-    "........"
-    "PPPPPPPP"
-    "RNBQKBNR";
-
-std::string Squares(const std::string& board) {
-    return board.substr(0, std::min<std::size_t>(64, board.size()));
-}
-
-char At(const std::string& board, const std::string& square) {
-    return board[(7 - (square[1] - '1')) * 8 + (square[0] - 'a')];
-}
-
-// Polls `read` until `done` holds of its answer or `seconds` pass; the last answer.
-template <typename Read, typename Pred>
-std::string Poll(Read read, Pred done, double seconds = 30) {
-    std::string value;
-    for (auto until = Clock::now() + std::chrono::milliseconds(int(seconds * 1000));
-         Clock::now() < until;) {
-        value = read();
-        if (done(value))
-            return value;
-        std::this_thread::sleep_for(std::chrono::milliseconds(40));
-    }
-    return value;
-}
+using e2e::At;
+using e2e::kStart;
+using e2e::Poll;
+using e2e::Squares;
 
 class Session {
   public:
@@ -80,45 +52,17 @@ class Session {
     }
 
     void Drag(const std::string& from, const std::string& to) {
-        int x0, y0, x1, y1;
-        Point(from, &x0, &y0);
-        Point(to, &x1, &y1);
-        Mouse("press", x0, y0);
-        for (int i = 1; i <= 8; ++i)
-            Mouse("move", x0 + (x1 - x0) * i / 8, y0 + (y1 - y0) * i / 8);
-        Mouse("release", x1, y1);
+        EXPECT_TRUE(e2e::Drag(program, from, to)) << from << to;
     }
 
-    bool BoxShown(const std::string& text) {
-        for (const std::string& line : program.Boxes())
-            if (line.substr(line.find(' ') + 1) == text)
-                return true;
-        return false;
-    }
+    bool BoxShown(const std::string& text) { return e2e::BoxWithText(program, text); }
     bool WaitForBox(const std::string& text, double seconds = 20) {
-        for (auto until = Clock::now() + std::chrono::milliseconds(int(seconds * 1000));
-             Clock::now() < until;) {
-            if (BoxShown(text))
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
+        return e2e::WaitForBox(program, text, seconds);
     }
 
     e2e::StagedProgram program;
     pid_t pid = 0;
     bool started = false;
-
-  private:
-    void Point(const std::string& square, int* x, int* y) {
-        std::istringstream in(program.Command("square " + square));
-        ASSERT_TRUE(in >> *x >> *y) << "no point for " << square;
-    }
-    void Mouse(const std::string& what, int x, int y) {
-        ASSERT_EQ(program.Command("mouse CChessBdView " + what + " " + std::to_string(x) + " " +
-                                  std::to_string(y)),
-                  "ok");
-    }
 };
 
 // Any black piece has moved between `before` and `after`.

@@ -10,50 +10,18 @@
 #include <string>
 #include <thread>
 
+#include "support/play.h"
 #include "support/staged_program.h"
 
 namespace {
 
+using e2e::At;
+using e2e::Play;
+using e2e::WaitUntil;
+
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 constexpr int kFileNew = 57600, kFileOpen = 57601, kFileSave = 57603;
-
-template <typename Pred>
-bool WaitUntil(Pred done, double seconds = 30) {
-    for (auto until = Clock::now() + std::chrono::milliseconds(int(seconds * 1000));
-         Clock::now() < until;) {
-        if (done())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return done();
-}
-
-char At(const std::string& board, const std::string& square) {
-    int file = square[0] - 'a', rank = square[1] - '1';
-    return board.size() < 64 ? '?' : board[(7 - rank) * 8 + file];
-}
-
-// Drags the piece on `from` to `to` with the left button and waits for `piece` to stand there.
-bool Play(e2e::StagedProgram& program, const std::string& from, const std::string& to, char piece) {
-    int x[2], y[2];
-    const std::string squares[2] = {from, to};
-    for (int i = 0; i < 2; ++i) {
-        std::istringstream in(program.Command("square " + squares[i]));
-        if (!(in >> x[i] >> y[i]))
-            return false;
-    }
-    auto mouse = [&](const char* what, int px, int py) {
-        return program.Command("mouse CChessBdView " + std::string(what) + " " +
-                               std::to_string(px) + " " + std::to_string(py)) == "ok";
-    };
-    bool ok = mouse("press", x[0], y[0]);
-    for (int i = 1; i <= 8; ++i)
-        ok = ok && mouse("move", x[0] + (x[1] - x[0]) * i / 8, y[0] + (y[1] - y[0]) * i / 8);
-    ok = ok && mouse("release", x[1], y[1]);
-    return ok && WaitUntil([&] { return At(program.Command("board"), to) == piece; });
-}
 
 TEST(MoveList, TwoPlayerGameInFigurinesAndACommentThroughItsFile) {
     e2e::StagedProgram program;

@@ -12,22 +12,12 @@
 #include <thread>
 #include <vector>
 
+#include "support/play.h"
 #include "support/staged_program.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-template <typename Pred>
-bool WaitUntil(Pred done, double seconds = 30) {
-    for (auto until = Clock::now() + std::chrono::milliseconds(int(seconds * 1000));
-         Clock::now() < until;) {
-        if (done())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return done();
-}
+using e2e::WaitUntil;
 
 struct View {
     int command;      // its View command
@@ -93,10 +83,7 @@ std::vector<std::string> OpenViews(e2e::StagedProgram& program, pid_t pid) {
 void Close(e2e::StagedProgram& program, pid_t pid) {
     // Closing with the game on asks whether to quit: Yes.
     ASSERT_EQ(program.Command("answer 6"), "ok");
-    ASSERT_EQ(program.Command("close"), "ok");
-    auto code = program.WaitExit(pid, 30);
-    ASSERT_TRUE(code) << program.ErrorOutput(pid);
-    EXPECT_EQ(*code, 0) << program.ErrorOutput(pid);
+    e2e::CloseProgram(program, pid);
 }
 
 TEST(ViewRecords, TheGameViewsComeBackAtTheirRecordsAfterARestart) {
