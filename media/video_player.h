@@ -50,7 +50,7 @@ class VideoPlayer {
     int m_open = 0;
     int m_playing = 0;
     MCIDEVICEID m_deviceId = 0;
-    DWORD m_reserved = 0;
+    [[maybe_unused]] DWORD m_reserved = 0;
     MCIERROR m_lastError = 0;
     HWND m_videoWindow = nullptr;
     HWND m_parent = nullptr;

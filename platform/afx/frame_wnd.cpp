@@ -334,7 +334,7 @@ QWidget* CMDIFrameWnd::CreateWidget(QWidget* parent) {
     auto* w = new win::BridgeWidget<QMainWindow>(this, parent);
     m_pMdiArea = new QMdiArea(w);
     w->setCentralWidget(m_pMdiArea);
-    QObject::connect(m_pMdiArea, &QMdiArea::subWindowActivated, w, [this](QMdiSubWindow* sub) {
+    QObject::connect(m_pMdiArea, &QMdiArea::subWindowActivated, w, [](QMdiSubWindow* sub) {
         if (auto* child = dynamic_cast<CMDIChildWnd*>(CWnd::FromWidget(sub)))
             if (CView* v = child->GetActiveView())
                 v->OnActivateView(TRUE, v, nullptr);
