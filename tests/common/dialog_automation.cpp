@@ -22,8 +22,12 @@ std::string AutomationCommand(const std::string& socketPath, const std::string& 
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
         std::strncpy(address.sun_path, socketPath.c_str(), sizeof address.sun_path - 1);
+        // A program busy in start-up accepts the connection but answers later: never wait
+        // past the deadline for the reply.
         timeval limit{};
-        limit.tv_sec = long(seconds) + 1;
+        auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now());
+        limit.tv_sec = long(left.count() / 1000000);
+        limit.tv_usec = long(left.count() % 1000000) + 1000;
         ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
         if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
             const std::string out = line + "\n";

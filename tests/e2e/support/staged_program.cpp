@@ -1,5 +1,7 @@
 #include "support/staged_program.h"
 
+#include "common/dialog_automation.h"
+
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/time.h>
@@ -116,35 +118,8 @@ std::optional<int> StagedProgram::WaitExit(pid_t pid, double seconds) {
 
 std::string StagedProgram::Command(const std::string& line, double seconds,
                                    const std::string& automation) {
-    std::string path = m_root + "/" + automation + "/control";
-    auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
-    while (Clock::now() < deadline) {
-        int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
-        // A program busy in start-up accepts the connection but answers later: never wait
-        // past the deadline for the reply.
-        timeval limit{};
-        auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now());
-        limit.tv_sec = long(left.count() / 1000000);
-        limit.tv_usec = long(left.count() % 1000000) + 1000;
-        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
-            std::string out = line + "\n";
-            if (::write(fd, out.data(), out.size()) == ssize_t(out.size())) {
-                std::string reply;
-                char c;
-                while (::read(fd, &c, 1) == 1 && c != '\n')
-                    reply += c;
-                ::close(fd);
-                return reply;
-            }
-        }
-        ::close(fd);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return "";
+    return testing_support::AutomationCommand(m_root + "/" + automation + "/control", line,
+                                              seconds);
 }
 
 bool StagedProgram::WaitForMainWindow(double seconds, const std::string& automation) {
