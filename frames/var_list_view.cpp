@@ -24,7 +24,9 @@
 #include "platform/afx/cstring.h"
 #include "platform/afx/frame_wnd.h"
 #include "platform/afx/msgbox.h"
+#include "platform/afx/system_metrics.h"
 #include "platform/afx/win_app.h"
+#include "platform/gdi/dc.h"
 #include "resources/string_ids.h"
 
 IMPLEMENT_DYNCREATE(CVarListView, CView)
@@ -78,6 +80,24 @@ BOOL CVarTreeCtrl::CreateTree(CWnd* parent) {
     SetImageList(&m_images, TVSIL_NORMAL);
     Rebuild();
     return TRUE;
+}
+
+int CVarTreeCtrl::OnCreate(CREATESTRUCT* cs) {
+    if (CTreeCtrl::OnCreate(cs) == -1)
+        return -1;
+    m_textColor = 0x00FF00;
+    m_backColor = 0x000000;
+    m_brush.DeleteObject();
+    m_brush.CreateSolidBrush(m_backColor);
+    return 0;
+}
+
+HBRUSH CVarTreeCtrl::OnCtlColor(CDC* dc, CWnd*, UINT) {
+    if (!dc)
+        return nullptr;
+    dc->SetBkMode(TRANSPARENT);
+    dc->SetTextColor(m_textColor);
+    return m_brush.GetHandle();
 }
 
 int CVarTreeCtrl::SlotOf(MoveRecord* record) const {
@@ -293,6 +313,10 @@ CVarListView::~CVarListView() {
 int CVarListView::OnCreate(CREATESTRUCT* cs) {
     if (CView::OnCreate(cs) == -1)
         return -1;
+    m_textColor = GetSysColor(COLOR_WINDOWTEXT);
+    m_backColor = GetSysColor(COLOR_WINDOW);
+    m_backBrush.DeleteObject();
+    m_backBrush.CreateSolidBrush(m_backColor);
     m_rebuilding = 1;  // the first rebuild selects an item: no jump on the board for it
     m_tree.CreateTree(this);
     m_rebuilding = 0;
@@ -385,6 +409,14 @@ void CVarListView::OnSize(UINT type, int cx, int cy) {
         GetClientRect(&client);
         m_tree.MoveWindow(0, 0, client.Width(), client.Height(), TRUE);
     }
+}
+
+HBRUSH CVarListView::OnCtlColor(CDC* dc, CWnd*, UINT) {
+    if (!dc)
+        return nullptr;
+    dc->SetBkMode(TRANSPARENT);
+    dc->SetTextColor(m_textColor);
+    return m_backBrush.GetHandle();
 }
 
 void CVarListView::OnDestroy() {
