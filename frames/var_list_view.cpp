@@ -1,8 +1,12 @@
 #include "frames/var_list_view.h"
 
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QTreeWidget>
 #include <QWidget>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -281,12 +285,46 @@ void AppendItems(CTreeCtrl& tree, HTREEITEM first, int depth, std::string& out) 
     }
 }
 
+// Double-clicks the item at `index` of the display order as a person would: the press selects
+// it, the double click follows.
+std::string DoubleClickItem(CVarTreeCtrl& control, int index) {
+    auto* tree = qobject_cast<QTreeWidget*>(control.GetWidget());
+    if (!tree || index < 0)
+        return "error";
+    QTreeWidgetItem* item = nullptr;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        if (index-- == 0) {
+            item = *it;
+            break;
+        }
+    if (!item || item->isHidden())
+        return "error";
+    tree->scrollToItem(item);
+    QWidget* port = tree->viewport();
+    const QPoint at = tree->visualItemRect(item).center();
+    if (!port->rect().contains(at))
+        return "error";  // under a collapsed item
+    const QPointF global = port->mapToGlobal(QPointF(at));
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                              QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease})
+        QCoreApplication::postEvent(
+            port,
+            new QMouseEvent(type, QPointF(at), global, Qt::LeftButton,
+                            type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                            Qt::NoModifier));
+    return "ok";
+}
+
 // "varlist": the tree's items in display order, each "<depth> <icon id> <label>" (the root at
 // depth 0; bytes outside printable ASCII, and ';', backslash and '<', as "<hex>"), separated by
-// ';'. "error" while there is no view.
-std::string VarListAutomation(const std::string&) {
+// ';'. "varlist dblclick <i>" double-clicks item i of that order. "error" while there is no view.
+std::string VarListAutomation(const std::string& what) {
     auto* view = dynamic_cast<CVarListView*>(CWnd::FromHandle(g_hVarListView.load()));
     if (!view)
+        return "error";
+    if (what.rfind("dblclick ", 0) == 0)
+        return DoubleClickItem(view->Tree(), std::atoi(what.c_str() + 9));
+    if (!what.empty())
         return "error";
     std::string out;
     AppendItems(view->Tree(), view->Tree().GetRootItem(), 0, out);

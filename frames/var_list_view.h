@@ -13,7 +13,8 @@ struct MoveRecord;
 constexpr UINT UM_VARLIST_CLEAR = 0x40e;
 constexpr UINT IDC_VAR_TREE = 1003;
 
-// Adds the automation command "varlist" (the tree's items as shown).
+// Adds the automation command "varlist" (the tree's items as shown; "varlist dblclick <i>"
+// double-clicks item i of them).
 void RegisterVarListAutomation();
 
 class CVarTreeCtrl : public CTreeCtrl {
