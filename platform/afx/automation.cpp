@@ -42,6 +42,7 @@
 #include "platform/afx/cursor.h"
 #include "platform/afx/dialog.h"
 #include "platform/afx/frame_wnd.h"
+#include "platform/afx/menu.h"
 #include "platform/afx/msgbox.h"
 #include "platform/afx/qt_bridge.h"
 #include "platform/afx/win_app.h"
@@ -588,6 +589,26 @@ bool DialogCommand(const std::string& verb, const std::string& arg, std::string*
 
 // ---- End of the modal dialog's commands ------------------------------------------------------
 
+// ---- Context menus ("popup") ------------------------------------------------------------------
+
+void AppendPopupItems(const CMenu& menu, std::string& out) {
+    for (const CMenu::Item& i : menu.Items()) {
+        if (i.popup)
+            AppendPopupItems(*i.popup, out);
+        else if (!i.separator)
+            out += ";" + std::to_string(i.id) + "," + (i.grayed ? "-" : "e") + "," + i.text;
+    }
+}
+
+std::string DescribePopupMenu() {
+    const CMenu* menu = ShownPopupMenu();
+    if (!menu)
+        return "none";
+    std::string out = std::to_string(menu->ResourceId());
+    AppendPopupItems(*menu, out);
+    return out;
+}
+
 std::string Handle(const std::string& line) {
     auto space = line.find(' ');
     std::string verb = line.substr(0, space);
@@ -656,6 +677,12 @@ std::string Handle(const std::string& line) {
         return QueueFileAnswer(arg);
     if (verb == "cursor")
         return CursorOver(arg);
+    if (verb == "popup")
+        return DescribePopupMenu();
+    if (verb == "popupchoose") {
+        const UINT id = arg == "cancel" ? 0 : UINT(std::strtoul(arg.c_str(), nullptr, 10));
+        return (arg == "cancel" || id) && EndShownPopupMenu(id) ? "ok" : "error";
+    }
     if (std::string answer; DialogCommand(verb, arg, &answer))
         return answer;
     if (auto found = extraCommands.find(verb); found != extraCommands.end())

@@ -31,6 +31,10 @@
 //       file <path>|cancel      queues the answer of the next file dialog: the file chosen (a
 //                               relative path is taken in the dialog's folder) or Cancel; with
 //                               none queued the dialog shows for a person to answer
+//       popup                   the context menu shown now: "<menu resource id>" then
+//                               ";<id>,<e|->,<text>" for each command (e: enabled), or "none"
+//       popupchoose <id>|cancel clicks command <id> of the shown context menu, or closes it as
+//                               Escape would; "error" when none is shown or <id> is not enabled
 //   on the modal dialog that is up (each "error no dialog" while none is up, "error no control"
 //   for an id it does not have, "error disabled" for a control a person could not use; the
 //   actions run just after their answer, since they may end the dialog):
