@@ -444,6 +444,23 @@ std::string MenuItemState(const std::string& arg) {
            (item->isCheckable() ? (item->isChecked() ? "1 " : "0 ") : "- ") + FromQString(text);
 }
 
+std::string ClickMenuItem(const std::string& arg) {
+    auto* frame = dynamic_cast<CFrameWnd*>(AfxGetMainWnd());
+    const UINT id = UINT(std::strtoul(arg.c_str(), nullptr, 10));
+    QAction* item = frame ? frame->FindMenuAction(id) : nullptr;
+    if (!item)
+        return "none";
+    frame->UpdateAction(item, id);
+    if (!item->isEnabled())
+        return "error disabled";
+    QPointer<QAction> later(item);
+    QTimer::singleShot(0, item, [later] {
+        if (later)
+            later->trigger();
+    });
+    return "ok";
+}
+
 std::string DialogScroll(QWidget* dialog, const std::string& arg) {
     std::istringstream in(arg);
     std::string id, how;
@@ -665,6 +682,8 @@ std::string Handle(const std::string& line) {
     }
     if (verb == "menu")
         return MenuItemState(arg);
+    if (verb == "menuclick")
+        return ClickMenuItem(arg);
     if (verb == "key") {
         QWidget* w = MainWidget();
         return w ? PressKey(w, arg) : "error";

@@ -13,6 +13,8 @@
 //                               "<enabled 1|0> <checked 1|0|-> <text>" ("-": no check mark; the
 //                               text without the keys shown after it); "none" when no menu
 //                               holds it
+//       menuclick <id>          clicks the main window's menu item <id> as a person would, once
+//                               its update rule has run: "ok", "error disabled" or "none"
 //       key <key>               presses and releases a key at the main window as a person would,
 //                               e.g. "Ctrl+Z", "F1": a command's key runs it only when its rule
 //                               enables it

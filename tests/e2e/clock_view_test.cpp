@@ -14,6 +14,7 @@
 
 #include "common/dialog_automation.h"
 #include "common/real_resources.h"
+#include "support/clock_sheet.h"
 #include "support/play.h"
 #include "support/staged_program.h"
 
@@ -24,48 +25,12 @@ using e2e::Play;
 using e2e::WaitUntil;
 
 using testing_support::DialogState;
-using testing_support::ParseDialog;
 
-DialogState WaitForDialog(e2e::StagedProgram& program,
-                          const std::function<bool(const DialogState&)>& ready,
-                          double seconds = 30) {
-    DialogState last;
-    WaitUntil(
-        [&] {
-            auto state = ParseDialog(program.Command("dialog"));
-            if (state)
-                last = *state;
-            return state && ready(*state);
-        },
-        seconds);
-    return last;
-}
+using e2e::WaitForDialog;
 
-bool Visible(const DialogState& s, unsigned id) {
-    const auto* c = s.Find(id);
-    return c && c->flags.find('v') != std::string::npos;
-}
-
-// Sets sudden death of 0:00:05 through the clock settings sheet, as a user would.
 void SetSuddenDeathOfFiveSeconds(e2e::StagedProgram& program) {
-    ASSERT_EQ(program.Command("command 32910"), "ok");
-    DialogState sheet = WaitForDialog(program, [](const DialogState& s) { return s.Find(1216); });
-    ASSERT_EQ(sheet.title, "Clock Settings");
-    ASSERT_EQ(program.Command("dialogradio 1216"), "ok");
-    // The sudden-death page is the second tab.
-    ASSERT_EQ(program.Command("dialogkey Ctrl+Tab"), "ok");
-    sheet = WaitForDialog(program, [](const DialogState& s) { return Visible(s, 1227); });
-    ASSERT_TRUE(Visible(sheet, 1227)) << "the sudden-death page did not come up";
-    ASSERT_EQ(program.Command("dialogradio 1227"), "ok");
-    WaitForDialog(program, [](const DialogState& s) { return s.Find(1232)->Enabled(); });
-    ASSERT_EQ(program.Command("dialogtext 1232 0"), "ok");
-    ASSERT_EQ(program.Command("dialogtext 1233 0"), "ok");
-    ASSERT_EQ(program.Command("dialogtext 1234 5"), "ok");
-    ASSERT_EQ(
-        program.Command("grabdialog " + e2e::StagedProgram::OutputFolder() + "/clock_settings.png"),
-        "ok");
-    ASSERT_EQ(program.Command("dialogok"), "ok");
-    ASSERT_TRUE(WaitUntil([&] { return program.Command("dialog") == "error no dialog"; }));
+    e2e::SetSuddenDeath(program, 0, 0, 5,
+                        e2e::StagedProgram::OutputFolder() + "/clock_settings.png");
 }
 
 TEST(ClockView, ShowsTheTimesAndAFlagFallAfterSuddenDeathOfFiveSeconds) {
