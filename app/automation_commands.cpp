@@ -171,6 +171,29 @@ std::string LineStamps(const std::string&) {
     return out;
 }
 
+// The widget of the first visible view of run-time class `cls`, or null.
+QWidget* VisibleViewWidget(const std::string& cls) {
+    for (QWidget* top : QApplication::topLevelWidgets())
+        for (QWidget* w : top->findChildren<QWidget*>())
+            if (auto* view = dynamic_cast<CView*>(CWnd::FromWidget(w));
+                view && w->isVisible() && cls == view->GetRuntimeClass()->m_lpszClassName)
+                return w;
+    return nullptr;
+}
+
+// "grabview <view class> <path>": saves a picture of the first visible view of that run-time
+// class, children included, as PNG; "ok" or "error".
+std::string GrabView(const std::string& arg) {
+    const auto space = arg.find(' ');
+    if (space == std::string::npos)
+        return "error";
+    QWidget* w = VisibleViewWidget(arg.substr(0, space));
+    const std::string path = arg.substr(space + 1);
+    if (!w || path.empty())
+        return "error";
+    return w->grab().toImage().save(QString::fromStdString(path), "PNG") ? "ok" : "error";
+}
+
 // "frame <view class>": the normal rectangle of the frame around the first visible view of that
 // run-time class, "<left> <top> <right> <bottom>" as its window record keeps it; "error" when
 // there is none.
@@ -205,6 +228,7 @@ void RegisterProgramAutomation() {
     win::RegisterAutomationCommand("square", SquarePoint);
     RegisterClockViewAutomation();
     win::RegisterAutomationCommand("grabboard", GrabBoard);
+    win::RegisterAutomationCommand("grabview", GrabView);
     win::RegisterAutomationCommand("boardtitle", BoardTitle);
     win::RegisterAutomationCommand("boardtitles", BoardTitles);
     RegisterCapturesAutomation();

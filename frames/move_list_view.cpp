@@ -27,7 +27,9 @@
 #include "platform/afx/cstring.h"
 #include "platform/afx/frame_wnd.h"
 #include "platform/afx/msgbox.h"
+#include "platform/afx/system_metrics.h"
 #include "platform/afx/win_app.h"
+#include "platform/gdi/dc.h"
 #include "resources/string_ids.h"
 
 IMPLEMENT_DYNAMIC(CMoveListCtrl, CListCtrl)
@@ -173,10 +175,19 @@ int CMoveListView::OnCreate(CREATESTRUCT* cs) {
     m_status.Create(WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, none, this, IDC_MOVELIST_STATUS);
     UpdateToolbarState(GetSideToMove());
 
-    m_textColor = 0x000000;
+    m_textColor = GetSysColor(COLOR_WINDOWTEXT);
     m_backColor = 0x00FF00;
+    m_backBrush.DeleteObject();
     m_backBrush.CreateSolidBrush(m_backColor);
     return 0;
+}
+
+HBRUSH CMoveListView::OnCtlColor(CDC* dc, CWnd*, UINT) {
+    if (!dc)
+        return nullptr;
+    dc->SetBkMode(TRANSPARENT);
+    dc->SetTextColor(m_textColor);
+    return m_backBrush.GetHandle();
 }
 
 void CMoveListView::CreateFigurineFont() {

@@ -87,6 +87,8 @@ class CMoveListView : public CView {
     CMoveStatusBarCtrl& StatusLine() { return m_status; }
     int ColumnMask() const { return m_columnMask; }
     int RowCount() const { return m_rowCount; }
+    COLORREF TextColor() const { return m_textColor; }
+    COLORREF BackColor() const { return m_backColor; }
     BOOL TwoPliesPerRow() const { return m_twoPlies; }
     BOOL AutoForward() const { return m_autoForward; }
     BOOL AutoBackward() const { return m_autoBackward; }
@@ -100,6 +102,8 @@ class CMoveListView : public CView {
     void OnDestroy() override;
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
     BOOL OnCommandTable(UINT id, int code, CCmdUI* cmdUI) override;
+    // The list's colours: the view's text colour over its background brush.
+    HBRUSH OnCtlColor(CDC* dc, CWnd* control, UINT kind) override;
 
   private:
     void CreateFigurineFont();

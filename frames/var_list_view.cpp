@@ -1,8 +1,12 @@
 #include "frames/var_list_view.h"
 
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QTreeWidget>
 #include <QWidget>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -24,7 +28,9 @@
 #include "platform/afx/cstring.h"
 #include "platform/afx/frame_wnd.h"
 #include "platform/afx/msgbox.h"
+#include "platform/afx/system_metrics.h"
 #include "platform/afx/win_app.h"
+#include "platform/gdi/dc.h"
 #include "resources/string_ids.h"
 
 IMPLEMENT_DYNCREATE(CVarListView, CView)
@@ -78,6 +84,24 @@ BOOL CVarTreeCtrl::CreateTree(CWnd* parent) {
     SetImageList(&m_images, TVSIL_NORMAL);
     Rebuild();
     return TRUE;
+}
+
+int CVarTreeCtrl::OnCreate(CREATESTRUCT* cs) {
+    if (CTreeCtrl::OnCreate(cs) == -1)
+        return -1;
+    m_textColor = 0x00FF00;
+    m_backColor = 0x000000;
+    m_brush.DeleteObject();
+    m_brush.CreateSolidBrush(m_backColor);
+    return 0;
+}
+
+HBRUSH CVarTreeCtrl::OnCtlColor(CDC* dc, CWnd*, UINT) {
+    if (!dc)
+        return nullptr;
+    dc->SetBkMode(TRANSPARENT);
+    dc->SetTextColor(m_textColor);
+    return m_brush.GetHandle();
 }
 
 int CVarTreeCtrl::SlotOf(MoveRecord* record) const {
@@ -261,12 +285,46 @@ void AppendItems(CTreeCtrl& tree, HTREEITEM first, int depth, std::string& out) 
     }
 }
 
+// Double-clicks the item at `index` of the display order as a person would: the press selects
+// it, the double click follows.
+std::string DoubleClickItem(CVarTreeCtrl& control, int index) {
+    auto* tree = qobject_cast<QTreeWidget*>(control.GetWidget());
+    if (!tree || index < 0)
+        return "error";
+    QTreeWidgetItem* item = nullptr;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        if (index-- == 0) {
+            item = *it;
+            break;
+        }
+    if (!item || item->isHidden())
+        return "error";
+    tree->scrollToItem(item);
+    QWidget* port = tree->viewport();
+    const QPoint at = tree->visualItemRect(item).center();
+    if (!port->rect().contains(at))
+        return "error";  // under a collapsed item
+    const QPointF global = port->mapToGlobal(QPointF(at));
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                              QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease})
+        QCoreApplication::postEvent(
+            port,
+            new QMouseEvent(type, QPointF(at), global, Qt::LeftButton,
+                            type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                            Qt::NoModifier));
+    return "ok";
+}
+
 // "varlist": the tree's items in display order, each "<depth> <icon id> <label>" (the root at
 // depth 0; bytes outside printable ASCII, and ';', backslash and '<', as "<hex>"), separated by
-// ';'. "error" while there is no view.
-std::string VarListAutomation(const std::string&) {
+// ';'. "varlist dblclick <i>" double-clicks item i of that order. "error" while there is no view.
+std::string VarListAutomation(const std::string& what) {
     auto* view = dynamic_cast<CVarListView*>(CWnd::FromHandle(g_hVarListView.load()));
     if (!view)
+        return "error";
+    if (what.rfind("dblclick ", 0) == 0)
+        return DoubleClickItem(view->Tree(), std::atoi(what.c_str() + 9));
+    if (!what.empty())
         return "error";
     std::string out;
     AppendItems(view->Tree(), view->Tree().GetRootItem(), 0, out);
@@ -293,6 +351,10 @@ CVarListView::~CVarListView() {
 int CVarListView::OnCreate(CREATESTRUCT* cs) {
     if (CView::OnCreate(cs) == -1)
         return -1;
+    m_textColor = GetSysColor(COLOR_WINDOWTEXT);
+    m_backColor = GetSysColor(COLOR_WINDOW);
+    m_backBrush.DeleteObject();
+    m_backBrush.CreateSolidBrush(m_backColor);
     m_rebuilding = 1;  // the first rebuild selects an item: no jump on the board for it
     m_tree.CreateTree(this);
     m_rebuilding = 0;
@@ -385,6 +447,14 @@ void CVarListView::OnSize(UINT type, int cx, int cy) {
         GetClientRect(&client);
         m_tree.MoveWindow(0, 0, client.Width(), client.Height(), TRUE);
     }
+}
+
+HBRUSH CVarListView::OnCtlColor(CDC* dc, CWnd*, UINT) {
+    if (!dc)
+        return nullptr;
+    dc->SetBkMode(TRANSPARENT);
+    dc->SetTextColor(m_textColor);
+    return m_backBrush.GetHandle();
 }
 
 void CVarListView::OnDestroy() {

@@ -5,6 +5,7 @@
 
 #include "platform/afx/common_controls.h"
 #include "platform/afx/view.h"
+#include "platform/gdi/brush.h"
 #include "platform/gdi/font.h"
 
 struct MoveRecord;
@@ -12,7 +13,8 @@ struct MoveRecord;
 constexpr UINT UM_VARLIST_CLEAR = 0x40e;
 constexpr UINT IDC_VAR_TREE = 1003;
 
-// Adds the automation command "varlist" (the tree's items as shown).
+// Adds the automation command "varlist" (the tree's items as shown; "varlist dblclick <i>"
+// double-clicks item i of them).
 void RegisterVarListAutomation();
 
 class CVarTreeCtrl : public CTreeCtrl {
@@ -39,6 +41,11 @@ class CVarTreeCtrl : public CTreeCtrl {
     // The label `record` gets under `parent` (bounded: a long comment is cut).
     const char* MakeLabel(MoveRecord* record, const MoveRecord* parent);
 
+  protected:
+    int OnCreate(CREATESTRUCT* cs) override;
+    // The colours of the tree's own child controls (its label editor): green on black.
+    HBRUSH OnCtlColor(CDC* dc, CWnd* control, UINT kind) override;
+
   private:
     // Inserts the sibling chain starting at `record` under `parent`, each move's continuations
     // nested under it. The walk keeps its own stack: a tree opened as a game may hold tens of
@@ -58,6 +65,9 @@ class CVarTreeCtrl : public CTreeCtrl {
     HTREEITEM m_currentItem = nullptr;
     int m_depth = 0;
     int m_lineCount = 0;
+    COLORREF m_textColor = 0x00FF00;
+    COLORREF m_backColor = 0x000000;
+    CBrush m_brush;
     CFont m_font;
 };
 
@@ -80,6 +90,8 @@ class CVarListView : public CView {
     BOOL OnCommandTable(UINT id, int code, CCmdUI* cmdUI) override;
     void OnSize(UINT type, int cx, int cy) override;
     void OnDestroy() override;
+    // The tree's colours: the view's text colour over its brush.
+    HBRUSH OnCtlColor(CDC* dc, CWnd* control, UINT kind) override;
 
   private:
     void RebuildTree();
@@ -88,6 +100,9 @@ class CVarListView : public CView {
     void OnFileCommand(UINT id);
 
     CVarTreeCtrl m_tree;
+    COLORREF m_textColor = 0;
+    COLORREF m_backColor = 0;
+    CBrush m_backBrush;
     int m_firstSize = 1;
     int m_rebuilding = 0;
 };

@@ -42,6 +42,7 @@
 #include "platform/afx/cursor.h"
 #include "platform/afx/dialog.h"
 #include "platform/afx/frame_wnd.h"
+#include "platform/afx/menu.h"
 #include "platform/afx/msgbox.h"
 #include "platform/afx/qt_bridge.h"
 #include "platform/afx/win_app.h"
@@ -443,6 +444,23 @@ std::string MenuItemState(const std::string& arg) {
            (item->isCheckable() ? (item->isChecked() ? "1 " : "0 ") : "- ") + FromQString(text);
 }
 
+std::string ClickMenuItem(const std::string& arg) {
+    auto* frame = dynamic_cast<CFrameWnd*>(AfxGetMainWnd());
+    const UINT id = UINT(std::strtoul(arg.c_str(), nullptr, 10));
+    QAction* item = frame ? frame->FindMenuAction(id) : nullptr;
+    if (!item)
+        return "none";
+    frame->UpdateAction(item, id);
+    if (!item->isEnabled())
+        return "error disabled";
+    QPointer<QAction> later(item);
+    QTimer::singleShot(0, item, [later] {
+        if (later)
+            later->trigger();
+    });
+    return "ok";
+}
+
 std::string DialogScroll(QWidget* dialog, const std::string& arg) {
     std::istringstream in(arg);
     std::string id, how;
@@ -588,6 +606,26 @@ bool DialogCommand(const std::string& verb, const std::string& arg, std::string*
 
 // ---- End of the modal dialog's commands ------------------------------------------------------
 
+// ---- Context menus ("popup") ------------------------------------------------------------------
+
+void AppendPopupItems(const CMenu& menu, std::string& out) {
+    for (const CMenu::Item& i : menu.Items()) {
+        if (i.popup)
+            AppendPopupItems(*i.popup, out);
+        else if (!i.separator)
+            out += ";" + std::to_string(i.id) + "," + (i.grayed ? "-" : "e") + "," + i.text;
+    }
+}
+
+std::string DescribePopupMenu() {
+    const CMenu* menu = ShownPopupMenu();
+    if (!menu)
+        return "none";
+    std::string out = std::to_string(menu->ResourceId());
+    AppendPopupItems(*menu, out);
+    return out;
+}
+
 std::string Handle(const std::string& line) {
     auto space = line.find(' ');
     std::string verb = line.substr(0, space);
@@ -644,6 +682,8 @@ std::string Handle(const std::string& line) {
     }
     if (verb == "menu")
         return MenuItemState(arg);
+    if (verb == "menuclick")
+        return ClickMenuItem(arg);
     if (verb == "key") {
         QWidget* w = MainWidget();
         return w ? PressKey(w, arg) : "error";
@@ -656,6 +696,12 @@ std::string Handle(const std::string& line) {
         return QueueFileAnswer(arg);
     if (verb == "cursor")
         return CursorOver(arg);
+    if (verb == "popup")
+        return DescribePopupMenu();
+    if (verb == "popupchoose") {
+        const UINT id = arg == "cancel" ? 0 : UINT(std::strtoul(arg.c_str(), nullptr, 10));
+        return (arg == "cancel" || id) && EndShownPopupMenu(id) ? "ok" : "error";
+    }
     if (std::string answer; DialogCommand(verb, arg, &answer))
         return answer;
     if (auto found = extraCommands.find(verb); found != extraCommands.end())

@@ -13,6 +13,8 @@
 //                               "<enabled 1|0> <checked 1|0|-> <text>" ("-": no check mark; the
 //                               text without the keys shown after it); "none" when no menu
 //                               holds it
+//       menuclick <id>          clicks the main window's menu item <id> as a person would, once
+//                               its update rule has run: "ok", "error disabled" or "none"
 //       key <key>               presses and releases a key at the main window as a person would,
 //                               e.g. "Ctrl+Z", "F1": a command's key runs it only when its rule
 //                               enables it
@@ -31,6 +33,10 @@
 //       file <path>|cancel      queues the answer of the next file dialog: the file chosen (a
 //                               relative path is taken in the dialog's folder) or Cancel; with
 //                               none queued the dialog shows for a person to answer
+//       popup                   the context menu shown now: "<menu resource id>" then
+//                               ";<id>,<e|->,<text>" for each command (e: enabled), or "none"
+//       popupchoose <id>|cancel clicks command <id> of the shown context menu, or closes it as
+//                               Escape would; "error" when none is shown or <id> is not enabled
 //   on the modal dialog that is up (each "error no dialog" while none is up, "error no control"
 //   for an id it does not have, "error disabled" for a control a person could not use; the
 //   actions run just after their answer, since they may end the dialog):

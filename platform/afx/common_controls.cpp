@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QIcon>
 #include <QLineEdit>
+#include <QPainter>
 #include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <cstring>
@@ -84,6 +85,21 @@ class LabelDelegate : public QStyledItemDelegate {
     mutable bool m_committed = true;
 };
 
+// Asks the parent of a list or tree for its colours as the control paints. The viewport's
+// background was filled before the paint with the colours of before: a changed one is filled
+// again, so that the first paint already shows the parent's colours.
+void AskColorsAsPainted(CWnd& control, QTreeWidget* t) {
+    if (!t)
+        return;
+    const QColor before = t->palette().color(QPalette::Base);
+    control.AskParentForColors(CTLCOLOR_LISTBOX);
+    const QColor now = t->palette().color(QPalette::Base);
+    if (now != before && control.CurrentPaint().device) {
+        QPainter painter(t->viewport());
+        painter.fillRect(t->viewport()->rect(), now);
+    }
+}
+
 }  // namespace
 
 // ---- CImageList --------------------------------------------------------------------------------
@@ -147,6 +163,7 @@ QWidget* CTreeCtrl::CreateWidget(QWidget* parent) {
             [this, dispInfo](const QModelIndex& index, QLineEdit* editor) {
                 m_pLabelEdit = std::make_unique<CEdit>();
                 m_pLabelEdit->AttachWidget(editor, 0);
+                m_pLabelEdit->AskParentForColors(CTLCOLOR_EDIT);
                 std::string text = win::FromQString(editor->text());
                 NMTVDISPINFO nm;
                 dispInfo(index, &nm, &text);
@@ -214,6 +231,8 @@ void CTreeCtrl::NotifySelection(QTreeWidgetItem* now, QTreeWidgetItem* before) {
 }
 
 LRESULT CTreeCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_PAINT)
+        AskColorsAsPainted(*this, Tree());
     if (message == WM_KEYDOWN) {
         NMTVKEYDOWN nm;
         nm.wVKey = WORD(wParam);
@@ -534,6 +553,7 @@ QWidget* CListCtrl::CreateWidget(QWidget* parent) {
             [this, dispInfo](const QModelIndex& index, QLineEdit* editor) {
                 m_pLabelEdit = std::make_unique<CEdit>();
                 m_pLabelEdit->AttachWidget(editor, 0);
+                m_pLabelEdit->AskParentForColors(CTLCOLOR_EDIT);
                 std::string text = win::FromQString(editor->text());
                 NMLVDISPINFO nm;
                 dispInfo(index, &nm, &text);
@@ -600,6 +620,12 @@ BOOL CListCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
         Notify(&nm.hdr, LVN_COLUMNCLICK);
     });
     return TRUE;
+}
+
+LRESULT CListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_PAINT)
+        AskColorsAsPainted(*this, Tree());
+    return CWnd::WindowProc(message, wParam, lParam);
 }
 
 LRESULT CListCtrl::Notify(NMHDR* hdr, int code) const {

@@ -1,7 +1,9 @@
 // The common controls the views use: the tree control (CTreeCtrl) and the report-style list
 // control (CListCtrl) on QTreeWidget, with CImageList. They report to their parent as
 // WM_NOTIFY with an NMHDR-headed structure (lParam); the control itself sees the notification
-// first (OnChildNotify, the platform's "reflection") and may keep it.
+// first (OnChildNotify, the platform's "reflection") and may keep it. Each time they paint they
+// ask their parent for their colours (WM_CTLCOLOR, kind CTLCOLOR_LISTBOX), and a label editor
+// asks its list or tree when it opens (CTLCOLOR_EDIT).
 #pragma once
 
 #include <QPixmap>
@@ -272,6 +274,7 @@ class CListCtrl : public CWnd {
 
   protected:
     QWidget* CreateWidget(QWidget* parent) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
   private:
     friend class ListRow;

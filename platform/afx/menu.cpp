@@ -11,6 +11,19 @@ namespace {
 
 win::PopupMenuResponder responder;  // GUI thread
 
+// The popup shown now, its Qt menu and where its choice goes (GUI thread).
+const CMenu* shownMenu = nullptr;
+QMenu* shownQMenu = nullptr;
+UINT* shownChoice = nullptr;
+
+bool HasEnabledCommand(const CMenu& menu, UINT id) {
+    for (const CMenu::Item& i : menu.Items()) {
+        if (i.popup ? HasEnabledCommand(*i.popup, id) : (!i.separator && i.id == id && !i.grayed))
+            return true;
+    }
+    return false;
+}
+
 QString MenuText(const std::string& text) {
     // "&Open\tCtrl+O": the mnemonic stays, the shortcut text is shown after a tab.
     return win::ToQString(text);
@@ -21,6 +34,18 @@ QString MenuText(const std::string& text) {
 namespace win {
 void SetPopupMenuResponder(PopupMenuResponder r) {
     responder = std::move(r);
+}
+
+const CMenu* ShownPopupMenu() {
+    return shownMenu;
+}
+
+bool EndShownPopupMenu(UINT id) {
+    if (!shownMenu || !shownQMenu || (id && !HasEnabledCommand(*shownMenu, id)))
+        return false;
+    *shownChoice = id;
+    shownQMenu->close();
+    return true;
 }
 }  // namespace win
 
@@ -36,6 +61,7 @@ void CMenu::AddItems(const std::vector<win::MenuItem>& items) {
         if (!m.separator && m.id == 0) {
             item.popup = std::make_unique<CMenu>();
             item.popup->m_bCreated = true;
+            item.popup->m_resourceId = m_resourceId;
             item.popup->AddItems(m.items);
         }
         m_items.push_back(std::move(item));
@@ -47,6 +73,7 @@ BOOL CMenu::LoadMenu(UINT resourceId) {
     if (m_bCreated || !win::LoadMenuResource(resourceId, &items))
         return FALSE;
     m_bCreated = true;
+    m_resourceId = resourceId;
     AddItems(items);
     return TRUE;
 }
@@ -181,7 +208,16 @@ BOOL CMenu::TrackPopupMenu(UINT flags, int x, int y, CWnd* owner, const RECT*) {
             at.ry() -= size.height();
         else if (flags & TPM_VCENTERALIGN)
             at.ry() -= size.height() / 2;
+        const CMenu* outer = shownMenu;
+        QMenu* outerQ = shownQMenu;
+        UINT* outerChoice = shownChoice;
+        shownMenu = this;
+        shownQMenu = &menu;
+        shownChoice = &chosen;
         menu.exec(at);
+        shownMenu = outer;
+        shownQMenu = outerQ;
+        shownChoice = outerChoice;
     }
     if (flags & TPM_RETURNCMD)
         return BOOL(chosen);

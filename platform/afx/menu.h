@@ -72,6 +72,8 @@ class CMenu {
         std::unique_ptr<CMenu> popup;
     };
     const std::vector<Item>& Items() const { return m_items; }
+    // The menu resource this menu (or the menu it is a popup of) was loaded from; 0 for none.
+    UINT ResourceId() const { return m_resourceId; }
 
   private:
     void AddItems(const std::vector<win::MenuItem>& items);
@@ -80,6 +82,7 @@ class CMenu {
 
     std::vector<Item> m_items;
     bool m_bCreated = false;
+    UINT m_resourceId = 0;
 };
 
 namespace win {
@@ -87,4 +90,10 @@ namespace win {
 // 0 for none. Tests only; a test may equally drive the real popup.
 using PopupMenuResponder = std::function<UINT(const CMenu& menu)>;
 void SetPopupMenuResponder(PopupMenuResponder responder);
+
+// The popup menu that TrackPopupMenu shows now, or null (what automation reads).
+const CMenu* ShownPopupMenu();
+// Ends the shown popup as a click on its enabled command `id` would, or as Escape would for 0;
+// false when none is shown or it has no such enabled command.
+bool EndShownPopupMenu(UINT id);
 }  // namespace win

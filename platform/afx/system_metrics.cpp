@@ -1,6 +1,7 @@
 #include "platform/afx/system_metrics.h"
 
 #include <QApplication>
+#include <QPalette>
 #include <QScreen>
 #include <QStyle>
 
@@ -21,6 +22,22 @@ int GetSystemMetrics(int index) {
         case SM_CXDLGFRAME:
         case SM_CYDLGFRAME:
             return style ? style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth) : 0;
+        default:
+            return 0;
+    }
+}
+
+COLORREF GetSysColor(int index) {
+    const bool app = qApp != nullptr;
+    const QPalette palette = app ? QApplication::palette() : QPalette();
+    auto colour = [](const QColor& c) {
+        return RGB(BYTE(c.red()), BYTE(c.green()), BYTE(c.blue()));
+    };
+    switch (index) {
+        case COLOR_WINDOW:
+            return app ? colour(palette.color(QPalette::Base)) : RGB(255, 255, 255);
+        case COLOR_WINDOWTEXT:
+            return app ? colour(palette.color(QPalette::Text)) : RGB(0, 0, 0);
         default:
             return 0;
     }

@@ -12,3 +12,11 @@ constexpr int SM_CYDLGFRAME = 8;
 
 // 0 for an index it does not know, or before the Qt application exists.
 int GetSystemMetrics(int index);
+
+// GetSysColor: the colours of the desktop's style that windows and controls are drawn in.
+constexpr int COLOR_WINDOW = 5;
+constexpr int COLOR_WINDOWTEXT = 8;
+
+// The colour of `index` (COLOR_WINDOW: a list's or an edit's background; COLOR_WINDOWTEXT: its
+// text); before the Qt application exists white and black; 0 for an index it does not know.
+COLORREF GetSysColor(int index);

@@ -20,6 +20,7 @@
 #include "platform/afx/cursor.h"
 #include "platform/afx/qt_bridge.h"
 #include "platform/afx/win_app.h"
+#include "platform/gdi/dc.h"
 
 IMPLEMENT_DYNAMIC(CWnd, CCmdTarget)
 
@@ -764,6 +765,12 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             if (OnNotify(wParam, lParam, &result))
                 return result;
             return DefWindowProc(message, wParam, lParam);
+        }
+        case WM_CTLCOLOR: {
+            auto* info = reinterpret_cast<const CTLCOLORINFO*>(lParam);
+            return LRESULT(OnCtlColor(CDC::FromHandle(reinterpret_cast<HDC>(wParam)),
+                                      info ? FromHandle(info->hwndCtl) : nullptr,
+                                      info ? info->nCtlColor : 0));
         }
         case WM_HSCROLL:
         case WM_VSCROLL: {

@@ -8,6 +8,7 @@
 
 #include "platform/afx/cmd_target.h"
 #include "platform/afx/cstring.h"
+#include "platform/gdi/gdi_types.h"
 #include "platform/win/window.h"
 
 class QWidget;
@@ -18,6 +19,7 @@ class QImage;
 class CDocument;
 class CScrollBar;
 class CFont;
+class CDC;
 
 // Window styles (the bits the system passes; most only choose a Qt window flag or nothing).
 constexpr DWORD WS_OVERLAPPED = 0x00000000;
@@ -77,6 +79,21 @@ constexpr UINT SIZE_MINIMIZED = 1;
 constexpr UINT SIZE_MAXIMIZED = 2;
 
 constexpr UINT WM_CONTEXTMENU = 0x007B;
+
+// WM_CTLCOLOR: a control about to paint asks its parent for its colours. wParam: the HDC of a
+// context that holds the control's own text and background colours, for the parent to change;
+// lParam: a CTLCOLORINFO. The result is the HBRUSH of the control's background, or 0 to keep
+// the control's own colours. The control then draws its text in the context's text colour over
+// the brush's colour (its text never has a background of its own, so the context's background
+// colour and mode change nothing).
+constexpr UINT WM_CTLCOLOR = 0x0019;
+// What kind of control asks.
+constexpr UINT CTLCOLOR_EDIT = 1;     // an edit, also a list's or a tree's label editor
+constexpr UINT CTLCOLOR_LISTBOX = 2;  // a list: list boxes, list and tree controls
+struct CTLCOLORINFO {
+    HWND hwndCtl = nullptr;
+    UINT nCtlColor = 0;
+};
 
 // Virtual keys the system tests.
 constexpr UINT VK_BACK = 0x08;
@@ -176,6 +193,9 @@ class CWnd : public CCmdTarget, public win::WindowObject {
     int GetWindowTextLength() const { return GetWindowText().GetLength(); }
     // Switches repainting off (FALSE) and on again.
     void SetRedraw(BOOL redraw = TRUE);
+    // Asks the parent window for this control's colours (WM_CTLCOLOR) and applies its answer to
+    // `target` (the control's widget when null); what a control does each time it paints.
+    void AskParentForColors(UINT kind, QWidget* target = nullptr);
     // The font the window's text is drawn in (a list's rows, a tree's labels); the object stays
     // the caller's and must outlive its use. `redraw` repaints at once.
     void SetFont(CFont* font, BOOL redraw = TRUE);
@@ -253,6 +273,10 @@ class CWnd : public CCmdTarget, public win::WindowObject {
     virtual BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result);
     // A notification of this control to its parent, offered to the control first.
     virtual BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
+    // WM_CTLCOLOR from `control` (of `kind`): sets colours in `dc` and returns the background
+    // brush, or null for the control's own colours. By default the control answers itself
+    // (OnChildNotify with WM_CTLCOLOR), else null.
+    virtual HBRUSH OnCtlColor(CDC* dc, CWnd* control, UINT kind);
     virtual void OnActivate(UINT state, CWnd* other, BOOL minimized);
     // WM_HSCROLL / WM_VSCROLL from a scroll bar control (null: the window's own bar).
     virtual void OnHScroll(UINT code, UINT pos, CScrollBar* bar);

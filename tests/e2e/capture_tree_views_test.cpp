@@ -1,6 +1,7 @@
 // The captures view and the variation tree in the real program: both shown beside the board of
 // a two-player game, read through the automation commands they register while the game is
-// played with the mouse: a capture, its take-back and a side line.
+// played with the mouse: a capture, its take-back and a side line; and a comment typed into the
+// editor that a double click on a move of the tree opens.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -75,6 +76,39 @@ TEST(CaptureTreeViews, TwoPlayersCaptureTakeBackAndPlayASideLine) {
     auto code = program.WaitExit(pid, 30);
     ASSERT_TRUE(code) << program.ErrorOutput(pid);
     EXPECT_EQ(*code, 0) << program.ErrorOutput(pid);
+}
+
+TEST(CaptureTreeViews, ADoubleClickedMoveOfTheTreeTakesTheCommentTypedInTheEditor) {
+    e2e::StagedProgram program;
+    pid_t pid = program.Start();
+    ASSERT_TRUE(program.WaitForMainWindow()) << program.ErrorOutput(pid);
+    ASSERT_EQ(program.Command("command 61466"), "ok");
+    ASSERT_EQ(program.Command("command 32794"), "ok");
+    ASSERT_EQ(program.Command("command 32791"), "ok");
+    Game game(program);
+    game.Move("e2", "e4");
+    game.Move("d7", "d5");
+    game.Move("g1", "f3");
+    const std::string line = "0 153 Game;1 364 e4;2 365 d5;3 364 <83>f3";
+    ASSERT_EQ(game.WaitFor("varlist", line), line);
+
+    // A double click on Black's 1... d5 (item 2) opens the editor; the comment goes on that move.
+    ASSERT_EQ(program.Command("varlist dblclick 2"), "ok");
+    ASSERT_TRUE(e2e::WaitUntil([&] { return program.Command("dialog").rfind("280,", 0) == 0; }))
+        << program.Command("dialog");
+    ASSERT_EQ(program.Command("dialogtext 1160 Counter in the centre"), "ok");
+    ASSERT_EQ(program.Command("dialogok"), "ok");
+    const std::string tree = e2e::WaitForAnswer(program, "varlist", [](const std::string& a) {
+        return a.find("-- Counter in the centre") != std::string::npos;
+    });
+    EXPECT_NE(tree.find(";2 365 d5 -- Counter in the centre;"), std::string::npos) << tree;
+    EXPECT_NE(tree.find(";3 "), std::string::npos) << "Nf3 stays in the tree: " << tree;
+    const std::string moves = "147 2;1|e4|d5|( Counter in the centre );2|\\x83f3||";
+    EXPECT_EQ(game.WaitFor("movelist", moves), moves);
+    ASSERT_EQ(program.Command("grab " + e2e::StagedProgram::OutputFolder() +
+                              "/capture_tree_views_comment.png"),
+              "ok");
+    e2e::CloseProgram(program, pid);
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // verb, set to sudden death of five seconds through its settings sheet worked by the dialog
 // verbs, and the flag fall that follows in a two-player game: the time-expired notice names the
 // side, OK shows the fallen mark, and a second fall's notice, after a move, is ended with
-// Cancel, which starts a new game.
+// Cancel, which starts a new game. And the main frame's pause: the clock's context menu is then
+// the paused one, with Resume Clock in place of Pause Clock, until the game resumes.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -13,6 +14,7 @@
 
 #include "common/dialog_automation.h"
 #include "common/real_resources.h"
+#include "support/clock_sheet.h"
 #include "support/play.h"
 #include "support/staged_program.h"
 
@@ -23,48 +25,12 @@ using e2e::Play;
 using e2e::WaitUntil;
 
 using testing_support::DialogState;
-using testing_support::ParseDialog;
 
-DialogState WaitForDialog(e2e::StagedProgram& program,
-                          const std::function<bool(const DialogState&)>& ready,
-                          double seconds = 30) {
-    DialogState last;
-    WaitUntil(
-        [&] {
-            auto state = ParseDialog(program.Command("dialog"));
-            if (state)
-                last = *state;
-            return state && ready(*state);
-        },
-        seconds);
-    return last;
-}
+using e2e::WaitForDialog;
 
-bool Visible(const DialogState& s, unsigned id) {
-    const auto* c = s.Find(id);
-    return c && c->flags.find('v') != std::string::npos;
-}
-
-// Sets sudden death of 0:00:05 through the clock settings sheet, as a user would.
 void SetSuddenDeathOfFiveSeconds(e2e::StagedProgram& program) {
-    ASSERT_EQ(program.Command("command 32910"), "ok");
-    DialogState sheet = WaitForDialog(program, [](const DialogState& s) { return s.Find(1216); });
-    ASSERT_EQ(sheet.title, "Clock Settings");
-    ASSERT_EQ(program.Command("dialogradio 1216"), "ok");
-    // The sudden-death page is the second tab.
-    ASSERT_EQ(program.Command("dialogkey Ctrl+Tab"), "ok");
-    sheet = WaitForDialog(program, [](const DialogState& s) { return Visible(s, 1227); });
-    ASSERT_TRUE(Visible(sheet, 1227)) << "the sudden-death page did not come up";
-    ASSERT_EQ(program.Command("dialogradio 1227"), "ok");
-    WaitForDialog(program, [](const DialogState& s) { return s.Find(1232)->Enabled(); });
-    ASSERT_EQ(program.Command("dialogtext 1232 0"), "ok");
-    ASSERT_EQ(program.Command("dialogtext 1233 0"), "ok");
-    ASSERT_EQ(program.Command("dialogtext 1234 5"), "ok");
-    ASSERT_EQ(
-        program.Command("grabdialog " + e2e::StagedProgram::OutputFolder() + "/clock_settings.png"),
-        "ok");
-    ASSERT_EQ(program.Command("dialogok"), "ok");
-    ASSERT_TRUE(WaitUntil([&] { return program.Command("dialog") == "error no dialog"; }));
+    e2e::SetSuddenDeath(program, 0, 0, 5,
+                        e2e::StagedProgram::OutputFolder() + "/clock_settings.png");
 }
 
 TEST(ClockView, ShowsTheTimesAndAFlagFallAfterSuddenDeathOfFiveSeconds) {
@@ -118,6 +84,51 @@ TEST(ClockView, ShowsTheTimesAndAFlagFallAfterSuddenDeathOfFiveSeconds) {
 
     EXPECT_EQ(program.Command("close"), "ok");
     EXPECT_TRUE(program.WaitExit(pid, 30)) << program.ErrorOutput(pid);
+}
+
+// Right-clicks the clock view and returns the context menu it shows, closed again after.
+std::string ClockMenu(e2e::StagedProgram& program) {
+    if (program.Command("mouse CClockView rpress 40 20") != "ok")
+        return "no clock view";
+    const std::string shown = e2e::WaitForAnswer(
+        program, "popup", [](const std::string& a) { return a != "none"; }, 20);
+    EXPECT_EQ(program.Command("popupchoose cancel"), "ok") << shown;
+    EXPECT_TRUE(WaitUntil([&] { return program.Command("popup") == "none"; }));
+    program.Command("mouse CClockView rrelease 40 20");
+    return shown;
+}
+
+TEST(ClockView, ThePauseOfTheMainFrameGivesTheClockItsPausedMenu) {
+    e2e::StagedProgram program;
+    pid_t pid = program.Start();
+    ASSERT_TRUE(program.WaitForMainWindow()) << program.ErrorOutput(pid);
+    ASSERT_EQ(program.Command("command 61466"), "ok");
+    ASSERT_EQ(program.Command("command 32792"), "ok");
+    ASSERT_TRUE(WaitUntil([&] {
+        return program.Command("clock").find("00:") != std::string::npos;
+    })) << program.Command("clock");
+    const std::string running =
+        "212;32879,e,&Pause Clock;32904,e,Set &White's Time...;32905,e,Set &Black's Time...;"
+        "32885,e,&Compact Size;32886,e,&Large Size;32839,e,Clock &Settings...";
+    const std::string paused =
+        "246;32881,e,&Resume Clock;32904,e,Set &White's Time...;32905,e,Set &Black's Time...;"
+        "32885,e,&Compact Size;32886,e,&Large Size;32839,e,Clock &Settings...";
+    EXPECT_EQ(ClockMenu(program), running);
+
+    ASSERT_EQ(program.Command("command 32778"), "ok");
+    ASSERT_EQ(e2e::WaitForAnswer(program, "menu 32778",
+                                 [](const std::string& m) { return m == "1 - &Resume"; }),
+              "1 - &Resume");
+    EXPECT_EQ(ClockMenu(program), paused);
+    ASSERT_EQ(program.Command("grab " + e2e::StagedProgram::OutputFolder() + "/clock_paused.png"),
+              "ok");
+
+    ASSERT_EQ(program.Command("command 32778"), "ok");
+    ASSERT_EQ(e2e::WaitForAnswer(program, "menu 32778",
+                                 [](const std::string& m) { return m == "1 - &Pause"; }),
+              "1 - &Pause");
+    EXPECT_EQ(ClockMenu(program), running);
+    e2e::CloseProgram(program, pid);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QTest>
+#include <QTreeWidget>
 #include <QWidget>
 #include <cstdlib>
 #include <filesystem>
@@ -36,7 +37,9 @@
 #include "platform/afx/document.h"
 #include "platform/afx/msgbox.h"
 #include "platform/afx/resource.h"
+#include "platform/afx/system_metrics.h"
 #include "platform/gdi/bitmap.h"
+#include "platform/gdi/brush.h"
 #include "platform/gdi/dc.h"
 #include "platform/win/library.h"
 #include "platform/win/window.h"
@@ -443,6 +446,37 @@ TEST_F(CaptureTreeViews, TreeShowsTheMainLineNestedAndTheSideLineBesideIt) {
     SendToView(g_hVarListView, UM_VARLIST_CLEAR);
     EXPECT_EQ(tree.GetCount(), 0u);
     EXPECT_TRUE(boxes.empty());
+}
+
+// The tree paints in the view's colours (the desktop's window text and background) whatever it
+// was given before, and answers its own child controls (its label editor) green on black.
+TEST_F(CaptureTreeViews, TreePaintsInTheViewsColoursAndGivesItsEditorGreenOnBlack) {
+    CVarListView* view = ShowTree();
+    ASSERT_NE(view, nullptr);
+    CVarTreeCtrl& tree = view->Tree();
+    auto* widget = qobject_cast<QTreeWidget*>(tree.GetWidget());
+    ASSERT_NE(widget, nullptr);
+    tree.SetBkColor(RGB(90, 10, 10));
+    tree.SetTextColor(RGB(10, 90, 10));
+    const QImage shot = widget->grab().toImage();
+    const QPoint corner = widget->viewport()->geometry().bottomRight() - QPoint(4, 4);
+    const COLORREF window = GetSysColor(COLOR_WINDOW), text = GetSysColor(COLOR_WINDOWTEXT);
+    EXPECT_EQ(shot.pixel(corner) & 0xFFFFFF,
+              qRgb(GetRValue(window), GetGValue(window), GetBValue(window)) & 0xFFFFFF);
+    EXPECT_EQ(widget->palette().color(QPalette::Text),
+              QColor(GetRValue(text), GetGValue(text), GetBValue(text)));
+
+    // What the tree answers a child control that asks.
+    CDC dc;
+    ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
+    dc.SetBkMode(OPAQUE);
+    CTLCOLORINFO info{nullptr, CTLCOLOR_EDIT};
+    auto* brush = dynamic_cast<CBrush*>(CGdiObject::FromHandle(reinterpret_cast<HBRUSH>(
+        tree.SendMessage(WM_CTLCOLOR, WPARAM(dc.GetSafeHdc()), LPARAM(&info)))));
+    ASSERT_NE(brush, nullptr);
+    EXPECT_EQ(brush->Color(), COLORREF(0x000000));
+    EXPECT_EQ(dc.GetTextColor(), COLORREF(0x00FF00));
+    EXPECT_EQ(dc.GetBkMode(), TRANSPARENT);
 }
 
 TEST_F(CaptureTreeViews, TreeOfANewGameIsTheRootAloneAndEndRecordsReadAsTexts) {

@@ -40,6 +40,7 @@
 #include "platform/afx/dialog.h"
 #include "platform/afx/msgbox.h"
 #include "platform/afx/resource.h"
+#include "platform/afx/system_metrics.h"
 #include "platform/win/kernel.h"
 #include "platform/win/library.h"
 #include "platform/win/window.h"
@@ -269,6 +270,26 @@ TEST_F(MoveListTest, OpensAtTemplate130WithItsChildrenTitleAndHandle) {
         QTest::qWait(20);
     EXPECT_EQ(g_hMoveListView.load(), nullptr);
     EXPECT_FALSE(app->IsViewOpen(kViewMoveList));
+}
+
+// The list paints as the view answers its colour request: the view's text colour (the
+// desktop's window text) over the view's green background brush, from the first paint on.
+TEST_F(MoveListTest, ListPaintsInTheViewsTextColourOverItsGreenBrush) {
+    Play({"e2e4", "d7d5"});
+    ASSERT_NE(Open(), nullptr);
+    EXPECT_EQ(view->BackColor(), COLORREF(0x00FF00));
+    EXPECT_EQ(view->TextColor(), GetSysColor(COLOR_WINDOWTEXT));
+    auto* list = qobject_cast<QTreeWidget*>(view->List().GetWidget());
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(Rows(), 1);
+    const QImage shot = list->grab().toImage();
+    // Below the one row, inside the border: the brush.
+    const QPoint below = list->viewport()->geometry().bottomLeft() + QPoint(20, -4);
+    EXPECT_EQ(shot.pixel(below) & 0xFFFFFF, qRgb(0, 255, 0) & 0xFFFFFF);
+    const COLORREF text = view->TextColor();
+    EXPECT_EQ(list->palette().color(QPalette::Text),
+              QColor(GetRValue(text), GetGValue(text), GetBValue(text)));
+    EXPECT_EQ(list->palette().color(QPalette::Base), QColor(0, 255, 0));
 }
 
 // 1. e4 d5 2. exd5 Qxd5 3. Nc3: the capture and the queen's recapture in figurines, the

@@ -5,9 +5,13 @@
 #include <QHeaderView>
 #include <QTest>
 #include <QTreeWidget>
+#include <algorithm>
 #include <map>
+#include <utility>
 
 #include "platform/afx/common_controls.h"
+#include "platform/gdi/brush.h"
+#include "platform/gdi/dc.h"
 #include "support/dialog_test_util.h"
 
 namespace {
@@ -245,3 +249,89 @@ TEST(ListControl, ColumnsCallbackCellsAndNotifications) {
 }
 
 }  // namespace
+
+// ---- Colours asked of the parent
+// -----------------------------------------------------------------
+
+// A window that answers its controls' colour requests with a text colour and a brush, and logs
+// which controls asked with which kind.
+class ColourParent : public CWnd {
+  public:
+    bool answer = true;
+    CBrush brush{RGB(10, 120, 30)};
+    std::vector<std::pair<CWnd*, UINT>> asked;
+
+  protected:
+    HBRUSH OnCtlColor(CDC* dc, CWnd* control, UINT kind) override {
+        asked.emplace_back(control, kind);
+        if (!answer)
+            return nullptr;
+        dc->SetBkMode(TRANSPARENT);
+        dc->SetTextColor(RGB(200, 0, 90));
+        return brush.GetHandle();
+    }
+};
+
+// A tree that gives its label editor its own colours.
+class ColourTree : public CTreeCtrl {
+  public:
+    CBrush brush{RGB(0, 0, 0)};
+
+  protected:
+    HBRUSH OnCtlColor(CDC* dc, CWnd*, UINT kind) override {
+        if (kind != CTLCOLOR_EDIT)
+            return nullptr;
+        dc->SetTextColor(RGB(0, 255, 0));
+        return brush.GetHandle();
+    }
+};
+
+QRgb Background(CWnd& control) {
+    auto* view = qobject_cast<QAbstractScrollArea*>(control.GetWidget());
+    const QImage shot = control.GetWidget()->grab().toImage();
+    const QPoint corner = view->viewport()->geometry().bottomRight() - QPoint(4, 4);
+    return shot.pixel(corner) & 0xFFFFFF;
+}
+
+bool Asked(const ColourParent& parent, CWnd* control, UINT kind) {
+    return std::find(parent.asked.begin(), parent.asked.end(), std::make_pair(control, kind)) !=
+           parent.asked.end();
+}
+
+TEST(ControlColours, ListsAndTreesPaintInTheColoursTheirParentGivesAndEditorsAskTheirTree) {
+    ColourParent parent;
+    ASSERT_TRUE(parent.Create(nullptr, "parent", WS_OVERLAPPED | WS_VISIBLE, RECT{0, 0, 300, 300},
+                              nullptr, 0));
+    CListCtrl list;
+    ASSERT_TRUE(
+        list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, RECT{0, 0, 300, 140}, &parent, 1000));
+    list.InsertColumn(0, "Move", LVCFMT_LEFT, 80);
+    list.InsertItem(0, "e4");
+    ColourTree tree;
+    ASSERT_TRUE(
+        tree.Create(WS_CHILD | WS_VISIBLE | TVS_EDITLABELS, RECT{0, 150, 300, 300}, &parent, 1003));
+    HTREEITEM item = tree.InsertItem("1. e4");
+    parent.GetWidget()->show();
+
+    // Painted: both asked as lists, and show the brush behind their rows and the text colour.
+    for (CWnd* control : {static_cast<CWnd*>(&list), static_cast<CWnd*>(&tree)}) {
+        EXPECT_EQ(Background(*control), qRgb(10, 120, 30) & 0xFFFFFF);
+        EXPECT_TRUE(Asked(parent, control, CTLCOLOR_LISTBOX));
+        EXPECT_EQ(control->GetWidget()->palette().color(QPalette::Text), QColor(200, 0, 90));
+    }
+
+    // The label editor asks its tree, not the tree's parent.
+    CEdit* edit = tree.EditLabel(item);
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->GetWidget()->palette().color(QPalette::Base), QColor(0, 0, 0));
+    EXPECT_EQ(edit->GetWidget()->palette().color(QPalette::Text), QColor(0, 255, 0));
+    EXPECT_FALSE(Asked(parent, edit, CTLCOLOR_EDIT));
+    QTest::keyClick(edit->GetWidget(), Qt::Key_Escape);
+    QCoreApplication::processEvents();
+
+    // No answer: a control keeps the colours it was given.
+    parent.answer = false;
+    list.SetBkColor(RGB(250, 240, 0));
+    EXPECT_EQ(Background(list), qRgb(250, 240, 0) & 0xFFFFFF);
+    parent.DestroyWindow();
+}

@@ -6,6 +6,8 @@
 #include <QElapsedTimer>
 #include <QMenu>
 #include <QTest>
+#include <QTimer>
+#include <vector>
 
 #include "platform/afx/menu.h"
 #include "platform/afx/resource.h"
@@ -116,6 +118,38 @@ TEST(PopupMenu, ChosenCommandIsPostedToTheOwner) {
     EXPECT_EQ(owner.commands, std::vector<UINT>{5});
     EXPECT_FALSE(user.seen["Six"].first);
     owner.DestroyWindow();
+}
+
+// What automation reads and does: the popup shown now, ended by one of its enabled commands
+// (also in a submenu), never by a grayed or unknown one.
+TEST(PopupMenu, TheShownMenuIsKnownAndEndedByAnEnabledCommand) {
+    CMenu sub;
+    ASSERT_TRUE(sub.CreatePopupMenu());
+    sub.AppendMenu(MF_STRING, 7, "Seven");
+    CMenu menu;
+    ASSERT_TRUE(menu.CreatePopupMenu());
+    menu.AppendMenu(MF_STRING, 5, "Five");
+    menu.AppendMenu(MF_STRING | MF_GRAYED, 6, "Six");
+    menu.AppendMenu(MF_POPUP, UINT_PTR(&sub), "More");
+    EXPECT_EQ(win::ShownPopupMenu(), nullptr);
+    EXPECT_FALSE(win::EndShownPopupMenu(5)) << "nothing shown";
+
+    std::vector<bool> ended;
+    const CMenu* seen = nullptr;
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, poll, [&, poll] {
+        if (!win::ShownPopupMenu())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        seen = win::ShownPopupMenu();
+        ended = {win::EndShownPopupMenu(6), win::EndShownPopupMenu(99), win::EndShownPopupMenu(7)};
+    });
+    poll->start(5);
+    EXPECT_EQ(menu.TrackPopupMenu(TPM_RETURNCMD, 10, 10, nullptr), 7);
+    EXPECT_EQ(seen, &menu);
+    EXPECT_EQ(ended, (std::vector<bool>{false, false, true}));
+    EXPECT_EQ(win::ShownPopupMenu(), nullptr);
 }
 
 }  // namespace
