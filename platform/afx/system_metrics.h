@@ -20,3 +20,9 @@ constexpr int COLOR_WINDOWTEXT = 8;
 // The colour of `index` (COLOR_WINDOW: a list's or an edit's background; COLOR_WINDOWTEXT: its
 // text); before the Qt application exists white and black; 0 for an index it does not know.
 COLORREF GetSysColor(int index);
+
+namespace win {
+// Makes GetSystemMetrics(index) answer `value` until ClearSystemMetrics (tests of layout code).
+void SetSystemMetric(int index, int value);
+void ClearSystemMetrics();
+}  // namespace win
