@@ -6,6 +6,7 @@
 
 #include "board/board_dialogs.h"
 #include "board/board_geometry.h"
+#include "board/board_geometry_3d.h"
 #include "board/board_play_support.h"
 #include "board/chess_piece.h"
 #include "core/capture_log.h"
@@ -37,6 +38,7 @@ WORD g_setupKind = 0;
 namespace {
 
 constexpr const char* kConfig2D = "quick2d.cfg";
+constexpr const char* kConfig3D = "quick3d.cfg";
 
 // Disc 1 holds the pictures; without it the program cannot go on and asks the main window to
 // close. True when the disc is there.
@@ -312,7 +314,7 @@ void CChessBdView::OnTimer(UINT_PTR id) {
 void CChessBdView::RecreateBoard(BOOL showProgress, BOOL flipped) {
     CChessApp& app = TheApp();
     core::InstallFromDisc2(&app.m_paths, kConfig2D);
-    // The perspective boards' record is installed with the perspective boards themselves.
+    core::InstallFromDisc2(&app.m_paths, kConfig3D);
     if (!HaveDataDisc())
         return;
 
@@ -336,13 +338,7 @@ void CChessBdView::RecreateBoard(BOOL showProgress, BOOL flipped) {
         m_pGeometry = nullptr;
     }
 
-    // The perspective boards come with their own geometry; until it exists the 3-D setting
-    // shows the flat board.
-    if (app.m_settings.values[core::kSetBoardKind])
-        win::DebugPrintf("board: 3-D board asked for, showing the 2-D board\n");
-    m_pGeometry = new BoardGeometry;
-    m_pGeometry->Init(this, flipped);
-    m_pGeometry->LoadConfig(kConfig2D);
+    LoadGeometry(app.m_settings.values[core::kSetBoardKind] != 0, flipped);
 
     BuildPieceSprites(showProgress, "");
 
@@ -354,6 +350,25 @@ void CChessBdView::RecreateBoard(BOOL showProgress, BOOL flipped) {
     if (BoardHooks().showGameViews)
         BoardHooks().showGameViews();
     ResumeGame();
+}
+
+void CChessBdView::LoadGeometry(bool perspective, BOOL flipped) {
+    CChessApp& app = TheApp();
+    if (perspective) {
+        m_pGeometry = new BoardGeometry3D;
+        m_pGeometry->Init(this, flipped);
+        if (m_pGeometry->LoadConfig(kConfig3D))
+            return;
+        // A perspective set that cannot be shown (its message has been given) leaves the flat
+        // board, and the setting says so.
+        m_pGeometry->RemoveAllMarkers();
+        delete m_pGeometry;
+        m_pGeometry = nullptr;
+        app.m_settings.values[core::kSetBoardKind] = 0;
+    }
+    m_pGeometry = new BoardGeometry;
+    m_pGeometry->Init(this, flipped);
+    m_pGeometry->LoadConfig(kConfig2D);
 }
 
 void CChessBdView::OnBoardProperties() {

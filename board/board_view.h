@@ -138,6 +138,9 @@ class CChessBdView : public CSpriteView {
     void StartMoveDelayTimer();
     void StopMoveDelayTimer();
     void RecreateBoard(BOOL showProgress, BOOL flipped);
+    // Makes the geometry of "quick3d.cfg" (perspective) or "quick2d.cfg"; a perspective set
+    // that cannot be shown gives the flat board and clears the 3-D setting.
+    void LoadGeometry(bool perspective, BOOL flipped);
     void OnBoardProperties();
     void OnFlipBoard();
     void CopySetFiles(const char* setFolder, const char* dataFile, const char* bagFile,

@@ -12,6 +12,7 @@
 #include "content/openings.h"
 #include "content/opponents.h"
 #include "content/sets2d.h"
+#include "content/sets3d.h"
 #include "core/user_settings.h"
 #include "media/bag_archive.h"
 
@@ -322,6 +323,7 @@ bool AddAllJobs(Generator& g, std::string* error) {
         !AddClipJobs(staged, error) || !AddHelpJob(staged, error))
         return false;
     AddSet2DJobs(staged);
+    AddSet3DJobs(staged);
     g.TakeJobs(staged);
     return true;
 }
