@@ -67,9 +67,8 @@ class BoardGeometry3D : public BoardGeometry {
     // The marker members' names for (rank, file): the square as the picture shows it.
     void MarkerNames(char rank, char file, char* member, char* archive, char* folder) const;
 
-  private:
+  protected:
     void FreeRegions();
-    SquareMarker& Marker(int i) { return m_markers3D[i]; }
 
     HRGN m_squareRegions[kSquares] = {};
     POINT* m_pGrid = nullptr;
