@@ -178,3 +178,114 @@ TEST(Board3D, ASetWithoutItsGeometryFileLeavesTheFlatBoard) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string RecordBytes(const board_sets::Choice& c, const std::string& description) {
+    const board_sets::Built b = board_sets::BuildConfig(c, description);
+    return std::string(reinterpret_cast<const char*>(&b.record), sizeof b.record);
+}
+
+// Waits until the modal dialog that is up has control `id`; the description.
+std::string WaitForDialogWith(e2e::StagedProgram& program, int id) {
+    const std::string mark = ";" + std::to_string(id) + ",";
+    return e2e::WaitForAnswer(
+        program, "dialog", [&](const std::string& d) { return d.find(mark) != std::string::npos; },
+        30);
+}
+
+// The value field of control `id` in a "dialog" answer.
+std::string ControlValue(const std::string& dialog, int id) {
+    const std::string mark = ";" + std::to_string(id) + ",";
+    std::size_t at = dialog.find(mark);
+    if (at == std::string::npos)
+        return "";
+    // id,kind,flags,rect,check,value,text
+    for (int field = 0; field < 5; ++field)
+        at = dialog.find(',', at + 1);
+    const std::size_t end = dialog.find(',', at + 1);
+    return dialog.substr(at + 1, end - at - 1);
+}
+
+std::string ControlFlags(const std::string& dialog, int id) {
+    const std::string mark = ";" + std::to_string(id) + ",";
+    std::size_t at = dialog.find(mark);
+    if (at == std::string::npos)
+        return "";
+    at = dialog.find(',', dialog.find(',', at + 1) + 1);
+    return dialog.substr(at + 1, dialog.find(',', at + 1) - at - 1);
+}
+
+TEST(BoardProperties, TheSheetBuildsTheRecordTheBoardLoadsAndFlyingFilesComeAndGo) {
+    testing_support::RealResources library;
+    ASSERT_TRUE(library.Loaded());
+    e2e::StagedProgram program;
+    const pid_t pid = program.Start();
+    ASSERT_TRUE(program.WaitForMainWindow()) << program.ErrorOutput(pid);
+    const std::string install = program.InstallFolder() + "/";
+
+    // 3D, small, fixed, "Oak Wood", "Classic Staunton", OK.
+    ASSERT_EQ(program.Command("command 32816"), "ok");
+    std::string sheet = WaitForDialogWith(program, 1166);
+    ASSERT_NE(sheet.find(";1166,"), std::string::npos) << sheet;
+    for (const char* step : {"1168 1", "1185 0", "1186 0", "1166 10", "1167 9"}) {
+        ASSERT_EQ(program.Command(std::string("dialogselect ") + step), "ok") << step;
+    }
+    sheet = e2e::WaitForAnswer(program, "dialog", [](const std::string& d) {
+        return ControlValue(d, 1167) == "9" && ControlValue(d, 1166) == "10";
+    });
+    ASSERT_EQ(program.Command("grabdialog " + e2e::StagedProgram::OutputFolder() +
+                              "/board_properties_sheet.png"),
+              "ok");
+    ASSERT_EQ(program.Command("dialogok"), "ok");
+    ASSERT_EQ(WaitForSet(program, "2 480x360 ST05OW.bag").rfind("2 480x360 ST05OW.bag", 0), 0u);
+    board_sets::Choice fixed;
+    fixed.kind = 1;
+    fixed.size = 0;
+    fixed.board = 10;
+    fixed.pieces = 9;
+    EXPECT_EQ(ReadFile(install + "quick3d.cfg"),
+              RecordBytes(fixed, library.Text(kTextDescription3D)));
+
+    // "variable": the scroll bars at 2 and 5; moved to (1, 9) they give viewpoint 5, depth 2.
+    ASSERT_EQ(program.Command("command 32816"), "ok");
+    WaitForDialogWith(program, 1186);
+    ASSERT_EQ(program.Command("dialogselect 1186 1"), "ok");
+    sheet = e2e::WaitForAnswer(program, "dialog", [](const std::string& d) {
+        return ControlFlags(d, 1008).find('v') != std::string::npos;
+    });
+    EXPECT_EQ(ControlValue(sheet, 1008), "2") << sheet;
+    EXPECT_EQ(ControlValue(sheet, 1195), "5") << sheet;
+    EXPECT_EQ(ControlValue(sheet, 1191), "9") << sheet;
+    EXPECT_EQ(ControlFlags(sheet, 1185).find('v'), std::string::npos) << "the size list shows";
+    ASSERT_EQ(program.Command("dialogscroll 1008 top"), "ok");
+    ASSERT_EQ(program.Command("dialogscroll 1195 bottom"), "ok");
+    sheet = e2e::WaitForAnswer(program, "dialog",
+                               [](const std::string& d) { return ControlValue(d, 1191) == "4"; });
+    EXPECT_EQ(ControlValue(sheet, 1191), "4") << sheet;
+    ASSERT_EQ(program.Command("dialogok"), "ok");
+    const std::string set = WaitForSet(program, "2 640x480 BYF05.bag");
+    EXPECT_EQ(set, "2 640x480 BYF05.bag BYFW05C2.bmp depth 2");
+    for (const char* name : {"05.dat", "BYF05.bag", "BYF05.flt"})
+        EXPECT_TRUE(fs::exists(install + name)) << name;
+    Grab(program, "board3d_sheet_flying05.png", 640);
+
+    // Back to 2D through the sheet: the copies go.
+    ASSERT_EQ(program.Command("command 32816"), "ok");
+    WaitForDialogWith(program, 1168);
+    ASSERT_EQ(program.Command("dialogselect 1168 0"), "ok");
+    e2e::WaitForAnswer(program, "dialog",
+                       [](const std::string& d) { return ControlValue(d, 1168) == "0"; });
+    ASSERT_EQ(program.Command("dialogok"), "ok");
+    EXPECT_EQ(WaitForSet(program, "1 ").rfind("1 ", 0), 0u);
+    for (const char* name : {"05.dat", "BYF05.bag", "BYF05.flt"})
+        EXPECT_FALSE(fs::exists(install + name)) << name;
+    e2e::CloseProgram(program, pid);
+}
+
+}  // namespace
