@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "board/board_lineup.h"
 #include "board/board_play_support.h"
 #include "core/chess_app.h"
 #include "core/file_utils.h"
@@ -449,7 +450,20 @@ void CBoardSetPage::OnLineup() {
         AfxMessageBox(kTextLineupIn2D);
         return;
     }
-    AfxMessageBox(kTextNoMoreSets);
+    CLineupDlg lineup;
+    const std::string code(m_built.record.archive, 2);
+    lineup.SelectPieceSet(code.c_str());
+    lineup.DoModal();
+    // The answer by item data: a set the size does not offer keeps the current one.
+    const int index = lineup.GetSetIndex();
+    if (CComboBox* list = Combo(kPiecesList))
+        for (int i = 0; i < list->GetCount(); ++i)
+            if (int(list->GetItemData(i)) == index) {
+                list->SetCurSel(i);
+                break;
+            }
+    UpdatePreview();
+    Invalidate(TRUE);
 }
 
 void CBoardSetPage::OnTest() {

@@ -1,5 +1,6 @@
 #include "board/board_sets.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 
@@ -222,6 +223,51 @@ Built BuildConfig(const Choice& c, const std::string& description) {
         Put(r.blackRaised[piece], set + letter + "3.bmp");
     }
     return b;
+}
+
+const std::array<LineupRow, 11> kLineupRows = {{
+    {"BF", "Black Forest", 5, 8},
+    {"BY", "Byzantium", 2, 40},
+    {"CA", "Camelot", 4, 75},
+    {"ST", "Classic Staunton", 7, 110},
+    {"MS", "Golden Staunton", 10, 145},
+    {"NU", "Nuts and Bolts", 8, 183},
+    {"RE", "Reverie", 9, 221},
+    {"RB", "Rule Brittania", 6, 254},
+    {"SA", "Sahib", 0, 294},
+    {"SR", "Silk Road", 1, 336},
+    {"SU", "Sultan", 3, 374},
+}};
+
+int LineupRowAt(int x, int y) {
+    if (x < 6 || x > 101)
+        return -1;
+    for (int row = 0; row < int(kLineupRows.size()); ++row) {
+        const int top = kLineupRows[std::size_t(row)].top;
+        if (y >= top && y <= top + 32)
+            return row;
+    }
+    return -1;
+}
+
+int LineupRowOfCode(const std::string& code) {
+    if (code.size() != 2)
+        return -1;
+    const char upper[3] = {char(std::toupper(static_cast<unsigned char>(code[0]))),
+                           char(std::toupper(static_cast<unsigned char>(code[1]))), '\0'};
+    for (int row = 0; row < int(kLineupRows.size()); ++row)
+        if (std::strcmp(kLineupRows[std::size_t(row)].code, upper) == 0)
+            return row;
+    return -1;
+}
+
+int PieceIndexOfRow(int row) {
+    if (row < 0 || row >= int(kLineupRows.size()))
+        return -1;
+    for (int i = 0; i < int(kPieces3D.size()); ++i)
+        if (std::strcmp(kPieces3D[std::size_t(i)].code, kLineupRows[std::size_t(row)].code) == 0)
+            return i;
+    return -1;
 }
 
 }  // namespace board_sets

@@ -74,4 +74,21 @@ Built BuildConfig(const Choice& choice, const std::string& description);
 // Whether every index of the choice lies in its tables and the lists offer it.
 bool IsOffered(const Choice& choice);
 
+// The piece-set lineup: one row per set, in the order of its name boxes from the top; each row
+// is one set (its picture and description by the lower-case code, its answer the code's index
+// in the 3-D style list, its clip 8060 + the clip offset).
+struct LineupRow {
+    const char* code;
+    const char* name;
+    int clipOffset;
+    int top;  // the name box's top y; the box is x 6..101, y top..top + 32, ends included
+};
+extern const std::array<LineupRow, 11> kLineupRows;
+// The first row whose name box holds the point; -1 when none does.
+int LineupRowAt(int x, int y);
+// The row of a set code (upper or lower case); -1 when none.
+int LineupRowOfCode(const std::string& code);
+// The index in the 3-D style list of the row's set.
+int PieceIndexOfRow(int row);
+
 }  // namespace board_sets

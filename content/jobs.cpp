@@ -9,6 +9,7 @@
 #include "content/clips.h"
 #include "content/font.h"
 #include "content/help.h"
+#include "content/lineup.h"
 #include "content/openings.h"
 #include "content/opponents.h"
 #include "content/sets2d.h"
@@ -324,6 +325,7 @@ bool AddAllJobs(Generator& g, std::string* error) {
         return false;
     AddSet2DJobs(staged);
     AddSet3DJobs(staged);
+    AddLineupJobs(staged);
     g.TakeJobs(staged);
     return true;
 }

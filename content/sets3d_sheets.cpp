@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include <cctype>
 #include <cstring>
 #include <memory>
 #include <sstream>
@@ -209,7 +210,26 @@ bool MakeSet3DSheets(const Paths& paths, const std::string& folder, std::string*
         if (!Save(sheet, folder + "/flying-" + kPieces3D[style].code + ".png", error))
             return false;
     }
-    return true;
+    // The lineup's pictures, four to a row.
+    std::vector<QImage> lineups;
+    for (const LineupRow& row : kLineupRows) {
+        std::string member = std::string(row.code) + "lineup.bmp";
+        member[0] = char(std::tolower(static_cast<unsigned char>(member[0])));
+        member[1] = char(std::tolower(static_cast<unsigned char>(member[1])));
+        auto dib = Load(disc, "lineup.bag", member);
+        if (!dib) {
+            *error = "cannot read " + member + " of lineup.bag";
+            return false;
+        }
+        lineups.push_back(ToImage(*dib));
+    }
+    QImage sheet(560 * 4, 420 * 3, QImage::Format_RGB32);
+    sheet.fill(Qt::black);
+    QPainter painter(&sheet);
+    for (std::size_t i = 0; i < lineups.size(); ++i)
+        painter.drawImage(int(i % 4) * 560, int(i / 4) * 420, lineups[i]);
+    painter.end();
+    return Save(sheet, folder + "/lineup.png", error);
 }
 
 }  // namespace content

@@ -289,3 +289,49 @@ TEST(BoardProperties, TheSheetBuildsTheRecordTheBoardLoadsAndFlyingFilesComeAndG
 }
 
 }  // namespace
+
+namespace {
+
+TEST(BoardProperties, TheLineupOpensOnTheCurrentSetAndItsChoiceIsSelected) {
+    testing_support::RealResources library;
+    ASSERT_TRUE(library.Loaded());
+    e2e::StagedProgram program;
+    const pid_t pid = program.Start();
+    ASSERT_TRUE(program.WaitForMainWindow()) << program.ErrorOutput(pid);
+    ASSERT_EQ(program.Command("command 32816"), "ok");
+    WaitForDialogWith(program, 1167);
+    ASSERT_EQ(program.Command("dialogselect 1168 1"), "ok");
+    ASSERT_EQ(program.Command("dialogselect 1167 3"), "ok");  // Golden Staunton
+    e2e::WaitForAnswer(program, "dialog",
+                       [](const std::string& d) { return ControlValue(d, 1167) == "3"; });
+    ASSERT_EQ(program.Command("click 1178"), "ok");
+    std::string lineup = e2e::WaitForAnswer(
+        program, "dialog", [](const std::string& d) { return d.rfind("218,", 0) == 0; });
+    EXPECT_EQ(lineup.rfind("218,Golden Staunton;", 0), 0u) << lineup;
+    // Row 0's box: "Black Forest".
+    ASSERT_EQ(program.Command("dialogmouse click 50 20"), "ok");
+    lineup = e2e::WaitForAnswer(program, "dialog", [](const std::string& d) {
+        return d.rfind("218,Black Forest;", 0) == 0;
+    });
+    EXPECT_EQ(lineup.rfind("218,Black Forest;", 0), 0u) << lineup;
+    EXPECT_NE(lineup.find("woodcarver"), std::string::npos) << "no description: " << lineup;
+    ASSERT_EQ(program.Command("grabdialog " + e2e::StagedProgram::OutputFolder() + "/lineup.png"),
+              "ok");
+    ASSERT_EQ(program.Command("click 1"), "ok");
+    const std::string sheet = e2e::WaitForAnswer(program, "dialog", [](const std::string& d) {
+        return d.find(";1167,") != std::string::npos && ControlValue(d, 1167) == "0";
+    });
+    EXPECT_EQ(ControlValue(sheet, 1167), "0") << sheet;
+
+    // In 2-D the lineup only says why not.
+    ASSERT_EQ(program.Command("dialogselect 1168 0"), "ok");
+    e2e::WaitForAnswer(program, "dialog",
+                       [](const std::string& d) { return ControlValue(d, 1168) == "0"; });
+    ASSERT_EQ(program.Command("click 1178"), "ok");
+    EXPECT_TRUE(e2e::WaitForBox(program, library.Text(kTextLineupIn2D)));
+    ASSERT_EQ(program.Command("dialogcancel"), "ok");
+    EXPECT_EQ(WaitForSet(program, "1 ").rfind("1 ", 0), 0u);
+    e2e::CloseProgram(program, pid);
+}
+
+}  // namespace
