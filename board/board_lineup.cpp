@@ -178,6 +178,12 @@ void CPieceSetPictureDlg::SetPicture(int row, int index, const char* name) {
         Put(m_pictures[row][index], name);
 }
 
+BOOL CPieceSetPictureDlg::OnInitDialog() {
+    CPictureDlg::OnInitDialog();
+    SetWindowText(m_title.c_str());
+    return TRUE;
+}
+
 int CPieceSetPictureDlg::OnCreate(CREATESTRUCT* cs) {
     SetImageSource(m_folder, m_archive, m_names[0]);
     if (CPictureDlg::OnCreate(cs) == -1)

@@ -64,6 +64,8 @@ class CPieceSetPictureDlg : public CPictureDlg {
     // The picture of sprite `index` (0..5) of row `row` (0 or 1).
     void SetPicture(int row, int index, const char* name);
 
+    BOOL OnInitDialog() override;
+
   protected:
     int OnCreate(CREATESTRUCT* cs) override;
 

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -17,6 +18,7 @@
 #include "board/chess_piece.h"
 #include "core/board.h"
 #include "media/dib.h"
+#include "platform/afx/msgbox.h"
 #include "support/board_fixtures.h"
 
 using board_test::BoardApp;
@@ -357,6 +359,132 @@ TEST_F(StagedSets, PicturesAndGeometryAgreeForEveryCamera) {
                 }
             }
             EXPECT_EQ(boxes.count, 0);
+        }
+    }
+}
+
+// ---- Files that are missing, short or wrong --------------------------------------------------
+
+// One set's files copied from the stage into a data folder of its own, then broken one way.
+class BrokenSet : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (StageFolder().empty() || !fs::exists(StageFolder() + "/disc1/sets3d/05/ST/ST05OW.bag"))
+            GTEST_SKIP() << "no staged 3-D data: run kestrix-data --out build/stage";
+        env = std::make_unique<BoardApp>();
+        const std::string from = StageFolder() + "/disc1/";
+        fs::create_directories(env->data + "sets3d/05/ST");
+        fs::create_directories(env->data + "tiles");
+        for (const char* name : {"ST05OW.bag", "ST05OW.dat", "ST05OW.flt"})
+            fs::copy_file(from + "sets3d/05/ST/" + name, env->data + "sets3d/05/ST/" + name);
+        for (const char* name : {"hs05t.dat", "hs05t.bag"})
+            fs::copy_file(from + "tiles/" + name, env->data + "tiles/" + name);
+        view = new CChessBdView;
+        ASSERT_TRUE(view->Create(nullptr, "board", WS_VISIBLE, RECT{0, 0, 640, 480}, nullptr, 0));
+        view->GetPieceList().GetNotifier()->SetDirtyList(view->GetDirtyList());
+        view->GetOverlayList().GetNotifier()->SetDirtyList(view->GetDirtyList());
+    }
+    void TearDown() override {
+        if (!view)
+            return;
+        delete geometry;
+        view->DestroyWindow();
+    }
+    // Loads the record of Classic Staunton on oak, small, as changed by `edit`.
+    int Load(const std::function<void(BoardConfig&)>& edit) {
+        board_sets::Choice c;
+        c.kind = 1;
+        c.board = 10;
+        c.pieces = 9;
+        board_sets::Built b = board_sets::BuildConfig(c, "3d custom board");
+        edit(b.record);
+        std::ofstream(env->InstallPath("quick3d.cfg"), std::ios::binary)
+            .write(reinterpret_cast<const char*>(&b.record), sizeof b.record);
+        geometry = new BoardGeometry3D;
+        geometry->Init(view, FALSE);
+        return geometry->LoadConfig("quick3d.cfg");
+    }
+
+  public:
+    std::string SetFile(const char* name) const { return env->data + "sets3d/05/ST/" + name; }
+
+    std::unique_ptr<BoardApp> env;
+    CChessBdView* view = nullptr;
+    BoardGeometry3D* geometry = nullptr;
+};
+
+TEST_F(BrokenSet, BadFilesGiveAClearMessageAndDefinedPoints) {
+    struct Case {
+        const char* name;
+        std::function<void(BrokenSet&)> breakIt;
+        std::function<void(BoardConfig&)> edit;
+        int created;
+        std::string box;
+    };
+    auto keep = [](BoardConfig&) {};
+    const Case cases[] = {
+        {"missing marker positions",
+         [](BrokenSet& t) { fs::remove(t.env->data + "tiles/hs05t.dat"); }, keep, 1, "61483"},
+        {"missing set geometry", [](BrokenSet& t) { fs::remove(t.SetFile("ST05OW.dat")); }, keep, 0,
+         "61484"},
+        {"a geometry file of 100 points",
+         [](BrokenSet& t) {
+             std::ifstream in(t.SetFile("ST05OW.dat"));
+             std::string line, kept;
+             for (int points = 0; points < 100 && std::getline(in, line);)
+                 if (!line.empty() && line[0] != ';') {
+                     kept += line + "\n";
+                     ++points;
+                 }
+             in.close();
+             std::ofstream(t.SetFile("ST05OW.dat"), std::ios::trunc) << kept;
+         },
+         keep, 1, ""},
+        {"nine numbers on an offset line",
+         [](BrokenSet& t) {
+             std::ofstream(t.SetFile("ST05OW.flt"), std::ios::trunc) << "1 2 3 4 5 6 7 8 9\n";
+         },
+         keep, 1, "61497"},
+        {"a set folder leading out", [](BrokenSet&) {},
+         [](BoardConfig& r) { std::snprintf(r.setFolder, sizeof r.setFolder, "sets3d\\..\\..\\"); },
+         0, ""},
+        {"a flat record", [](BrokenSet&) {},
+         [](BoardConfig& r) {
+             board_sets::Choice flat;
+             flat.kind = 0;
+             flat.size = 2;
+             flat.pieces = 2;
+             flat.board = 11;
+             r = board_sets::BuildConfig(flat, "2d custom board").record;
+         },
+         0, "61484"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        c.breakIt(*this);
+        std::vector<std::string> boxes;
+        win::SetMessageBoxResponder([&](const std::string& text, UINT) {
+            boxes.push_back(text);
+            return IDOK;
+        });
+        EXPECT_EQ(Load(c.edit), c.created);
+        win::SetMessageBoxResponder(nullptr);
+        if (c.box.empty()) {
+            EXPECT_TRUE(boxes.empty()) << boxes.front();
+        } else {
+            ASSERT_EQ(boxes.size(), 1u);
+        }
+        // Every point is defined: read, or (0, 0).
+        for (int i = 0; i < 64; ++i) {
+            const POINT p = geometry->GetSquarePoints()[i];
+            EXPECT_TRUE(p.x >= 0 && p.x < 800 && p.y >= 0 && p.y < 600) << i;
+        }
+        if (std::string(c.name) == "a geometry file of 100 points") {
+            // Two skipped, two anchors, four corners, 81 grid points: 11 square points read.
+            EXPECT_NE(geometry->GetSquarePoints()[10].x, 0);
+            EXPECT_EQ(geometry->GetSquarePoints()[11].x, 0);
         }
     }
 }

@@ -124,4 +124,22 @@ TEST(BoardSets, PresetFirstLookIsTheInstalledPerspectiveSet) {
     EXPECT_GE(kPresets[3].board, int(OfferedBoards(1, kPresets[3].size).size()));
 }
 
+TEST(BoardSets, LineupRowsAreOneSetEach) {
+    struct Hit {
+        int x, y, row;
+    };
+    for (const Hit& h : {Hit{101, 41, 1}, Hit{102, 41, -1}, Hit{50, 40, 0}, Hit{6, 8, 0},
+                         Hit{5, 20, -1}, Hit{50, 406, 10}, Hit{50, 407, -1}})
+        EXPECT_EQ(LineupRowAt(h.x, h.y), h.row) << h.x << "," << h.y;
+    // Each row's answer is its own code's place in the 3-D style list.
+    for (int row = 0; row < 11; ++row) {
+        const int index = PieceIndexOfRow(row);
+        ASSERT_GE(index, 0);
+        EXPECT_STREQ(kPieces3D[std::size_t(index)].code, kLineupRows[std::size_t(row)].code);
+    }
+    EXPECT_EQ(LineupRowOfCode("su"), 10);
+    EXPECT_EQ(LineupRowOfCode("XX"), -1);
+    EXPECT_EQ(PieceIndexOfRow(0), 0);  // Black Forest
+}
+
 }  // namespace
