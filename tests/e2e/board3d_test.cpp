@@ -98,6 +98,16 @@ TEST(Board3D, TheThreeDSettingShowsThePerspectiveBoardAndPiecesMoveByMouse) {
     EXPECT_EQ(At(shown, pawnTo), 'p') << shown;
     Grab(program, "board3d_small_played.png", 480);
 
+    // Flipped to White's side: the frame lettered from White, the pieces where they were.
+    const std::string played = Squares(BoardRead(program));
+    ASSERT_EQ(program.Command("command 32815"), "ok");
+    EXPECT_EQ(WaitForSet(program, "2 480x360 MS05CW.bag MS05CWC1.bmp"),
+              "2 480x360 MS05CW.bag MS05CWC1.bmp depth 0");
+    shown = BoardRead(program);
+    EXPECT_EQ(shown.find("flipped"), std::string::npos) << shown;
+    EXPECT_EQ(Squares(shown), played);
+    Grab(program, "board3d_small_white.png", 480);
+
     // Back to 2-D.
     ASSERT_EQ(program.Command("command 32903"), "ok");
     EXPECT_EQ(WaitForSet(program, "1 ").rfind("1 ", 0), 0u);
