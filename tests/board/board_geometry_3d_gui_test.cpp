@@ -489,4 +489,24 @@ TEST_F(BrokenSet, BadFilesGiveAClearMessageAndDefinedPoints) {
     }
 }
 
+TEST_F(BrokenSet, OnlyTheFlyingSetsOwnFilesAreDeletedFromTheInstallFolder) {
+    for (const char* name : {"07.dat", "BYF07.bag", "BYF07.flt", "quick2d.cfg", "keep.bag"})
+        env->tree.Write(std::string("install/") + name, "x");
+    TheApp().m_paths.installFolder = env->install;
+    BoardConfig record{};
+    std::snprintf(record.dataFile, sizeof record.dataFile, "07.dat");
+    std::snprintf(record.archive, sizeof record.archive, "BYF07.bag");
+    std::snprintf(record.offsetFile, sizeof record.offsetFile, "BYF07.flt");
+    view->DeleteCopiedSetFiles(record);
+    for (const char* name : {"07.dat", "BYF07.bag", "BYF07.flt"})
+        EXPECT_FALSE(fs::exists(env->InstallPath(name))) << name;
+    // Names read from a record that are no flying set's files stay.
+    std::snprintf(record.dataFile, sizeof record.dataFile, "quick2d.cfg");
+    std::snprintf(record.archive, sizeof record.archive, "keep.bag");
+    std::snprintf(record.offsetFile, sizeof record.offsetFile, "..\\x.flt");
+    view->DeleteCopiedSetFiles(record);
+    EXPECT_TRUE(fs::exists(env->InstallPath("quick2d.cfg")));
+    EXPECT_TRUE(fs::exists(env->InstallPath("keep.bag")));
+}
+
 }  // namespace

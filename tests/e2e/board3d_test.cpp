@@ -344,4 +344,21 @@ TEST(BoardProperties, TheLineupOpensOnTheCurrentSetAndItsChoiceIsSelected) {
     e2e::CloseProgram(program, pid);
 }
 
+TEST(BoardProperties, ASetWhosePreviewIsMissingIsRefusedAndTheBoardStays) {
+    e2e::StagedProgram program;
+    fs::remove(program.Root() + "/disc1/browse/3dstatmi.bag");
+    const pid_t pid = program.Start();
+    ASSERT_TRUE(program.WaitForMainWindow()) << program.ErrorOutput(pid);
+    const std::string before = WaitForSet(program, "1 ");
+    ASSERT_EQ(program.Command("command 32816"), "ok");
+    WaitForDialogWith(program, 1168);
+    ASSERT_EQ(program.Command("dialogselect 1168 1"), "ok");
+    e2e::WaitForAnswer(program, "dialog",
+                       [](const std::string& d) { return ControlValue(d, 1168) == "1"; });
+    ASSERT_EQ(program.Command("dialogok"), "ok");
+    EXPECT_TRUE(e2e::WaitForBox(program, "Sorry, we don't have that graphic ready."));
+    EXPECT_EQ(WaitForSet(program, "1 "), before);
+    e2e::CloseProgram(program, pid);
+}
+
 }  // namespace
