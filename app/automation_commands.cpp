@@ -12,12 +12,14 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "board/board_geometry.h"
+#include "board/board_geometry_3d.h"
 #include "board/board_view.h"
 #include "board/chess_piece.h"
 #include "core/chess_app.h"
@@ -29,6 +31,7 @@
 #include "frames/main_frame.h"
 #include "frames/move_list_view.h"
 #include "frames/var_list_view.h"
+#include "media/dib.h"
 #include "platform/afx/automation.h"
 #include "platform/afx/view.h"
 #include "platform/afx/win_app.h"
@@ -63,6 +66,19 @@ std::string BoardText(const std::string&) {
     return out;
 }
 
+// "boardset": the board's geometry kind (1 flat, 2 perspective), its picture's size, archive
+// and bitmap, and the record's depth mode: "2 480x360 MS05CW.bag MS05CWC2.bmp depth 0".
+std::string BoardSetText(const std::string&) {
+    CChessBdView* view = TheBoardView();
+    BoardGeometry* geometry = view ? view->GetGeometry() : nullptr;
+    CDIB* dib = geometry ? geometry->GetBoardDib() : nullptr;
+    if (!dib)
+        return "error";
+    return std::to_string(geometry->GetKind()) + " " + std::to_string(dib->Width()) + "x" +
+           std::to_string(dib->Height()) + " " + geometry->GetArchive() + " " +
+           geometry->GetBoardBitmap() + " depth " + std::to_string(geometry->GetDepthMode());
+}
+
 // "square e2": the client point at the middle of the square ("x y"), found through the
 // geometry's own point-to-square mapping so it holds for every board layout.
 std::string SquarePoint(const std::string& arg) {
@@ -71,8 +87,21 @@ std::string SquarePoint(const std::string& arg) {
         return "error";
     BoardGeometry* geometry = view->GetGeometry();
     long sx = 0, sy = 0, n = 0;
-    for (int y = 0; y < 480; ++y)
-        for (int x = 0; x < 640; ++x) {
+    RECT scan{0, 0, 640, 480};
+    if (auto* perspective = dynamic_cast<BoardGeometry3D*>(geometry)) {
+        // Only the square's own cell of the grid.
+        POINT corners[4] = {};
+        perspective->GetSquareCorners(arg[1], arg[0], corners);
+        scan = RECT{corners[0].x, corners[0].y, corners[0].x + 1, corners[0].y + 1};
+        for (const POINT& c : corners) {
+            scan.left = std::min(scan.left, c.x);
+            scan.top = std::min(scan.top, c.y);
+            scan.right = std::max(scan.right, c.x + 1);
+            scan.bottom = std::max(scan.bottom, c.y + 1);
+        }
+    }
+    for (int y = scan.top; y < scan.bottom; ++y)
+        for (int x = scan.left; x < scan.right; ++x) {
             char rank = 0, file = 0;
             if (geometry->PointToSquare(POINT{x, y}, &rank, &file) && file == arg[0] &&
                 rank == arg[1]) {
@@ -225,6 +254,7 @@ void RegisterProgramAutomation() {
     win::RegisterAutomationCommand("line", LineText);
     win::RegisterAutomationCommand("frame", ViewFrameRect);
     win::RegisterAutomationCommand("board", BoardText);
+    win::RegisterAutomationCommand("boardset", BoardSetText);
     win::RegisterAutomationCommand("square", SquarePoint);
     RegisterClockViewAutomation();
     win::RegisterAutomationCommand("grabboard", GrabBoard);

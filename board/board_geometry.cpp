@@ -189,13 +189,13 @@ void BoardGeometry::WriteConfig(const char* name) {
     CloseHandle(file);
 }
 
-void BoardGeometry::LoadConfig(const char* name) {
+int BoardGeometry::LoadConfig(const char* name) {
     ReadConfig(name);
     SetSetPath();
     char* bitmap = m_pConfig->boardBitmap;
     if (IsBoardBitmapVariant(bitmap))
         bitmap[7] = m_flipped ? '2' : '1';
-    Create();
+    return Create();
 }
 
 void BoardGeometry::SetSetPath() {

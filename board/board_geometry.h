@@ -49,8 +49,9 @@ class BoardGeometry {
     // Reads the record from the install folder ("%s%s"); a missing file keeps the old record.
     int ReadConfig(const char* name);
     void WriteConfig(const char* name);
-    // ReadConfig, the set path, the bitmap variant for the flip state, then Create.
-    void LoadConfig(const char* name);
+    // ReadConfig, the set path, the bitmap variant for the flip state, then Create; Create's
+    // result.
+    int LoadConfig(const char* name);
     void SetSetPath();
     // Toggles the side seen from; true when the board bitmap was switched.
     BOOL Flip();

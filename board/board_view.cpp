@@ -2,17 +2,24 @@
 // commands it hands to the application.
 #include "board/board_view.h"
 
+#include <array>
+#include <cctype>
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "board/board_dialogs.h"
 #include "board/board_geometry.h"
+#include "board/board_geometry_3d.h"
 #include "board/board_play_support.h"
+#include "board/board_properties.h"
 #include "board/chess_piece.h"
 #include "core/capture_log.h"
 #include "core/chess_app.h"
 #include "core/discs.h"
 #include "core/file_utils.h"
 #include "core/game_flow.h"
+#include "core/settings_hooks.h"
 #include "core/view_handles.h"
 #include "media/dib.h"
 #include "media/dib_palette.h"
@@ -21,6 +28,7 @@
 #include "platform/afx/system_metrics.h"
 #include "platform/afx/win_app.h"
 #include "platform/win/debug.h"
+#include "platform/win/files.h"
 
 IMPLEMENT_DYNCREATE(CChessBdView, CSpriteView)
 
@@ -37,6 +45,7 @@ WORD g_setupKind = 0;
 namespace {
 
 constexpr const char* kConfig2D = "quick2d.cfg";
+constexpr const char* kConfig3D = "quick3d.cfg";
 
 // Disc 1 holds the pictures; without it the program cannot go on and asks the main window to
 // close. True when the disc is there.
@@ -312,7 +321,7 @@ void CChessBdView::OnTimer(UINT_PTR id) {
 void CChessBdView::RecreateBoard(BOOL showProgress, BOOL flipped) {
     CChessApp& app = TheApp();
     core::InstallFromDisc2(&app.m_paths, kConfig2D);
-    // The perspective boards' record is installed with the perspective boards themselves.
+    core::InstallFromDisc2(&app.m_paths, kConfig3D);
     if (!HaveDataDisc())
         return;
 
@@ -336,13 +345,7 @@ void CChessBdView::RecreateBoard(BOOL showProgress, BOOL flipped) {
         m_pGeometry = nullptr;
     }
 
-    // The perspective boards come with their own geometry; until it exists the 3-D setting
-    // shows the flat board.
-    if (app.m_settings.values[core::kSetBoardKind])
-        win::DebugPrintf("board: 3-D board asked for, showing the 2-D board\n");
-    m_pGeometry = new BoardGeometry;
-    m_pGeometry->Init(this, flipped);
-    m_pGeometry->LoadConfig(kConfig2D);
+    LoadGeometry(app.m_settings.values[core::kSetBoardKind] != 0, flipped);
 
     BuildPieceSprites(showProgress, "");
 
@@ -356,10 +359,136 @@ void CChessBdView::RecreateBoard(BOOL showProgress, BOOL flipped) {
     ResumeGame();
 }
 
+void CChessBdView::LoadGeometry(bool perspective, BOOL flipped) {
+    CChessApp& app = TheApp();
+    if (perspective) {
+        m_pGeometry = new BoardGeometry3D;
+        m_pGeometry->Init(this, flipped);
+        if (m_pGeometry->LoadConfig(kConfig3D))
+            return;
+        // A perspective set that cannot be shown (its message has been given) leaves the flat
+        // board, and the setting says so.
+        m_pGeometry->RemoveAllMarkers();
+        delete m_pGeometry;
+        m_pGeometry = nullptr;
+        app.m_settings.values[core::kSetBoardKind] = 0;
+    }
+    m_pGeometry = new BoardGeometry;
+    m_pGeometry->Init(this, flipped);
+    m_pGeometry->LoadConfig(kConfig2D);
+}
+
 void CChessBdView::OnBoardProperties() {
-    // The properties sheet (the choice of board and piece set) comes with its own dialog; the
-    // command is known so the menu offers it.
-    win::DebugPrintf("board: the board properties sheet is not available yet\n");
+    CChessApp& app = TheApp();
+    PauseGame();
+    CFrameWnd* frame = GetParentFrame();
+    if (frame)
+        frame->ShowWindow(SW_HIDE);
+    UpdateMainWindow();
+    if (BoardHooks().hideGameViews)
+        BoardHooks().hideGameViews();
+    if (g_presentationRunning)
+        OnSetupSnapshot();
+
+    CBoardPropertiesSheet sheet(this);
+    bool rebuilt = false;
+    if (sheet.DoModal() == IDOK) {
+        UpdateMainWindow();
+        CBoardSetPage& page = sheet.Page();
+        bool go = true;
+        if (!page.PreviewLoaded()) {
+            AfxMessageBox("Sorry, we don't have that graphic ready.");
+            go = false;
+        }
+        if (go && page.SetOnSecondDisc() && !core::LocateDisc(&app.m_paths, 2)) {
+            while (go && !core::LocateDisc(&app.m_paths, 2))
+                go = core::PromptForDisc(2, core::kBoxOkCancel) != IDCANCEL;
+        }
+        if (go) {
+            ReplaceBoard(page.GetRecord());
+            rebuilt = true;
+        }
+    }
+
+    FlushDirtyRects();
+    SetRedraw(TRUE);
+    Invalidate(TRUE);
+    if (!app.EnsureDisc(1)) {
+        AfxMessageBox(kTextNoDataDisc);
+        app.m_profileGame = 0;
+        if (CWnd* main = AfxGetMainWnd())
+            main->PostMessage(WM_CLOSE, 0, 0);
+    }
+    (void)rebuilt;
+    if (frame)
+        frame->ShowWindow(SW_SHOW);
+    if (BoardHooks().showGameViews)
+        BoardHooks().showGameViews();
+    ResumeGame();
+}
+
+void CChessBdView::ReplaceBoard(const BoardConfig& chosen) {
+    CChessApp& app = TheApp();
+    SetRedraw(FALSE);
+    m_pieceList.DeleteAll();
+    for (CChessPiece*& slot : m_pieces)
+        slot = nullptr;
+    m_pDragged = nullptr;
+    BOOL flipped = FALSE;
+    if (m_pGeometry) {
+        m_pGeometry->RemoveAllMarkers();
+        flipped = m_pGeometry->IsFlipped();
+        if (m_pGeometry->GetCopiedFiles())
+            DeleteCopiedSetFiles(*m_pGeometry->GetConfig());
+        delete m_pGeometry;
+        m_pGeometry = nullptr;
+    }
+    m_overlayList.DeleteAll();
+
+    BoardConfig record = chosen;
+    TerminateTextFields(&record);
+    if (record.kind == kBoardFlying)
+        CopySetFiles(record.setFolder, record.dataFile, record.archive, record.offsetFile);
+    std::array<BYTE, core::kBoardConfigBytes> bytes{};
+    std::memcpy(bytes.data(), &record, bytes.size());
+    const bool perspective = record.kind != kBoardFlat;
+    app.m_settings.values[core::kSetBoardKind] = perspective ? 1 : 0;
+    core::WriteBoardConfig(app.m_paths, perspective ? kConfig3D : kConfig2D, bytes);
+    LoadGeometry(perspective, flipped);
+    BuildPieceSprites(TRUE, "");
+}
+
+void CChessBdView::DeleteCopiedSetFiles(const BoardConfig& old) {
+    // Only plain names of the flying sets' own forms ("<vv>.dat", "<style>F<vv>.bag" and
+    // ".flt"): the record comes from a file, and nothing else in the install folder may go.
+    BoardConfig record = old;
+    TerminateTextFields(&record);
+    auto flyingForm = [](const char* name, const char* suffix, bool dataFile) {
+        const std::size_t n = std::strlen(name), s = std::strlen(suffix);
+        if (!IsPlainFileName(name) || n <= s || std::strcmp(name + n - s, suffix) != 0)
+            return false;
+        const std::string stem(name, n - s);
+        auto digits = [](const std::string& t) {
+            return t.size() == 2 && std::isdigit(static_cast<unsigned char>(t[0])) &&
+                   std::isdigit(static_cast<unsigned char>(t[1]));
+        };
+        if (dataFile)
+            return digits(stem);
+        return stem.size() == 5 && stem[2] == 'F' &&
+               std::isalpha(static_cast<unsigned char>(stem[0])) &&
+               std::isalpha(static_cast<unsigned char>(stem[1])) && digits(stem.substr(3));
+    };
+    const std::string install = TheApp().m_paths.installFolder;
+    const std::pair<const char*, bool> files[] = {
+        {record.dataFile, true}, {record.archive, false}, {record.offsetFile, false}};
+    static const char* const kSuffixes[] = {".dat", ".bag", ".flt"};
+    for (int i = 0; i < 3; ++i) {
+        if (!flyingForm(files[i].first, kSuffixes[i], files[i].second)) {
+            win::DebugPrintf("board: not deleting %s, no flying set's file\n", files[i].first);
+            continue;
+        }
+        DeleteFile((install + files[i].first).c_str());
+    }
 }
 
 void CChessBdView::OnFlipBoard() {

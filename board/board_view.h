@@ -13,6 +13,8 @@
 //   board_view_takeback.cpp  take-back and re-showing a move, script moves
 #pragma once
 
+#include "board/board_config.h"
+
 #include <cstdint>
 #include <cstdio>
 
@@ -138,7 +140,15 @@ class CChessBdView : public CSpriteView {
     void StartMoveDelayTimer();
     void StopMoveDelayTimer();
     void RecreateBoard(BOOL showProgress, BOOL flipped);
+    // Makes the geometry of "quick3d.cfg" (perspective) or "quick2d.cfg"; a perspective set
+    // that cannot be shown gives the flat board and clears the 3-D setting.
+    void LoadGeometry(bool perspective, BOOL flipped);
     void OnBoardProperties();
+    // Replaces the board by the chosen record's set: the old flying copies deleted, the new
+    // ones copied, the record written as "quick2d.cfg" or "quick3d.cfg" and loaded.
+    void ReplaceBoard(const BoardConfig& chosen);
+    // Deletes the flying set's files an old record copied into the install folder.
+    void DeleteCopiedSetFiles(const BoardConfig& old);
     void OnFlipBoard();
     void CopySetFiles(const char* setFolder, const char* dataFile, const char* bagFile,
                       const char* offsetFile);

@@ -90,7 +90,12 @@ void CChessPiece::UpdateDepth(char rank, char file) {
         column = 7 - column;
     switch (m_pGeometry->GetDepthMode()) {
         case 0:
-            SetZ(flipped ? ('8' - rank) * 10 : (rank - '0') * 10);
+            // On a perspective board the nearer rank is drawn later, over the ones behind it;
+            // the flat board keeps the far rank on top.
+            if (m_pGeometry->GetKind() == 2)
+                SetZ(flipped ? (rank - '0') * 10 : ('8' - rank) * 10);
+            else
+                SetZ(flipped ? ('8' - rank) * 10 : (rank - '0') * 10);
             break;
         case 1:
             SetZ(-column * 10);

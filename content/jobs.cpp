@@ -9,10 +9,12 @@
 #include "content/clips.h"
 #include "content/font.h"
 #include "content/help.h"
+#include "content/lineup.h"
 #include "content/openings.h"
 #include "content/opponents.h"
 #include "content/screens.h"
 #include "content/sets2d.h"
+#include "content/sets3d.h"
 #include "core/user_settings.h"
 #include "media/bag_archive.h"
 
@@ -324,6 +326,8 @@ bool AddAllJobs(Generator& g, std::string* error) {
         !AddScreenJobs(staged, trees, error))
         return false;
     AddSet2DJobs(staged);
+    AddSet3DJobs(staged);
+    AddLineupJobs(staged);
     g.TakeJobs(staged);
     return true;
 }

@@ -72,14 +72,16 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    // Headless: the sheets draw fonts and pictures into images only.
-    std::unique_ptr<QCoreApplication> app;
-    if (sheets) {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        app = std::make_unique<QGuiApplication>(argc, argv);
-    } else {
-        app = std::make_unique<QCoreApplication>(argc, argv);
+    // Headless: the sheets and the lineup's names draw fonts into images only.
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    if (!std::getenv("XDG_RUNTIME_DIR")) {
+        // Qt wants a private runtime folder; the work folder holds one.
+        const std::string runtime = paths.work + "/runtime";
+        fs::create_directories(runtime);
+        fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
     }
+    auto app = std::make_unique<QGuiApplication>(argc, argv);
 
     const auto start = std::chrono::steady_clock::now();
     content::Generator generator(paths);

@@ -9,6 +9,7 @@
 #include "content/jobs.h"
 #include "content/screens.h"
 #include "content/sets2d.h"
+#include "content/sets3d.h"
 
 namespace content {
 
@@ -58,7 +59,7 @@ bool FontSheet(const Paths& paths, const std::string& folder, std::string* error
 bool MakeSheets(const Paths& paths, const std::string& folder, std::string* error) {
     std::filesystem::create_directories(folder);
     return FontSheet(paths, folder, error) && MakeSet2DSheets(paths, folder, error) &&
-           MakeScreenSheets(paths, folder, error);
+           MakeScreenSheets(paths, folder, error) && MakeSet3DSheets(paths, folder, error);
 }
 
 }  // namespace content

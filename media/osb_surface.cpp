@@ -150,6 +150,22 @@ void OffscreenSurface::Flush(CWnd& window, const std::function<void(const RECT*)
         window.FlushScreen(&shown);
 }
 
+void OffscreenSurface::StretchBlit(CWnd& window, const RECT& source, const RECT& destination) {
+    QImage* screen = m_pBackBuffer ? window.ScreenImage() : nullptr;
+    if (!screen || source.right <= source.left || source.bottom <= source.top)
+        return;
+    CDC dc;
+    dc.Attach(screen);
+    CPalette* old = dc.SelectPalette(m_pPalette, FALSE);
+    dc.RealizePalette();
+    WinGStretchBlt(dc, destination.left, destination.top, destination.right - destination.left,
+                   destination.bottom - destination.top, m_hWinGDC, source.left, source.top,
+                   source.right - source.left, source.bottom - source.top);
+    dc.SelectPalette(old, FALSE);
+    dc.DeleteDC();
+    window.FlushScreen(&destination);
+}
+
 int OffscreenSurface::Realize(CWnd& window) {
     QImage* screen = m_pPalette ? window.ScreenImage() : nullptr;
     if (!screen)

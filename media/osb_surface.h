@@ -53,6 +53,9 @@ class OffscreenSurface {
     // from the head.
     void Flush(CWnd& window, const std::function<void(const RECT*)>& render,
                const Offsets& offsets);
+    // Stretches the back buffer's `source` rectangle into the window's `destination`
+    // rectangle (nearest neighbour) at once. Nothing without a back buffer.
+    void StretchBlit(CWnd& window, const RECT& source, const RECT& destination);
     // Selects the palette into the window's context (foreground) and realises it: how many
     // entries changed, or -1 without a palette.
     int Realize(CWnd& window);

@@ -97,6 +97,16 @@ constexpr unsigned int kTextSceneTitle = TextId(61546);
 constexpr unsigned int kTextPresentation = TextId(61547);  // the review's title, the combo bar's
 constexpr unsigned int kTextTooManyMarkers = TextId(61485);
 constexpr unsigned int kTextOffsetLineTooLong = TextId(61497);
+constexpr unsigned int kTextNoMarkerPositions = TextId(61483);
+constexpr unsigned int kTextNoSetGeometry = TextId(61484);
+
+// ---- The board properties sheet ------------------------------------------------------------------
+constexpr unsigned int kTextTestConfigNotice = TextId(61486);  // before "TEST.CFG" is written
+constexpr unsigned int kTextNoTestSprite = TextId(61488);
+constexpr unsigned int kTextLineupIn2D = TextId(61489);
+constexpr unsigned int kTextNoMoreSets = TextId(61490);
+constexpr unsigned int kTextDescription2D = TextId(61499);
+constexpr unsigned int kTextDescription3D = TextId(61500);
 constexpr unsigned int kTextProgressDone = TextId(61557);  // after the percentage
 constexpr unsigned int kTextBuildingPieces = TextId(61615);
 

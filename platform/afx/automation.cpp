@@ -521,6 +521,33 @@ std::string DialogCheck(QWidget* dialog, const std::string& arg) {
     return "ok";
 }
 
+std::string DialogSelect(QWidget* dialog, const std::string& arg) {
+    std::istringstream in(arg);
+    std::string id;
+    int row = -1;
+    if (!(in >> id >> row) || row < 0)
+        return "error";
+    QWidget* w = DialogControl(dialog, id);
+    auto* combo = qobject_cast<QComboBox*>(w);
+    auto* list = qobject_cast<QListWidget*>(w);
+    if (!combo && !list)
+        return "error no control";
+    if (!Usable(w))
+        return "error disabled";
+    if ((combo && row >= combo->count()) || (list && row >= list->count()))
+        return "error no row";
+    // As a person picks the row: the selection changes and the choice is reported.
+    Later(w, [row](QWidget* target) {
+        if (auto* c = qobject_cast<QComboBox*>(target)) {
+            c->setCurrentIndex(row);
+            Q_EMIT c->activated(row);
+        } else if (auto* l = qobject_cast<QListWidget*>(target)) {
+            l->setCurrentRow(row);
+        }
+    });
+    return "ok";
+}
+
 std::string DialogRadio(QWidget* dialog, const std::string& arg) {
     auto* radio = qobject_cast<QRadioButton*>(DialogControl(dialog, arg));
     if (!radio)
@@ -591,6 +618,7 @@ bool DialogCommand(const std::string& verb, const std::string& arg, std::string*
             {"grabdialog", GrabDialog},
             {"dialogcheck", DialogCheck},
             {"dialogradio", DialogRadio},
+            {"dialogselect", DialogSelect},
             {"dialogtext", DialogText},
             {"dialogok", [](QWidget* d, const std::string&) { return EndDialogWith(d, IDOK); }},
             {"dialogcancel",

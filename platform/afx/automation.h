@@ -63,6 +63,7 @@
 //       dialogcheck <id> <0|1|2>
 //                               clicks check box <id> until it has that state
 //       dialogradio <id>        clicks radio button <id> (when it is not checked already)
+//       dialogselect <id> <row> picks row <row> of list or combo box <id> as a person would
 //       dialogtext <id> <text>  replaces the text of edit <id> as typed ("\n" a line break,
 //                               "\\" a backslash)
 //       dialogok, dialogcancel  ends the dialog as Enter and Escape would (IDOK, IDCANCEL)

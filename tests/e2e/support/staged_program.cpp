@@ -46,7 +46,21 @@ std::string StagedProgram::OutputFolder() {
 StagedProgram::StagedProgram() {
     char tmpl[] = "/tmp/kestrix-e2e-XXXXXX";
     m_root = ::mkdtemp(tmpl);
-    fs::copy(Stage(), m_root, fs::copy_options::recursive);
+    // The rendered 3-D sets are large and only read: the copy links them.
+    for (const auto& entry : fs::directory_iterator(Stage())) {
+        const fs::path to = fs::path(m_root) / entry.path().filename();
+        if (entry.path().filename() != "disc1") {
+            fs::copy(entry.path(), to, fs::copy_options::recursive);
+            continue;
+        }
+        fs::create_directories(to);
+        for (const auto& item : fs::directory_iterator(entry.path())) {
+            if (item.path().filename() == "sets3d")
+                fs::create_directory_symlink(fs::absolute(item.path()), to / "sets3d");
+            else
+                fs::copy(item.path(), to / item.path().filename(), fs::copy_options::recursive);
+        }
+    }
     for (const char* d : {"auto", "run", "home", "windows"})
         fs::create_directories(m_root + "/" + d);
     // The disc markers come with the data; a bare staging gets them here.
