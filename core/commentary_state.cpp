@@ -5,6 +5,17 @@ std::atomic<float> LastCommentScore{0.0f};
 std::atomic<float> AdaptiveStoredScore{0.0f};
 std::atomic<float> PlayQualityCount{0.0f};
 std::atomic<float> PlayQualitySum{0.0f};
+std::atomic<float> PlayQualityFactor{1.75f};
+std::atomic<int> CommentaryMode{0};
+std::atomic<bool> CommentaryRunning{false};
+
+int PacingAnalysedPly(int lineCount, int analysedPly) {
+    return CommentaryRunning ? analysedPly : lineCount - 1;
+}
+
+int PacingCommentaryLevel() {
+    return CommentaryRunning ? CommentaryLevel.load() : 5;
+}
 
 void ResetCommentaryStateForAdaptivePlayer() {
     CommentaryLevel = 5;
