@@ -146,11 +146,13 @@ bool AddClipJobs(Generator& g, std::string* error) {
         job.outputs = {{Root::kStage, path}};
         for (const auto& c : clips)
             job.deps.push_back("clip/" + c.id);
+        // Keyed on the clips' hashes as the manifest records them: no wave is read again.
         job.key = [clips](const Paths& p) {
             std::vector<std::string> parts = {"bag 1"};
             for (const auto& c : clips) {
                 parts.push_back(c.id);
-                parts.push_back(HashFile(p.work + "/clips/" + c.archive + "/" + c.id + ".wav"));
+                parts.push_back(
+                    p.RecordedHash({Root::kWork, "clips/" + c.archive + "/" + c.id + ".wav"}));
             }
             return HashParts(parts);
         };

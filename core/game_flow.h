@@ -18,6 +18,7 @@
 
 class Engine;
 class Player;
+class SpoolQueue;
 struct MoveRecord;
 
 // ---- Codes ------------------------------------------------------------------------------------
@@ -100,6 +101,7 @@ struct GameFlowHooks {
     // The commentary, the spool and the profile.
     void (*startCommentary)() = nullptr;
     void (*postSpoolStop)() = nullptr;
+    void (*deleteSpoolQueue)(SpoolQueue* queue) = nullptr;  // frees it and its leftover records
     void (*recordGame)() = nullptr;
     int (*recordedGames)() = nullptr;
     // The captures view's step at a new game, before the capture log is emptied.

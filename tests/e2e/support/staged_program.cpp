@@ -34,6 +34,24 @@ void Write(const fs::path& path, const std::string& text) {
     std::ofstream(path) << text;
 }
 
+// Copies the stage, but links the discs' archives (the program only reads them, and they are
+// most of the stage's bytes) instead of copying them for every test.
+void CopyStage(const fs::path& from, const fs::path& to) {
+    const fs::path stage = fs::absolute(from);
+    for (auto it = fs::recursive_directory_iterator(stage); it != fs::end(it); ++it) {
+        const fs::path rel = fs::relative(it->path(), stage);
+        const fs::path target = to / rel;
+        const std::string top = rel.begin()->string();
+        if (it->is_directory()) {
+            fs::create_directories(target);
+        } else if ((top == "disc1" || top == "disc2") && it->path().extension() == ".bag") {
+            fs::create_symlink(it->path(), target);
+        } else {
+            fs::copy_file(it->path(), target, fs::copy_options::overwrite_existing);
+        }
+    }
+}
+
 }  // namespace
 
 std::string StagedProgram::OutputFolder() {
@@ -46,7 +64,7 @@ std::string StagedProgram::OutputFolder() {
 StagedProgram::StagedProgram() {
     char tmpl[] = "/tmp/kestrix-e2e-XXXXXX";
     m_root = ::mkdtemp(tmpl);
-    fs::copy(Stage(), m_root, fs::copy_options::recursive);
+    CopyStage(Stage(), m_root);
     for (const char* d : {"auto", "run", "home", "windows"})
         fs::create_directories(m_root + "/" + d);
     // The disc markers come with the data; a bare staging gets them here.
