@@ -341,14 +341,25 @@ int AdaptivePlayer::GetMove(Player* opponent) {
     return r;
 }
 
-std::uint32_t ComputerPlayer::FollowOpponentInBook() {
+std::uint32_t PushUserBookMove() {
+    CChessApp& app = App();
+    EnterCriticalSection(&app.m_commandLock);
+    std::uint32_t found = 0;
     MoveRecord* current = GetCurrentNode();
-    const std::uint32_t top = App().m_trees.IsBookOpen() ? BookLine().Top() : 0;
-    const std::uint32_t found =
-        current ? FindBookSibling(FirstBookChild(top), current->GetMoveText()) : 0;
-    if (found)
-        App().m_trees.PushBookNode(found);
+    if (!app.m_trees.IsBookOpen() || !current) {
+    } else if (BookLine().Count() == PlyCount()) {
+        found = BookLine().Top();
+    } else if (BookLine().Count() + 1 == PlyCount()) {
+        found = FindBookSibling(FirstBookChild(BookLine().Top()), current->GetMoveText());
+        if (found)
+            app.m_trees.PushBookNode(found);
+    }
+    LeaveCriticalSection(&app.m_commandLock);
     return found;
+}
+
+std::uint32_t ComputerPlayer::FollowOpponentInBook() {
+    return PushUserBookMove();
 }
 
 int AdaptivePlayer::OpenAsWhite(Player* opponent) {
