@@ -9,20 +9,18 @@
 struct MoveRecord;
 
 // The presentation codes the commentary posts.
-enum SpoolCode : std::uint32_t {
-    kSpoolComment = 97,      // a text appended to the comment node's comment
-    kSpoolMove = 77,         // the move, four characters
-    kSpoolPlayMove = 200,    // 200-202: a move played on the board (always, unless brief, thorough)
-    kSpoolClip = 203,        // 203-205: a speech clip
-    kSpoolSayText = 206,     // 206-208: a notation text to be spoken
-    kSpoolPause = 209,       // 209-211: a pause in milliseconds
-    kSpoolBoardBefore = 212,  // 212-214: the board before the ply
-    kSpoolBoardAfter = 215,   // 215-217: the board after it
-    kSpoolStep = 238,        // a step: the boards before and after the ply
-    kSpoolEnPassant = 239,   // the next move is an en-passant capture
-};
-// The gating of the 200-217 codes: added to the base.
-enum SpoolGate : std::uint32_t { kAlways = 0, kUnlessBrief = 1, kThoroughOnly = 2 };
+constexpr std::uint32_t kSpoolComment = 97;       // a text appended to the node's comment
+constexpr std::uint32_t kSpoolMove = 77;          // the move, four characters
+constexpr std::uint32_t kSpoolPlayMove = 200;     // 200-202: a move played on the board
+constexpr std::uint32_t kSpoolClip = 203;         // 203-205: a speech clip
+constexpr std::uint32_t kSpoolSayText = 206;      // 206-208: a notation text to be spoken
+constexpr std::uint32_t kSpoolPause = 209;        // 209-211: a pause in milliseconds
+constexpr std::uint32_t kSpoolBoardBefore = 212;  // 212-214: the board before the ply
+constexpr std::uint32_t kSpoolBoardAfter = 215;   // 215-217: the board after it
+constexpr std::uint32_t kSpoolStep = 238;         // a step: the boards before and after the ply
+constexpr std::uint32_t kSpoolEnPassant = 239;    // the next move is an en-passant capture
+// The gating of the 200-217 codes, added to the base: always, unless brief, thorough only.
+constexpr std::uint32_t kAlways = 0, kUnlessBrief = 1, kThoroughOnly = 2;
 
 void PostSpoolNodeScript(MoveRecord* previous, MoveRecord* bookNode, MoveRecord* gameNode);
 void PostSpoolTextNode(std::uint32_t code, const char* text, MoveRecord* node);

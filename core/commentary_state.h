@@ -24,11 +24,27 @@ extern std::atomic<int> CommentaryMode;
 // follows the game: the opponent's pacing reads the last ply as analysed and level 5.
 extern std::atomic<bool> CommentaryRunning;
 
+// The commentary thread's texts of the ply being commented: its notation, the engine's preferred
+// move in engine form ("e2e4") and that move's notation. Written and read on that thread only.
+extern char PlayedMoveSan[9];
+extern char BestMoveText[9];
+extern char BestMoveSan[9];
+
 // The ply the adaptive opponent paces itself by, for a line of `lineCount` entries (root
 // included): the commentary's analysed ply while it runs, else the last ply.
 int PacingAnalysedPly(int lineCount, int analysedPly);
 // CommentaryLevel while the commentary runs, else 5.
 int PacingCommentaryLevel();
+
+// The evaluation of the last analysed move that the commentary keeps (LastCommentScore, the
+// computer's view) and the ply it belongs to; ply 0 when none was analysed since the commentary
+// started.
+struct LastScore {
+    int ply = 0;
+    float score = 0;
+};
+LastScore GetLastScore();
+void SetLastScore(int ply, float score);
 
 // What every new adaptive opponent starts from: level 5, scores and play quality 0.
 void ResetCommentaryStateForAdaptivePlayer();
