@@ -2,10 +2,12 @@
 
 #include <cctype>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <string>
 
 #include "commentary/judge_tables.h"
+#include "commentary/position_remarks.h"
 #include "commentary/spool_producers.h"
 #include "core/chess_app.h"
 #include "core/commentary_state.h"
@@ -487,4 +489,43 @@ std::uint16_t LastConnectorClip() {
 
 bool PvReplyFlag() {
     return g_replyFlag;
+}
+
+// ---- Remarks on the position ------------------------------------------------------------------
+
+namespace {
+
+// The position remarks post their clips, texts and boards to the queue; the engine's move they
+// show is the judge's.
+class JudgeRemarkOutput : public SpoolRemarkOutput {
+  public:
+    JudgeRemarkOutput() : SpoolRemarkOutput(TheApp().m_pSpoolQueue) {}
+    void ShowBestMoveUnlessBrief() override { ::ShowBestMoveUnlessBrief(); }
+};
+
+void WithRemarks(const std::function<void(PositionRemarks&)>& say) {
+    if (CommentaryMode != 1)
+        return;
+    JudgeRemarkOutput out;
+    PositionRemarks remarks(out, JudgeT1, JudgeT2, ComputerPlaysWhite());
+    say(remarks);
+}
+
+}  // namespace
+
+void CommentGeneralPosition(MoveRecord* N, MoveRecord* P) {
+    WithRemarks([&](PositionRemarks& r) { r.CommentGeneralPosition(N, P, N->GetScore()); });
+}
+
+void AssessBetterLine() {
+    const float b = Alt(IsSecondLineBetter()).score;
+    WithRemarks([&](PositionRemarks& r) { r.AssessBetterLine(b); });
+}
+
+void RemarkUserBestMove(float b) {
+    WithRemarks([&](PositionRemarks& r) { r.RemarkOnUserBestMove(b); });
+}
+
+void RemarkOpponentBestMove(float b) {
+    WithRemarks([&](PositionRemarks& r) { r.RemarkOnComputerBestMove(b); });
 }
