@@ -12,9 +12,11 @@ bool ClipList::Contains(std::uint16_t id) const {
 
 namespace clips {
 
-#define CLIPS(name, ...)                                         \
+#define CLIPS(name, ...)                                        \
     static const WeightedEntry name##Entries[] = {__VA_ARGS__}; \
-    const ClipList name{name##Entries, int(std::size(name##Entries))}
+    const ClipList name {                                       \
+        name##Entries, int(std::size(name##Entries))            \
+    }
 
 // A set of ids (weights unused).
 #define IDS(name, ...) CLIPS(name, __VA_ARGS__)
@@ -31,10 +33,10 @@ CLIPS(kAnnounceOdd, {2209, 22}, {2200, 23}, {2201, 2}, {2214, 23}, {2215, 2}, {2
       {2209, 20});
 CLIPS(kAnnounceEven, {2062, 20}, {2072, 20}, {2076, 20}, {2072, 40});
 static const WeightedEntry kFixedEntries[] = {
-    {kLongCastleOdd, 0},    {kLongCastleEven, 0}, {kShortCastleOdd, 0},   {kShortCastleEven, 0},
-    {kMateMark, 0},         {kCheckMark, 0},      {kSayLongCastle, 0},    {kSayShortCastle, 0},
-    {kTimeLossOdd, 0},      {kTimeLossEven, 0},   {kTimeLossUser, 0},     {kTimeLossComputer, 0},
-    {kStalemateFirst, 0},   {kOppBlunderWhite, 0}, {kOppBlunderBlack, 0},
+    {kLongCastleOdd, 0},  {kLongCastleEven, 0},  {kShortCastleOdd, 0},  {kShortCastleEven, 0},
+    {kMateMark, 0},       {kCheckMark, 0},       {kSayLongCastle, 0},   {kSayShortCastle, 0},
+    {kTimeLossOdd, 0},    {kTimeLossEven, 0},    {kTimeLossUser, 0},    {kTimeLossComputer, 0},
+    {kStalemateFirst, 0}, {kOppBlunderWhite, 0}, {kOppBlunderBlack, 0},
 };
 static const ClipList kFixed{kFixedEntries, int(std::size(kFixedEntries))};
 
@@ -91,9 +93,9 @@ CLIPS(kMistakeZ, {3885, 6}, {3932, 6}, {3918, 6}, {4720, 6}, {4722, 6}, {4737, 2
       {4736, 6}, {2705, 6}, {5208, 6}, {5188, 6}, {3544, 3}, {3875, 3}, {3908, 3}, {4650, 1},
       {4773, 1}, {4655, 1}, {0, 26});
 
-CLIPS(kBigO, {2037, 8}, {2096, 8}, {2099, 9}, {2171, 8}, {4660, 9}, {4691, 9}, {4690, 9},
-      {5617, 8}, {5618, 8}, {5620, 8}, {5619, 3}, {4764, 3}, {2099, 3}, {3205, 1}, {4770, 2},
-      {2167, 1}, {5720, 1}, {5632, 1}, {5237, 1}, {0, 0});
+CLIPS(kBigO, {2037, 8}, {2096, 8}, {2099, 9}, {2171, 8}, {4660, 9}, {4691, 9}, {4690, 9}, {5617, 8},
+      {5618, 8}, {5620, 8}, {5619, 3}, {4764, 3}, {2099, 3}, {3205, 1}, {4770, 2}, {2167, 1},
+      {5720, 1}, {5632, 1}, {5237, 1}, {0, 0});
 CLIPS(kBigL, {4762, 10}, {4750, 10}, {4697, 10}, {4671, 10}, {4651, 3}, {4649, 3}, {4647, 3},
       {4680, 1}, {0, 50});
 CLIPS(kBigA, {4624, 5}, {4623, 5}, {4617, 5}, {4616, 5}, {5236, 10}, {5246, 10}, {5258, 10},
@@ -104,9 +106,9 @@ CLIPS(kBigM, {5222, 15}, {2056, 5}, {4227, 5}, {5718, 5}, {2670, 5}, {2093, 5}, 
       {0, 0});
 CLIPS(kBigAfterM, {2670, 8}, {2606, 8}, {2093, 8}, {2114, 8}, {2056, 8}, {2177, 9}, {4712, 9},
       {2020, 9}, {2045, 9}, {2020, 8}, {4227, 8}, {0, 8});
-CLIPS(kBigZ, {3544, 5}, {3875, 5}, {3908, 5}, {3885, 5}, {3932, 5}, {3918, 5}, {4720, 5},
-      {4722, 5}, {4737, 2}, {4721, 5}, {4736, 5}, {2705, 5}, {5208, 5}, {5188, 5}, {4650, 1},
-      {4773, 1}, {4655, 1}, {0, 30});
+CLIPS(kBigZ, {3544, 5}, {3875, 5}, {3908, 5}, {3885, 5}, {3932, 5}, {3918, 5}, {4720, 5}, {4722, 5},
+      {4737, 2}, {4721, 5}, {4736, 5}, {2705, 5}, {5208, 5}, {5188, 5}, {4650, 1}, {4773, 1},
+      {4655, 1}, {0, 30});
 
 CLIPS(kBlunderO, {3705, 7}, {4759, 7}, {4767, 7}, {4661, 7}, {4688, 7}, {4765, 6}, {4656, 6},
       {4662, 6}, {4663, 6}, {5633, 6}, {5716, 3}, {2037, 3}, {2099, 3}, {2167, 2}, {5720, 2},
@@ -172,10 +174,10 @@ CLIPS(kOppBestMove, {5719, 4}, {2090, 4}, {3224, 4}, {3226, 4}, {4672, 6}, {4766
       {4129, 3}, {0, 63});
 
 // ---- The better line ----
-CLIPS(kLineClosing, {3183, 9}, {2329, 9}, {4642, 9}, {4643, 9}, {4677, 10}, {4665, 10},
-      {4717, 10}, {4716, 1}, {2108, 5}, {4647, 4}, {4649, 4}, {4651, 4}, {4762, 5}, {0, 11});
-CLIPS(kPvReply, {4718, 15}, {4713, 10}, {4751, 10}, {4752, 15}, {3184, 10}, {3341, 10},
-      {3164, 15}, {4754, 15}, {4729, 0}, {0, 0});
+CLIPS(kLineClosing, {3183, 9}, {2329, 9}, {4642, 9}, {4643, 9}, {4677, 10}, {4665, 10}, {4717, 10},
+      {4716, 1}, {2108, 5}, {4647, 4}, {4649, 4}, {4651, 4}, {4762, 5}, {0, 11});
+CLIPS(kPvReply, {4718, 15}, {4713, 10}, {4751, 10}, {4752, 15}, {3184, 10}, {3341, 10}, {3164, 15},
+      {4754, 15}, {4729, 0}, {0, 0});
 IDS(kPvReplyFlags, {4729, 0}, {4754, 0}, {3164, 0}, {4752, 0});
 CLIPS(kConnector, {3137, 4}, {2532, 5}, {2128, 5}, {2912, 5}, {2935, 4}, {4845, 4}, {5866, 4},
       {5868, 4}, {5869, 4}, {5870, 3}, {5871, 1}, {5873, 1}, {5874, 1}, {5875, 1}, {5876, 1},
@@ -186,34 +188,135 @@ CLIPS(kConnectorEven, {4962, 30}, {4963, 30}, {5467, 20}, {4193, 20});
 CLIPS(kConnectorAfterReply, {3137, 8}, {2532, 8}, {2128, 8}, {2912, 8}, {2935, 8}, {5866, 8},
       {5869, 8}, {5871, 8}, {5878, 9}, {5862, 9}, {5864, 9}, {2507, 9}, {0, 0});
 
-const Verdict kSmallMistake{kSmallO,     8,        kNone,     kSmallA,
-                            kSmallS,     kSmallM,  kSmallBeforeWhen, kSmallBeforeM,
-                            kNone,       kSmallX1, kSmallX2,  kSmallZ,
-                            &phrases::kSmallMistake, &phrases::kSmallBetter, true, false};
-const Verdict kMistake{kMistakeO,   7,          kMistakeL,      kMistakeA,
-                       kMistakeS,   kMistakeM,  kNone,          kNone,
-                       kMistakeAfterM, kMistakeX1, kMistakeX2, kMistakeZ,
-                       &phrases::kMistake, &phrases::kMistakeBetter, false, false};
-const Verdict kBigMistake{kBigO,      7,          kBigL,      kBigA,
-                          kNone,      kBigM,      kNone,      kNone,
-                          kBigAfterM, kMistakeX1, kMistakeX2, kBigZ,
-                          &phrases::kBigMistake, &phrases::kBigBetter, false, false};
-const Verdict kBlunder{kBlunderO,      7,          kBlunderL,  kBlunderA,
-                       kNone,          kBlunderM,  kNone,      kNone,
-                       kBlunderAfterM, kMistakeX1, kMistakeX2, kNone,
-                       &phrases::kBlunder, &phrases::kBlunderBetter, false, true};
+const Verdict kSmallMistake{kSmallO,
+                            8,
+                            kNone,
+                            kSmallA,
+                            kSmallS,
+                            kSmallM,
+                            kSmallBeforeWhen,
+                            kSmallBeforeM,
+                            kNone,
+                            kSmallX1,
+                            kSmallX2,
+                            kSmallZ,
+                            &phrases::kSmallMistake,
+                            &phrases::kSmallBetter,
+                            true,
+                            false};
+const Verdict kMistake{kMistakeO,
+                       7,
+                       kMistakeL,
+                       kMistakeA,
+                       kMistakeS,
+                       kMistakeM,
+                       kNone,
+                       kNone,
+                       kMistakeAfterM,
+                       kMistakeX1,
+                       kMistakeX2,
+                       kMistakeZ,
+                       &phrases::kMistake,
+                       &phrases::kMistakeBetter,
+                       false,
+                       false};
+const Verdict kBigMistake{kBigO,
+                          7,
+                          kBigL,
+                          kBigA,
+                          kNone,
+                          kBigM,
+                          kNone,
+                          kNone,
+                          kBigAfterM,
+                          kMistakeX1,
+                          kMistakeX2,
+                          kBigZ,
+                          &phrases::kBigMistake,
+                          &phrases::kBigBetter,
+                          false,
+                          false};
+const Verdict kBlunder{kBlunderO,
+                       7,
+                       kBlunderL,
+                       kBlunderA,
+                       kNone,
+                       kBlunderM,
+                       kNone,
+                       kNone,
+                       kBlunderAfterM,
+                       kMistakeX1,
+                       kMistakeX2,
+                       kNone,
+                       &phrases::kBlunder,
+                       &phrases::kBlunderBetter,
+                       false,
+                       true};
 
 static const ClipList* const kAll[] = {
-    &kFixed, &kFirstPlyLeadIn, &kLeadInShared, &kLeadInOdd, &kLeadInEven, &kAnnounceShared,
-    &kAnnounceOdd, &kAnnounceEven, &kUserMates, &kResignOdd, &kResignEven, &kEnd100, &kEndDraw,
-    &kEndFifty, &kEndStalemate, &kEndInsufficient, &kSmallO, &kSmallA, &kSmallM, &kSmallBeforeM,
-    &kSmallX1, &kSmallX1White, &kSmallX1Black, &kSmallX2, &kSmallZ, &kMistakeO, &kMistakeL,
-    &kMistakeA, &kMistakeM, &kMistakeAfterM, &kMistakeX1, &kMistakeX2, &kMistakeZ, &kBigO,
-    &kBigL, &kBigA, &kBigM, &kBigAfterM, &kBigZ, &kBlunderO, &kBlunderL, &kBlunderA, &kBlunderM,
-    &kBlunderAfterM, &kFollowUpA, &kFollowUpB, &kBlunderSting, &kOnlyMove, &kBestMove,
-    &kOppMistakeOpener, &kOppMistakeMiddle, &kOppBlunderOpener, &kOppBlunderMiddle,
-    &kOppBlunderFollowA, &kOppBlunderFollowB, &kOppOnlyMove, &kOppOnlyMoveBlack, &kOppBestMove,
-    &kLineClosing, &kPvReply, &kConnector, &kConnectorOdd, &kConnectorEven,
+    &kFixed,
+    &kFirstPlyLeadIn,
+    &kLeadInShared,
+    &kLeadInOdd,
+    &kLeadInEven,
+    &kAnnounceShared,
+    &kAnnounceOdd,
+    &kAnnounceEven,
+    &kUserMates,
+    &kResignOdd,
+    &kResignEven,
+    &kEnd100,
+    &kEndDraw,
+    &kEndFifty,
+    &kEndStalemate,
+    &kEndInsufficient,
+    &kSmallO,
+    &kSmallA,
+    &kSmallM,
+    &kSmallBeforeM,
+    &kSmallX1,
+    &kSmallX1White,
+    &kSmallX1Black,
+    &kSmallX2,
+    &kSmallZ,
+    &kMistakeO,
+    &kMistakeL,
+    &kMistakeA,
+    &kMistakeM,
+    &kMistakeAfterM,
+    &kMistakeX1,
+    &kMistakeX2,
+    &kMistakeZ,
+    &kBigO,
+    &kBigL,
+    &kBigA,
+    &kBigM,
+    &kBigAfterM,
+    &kBigZ,
+    &kBlunderO,
+    &kBlunderL,
+    &kBlunderA,
+    &kBlunderM,
+    &kBlunderAfterM,
+    &kFollowUpA,
+    &kFollowUpB,
+    &kBlunderSting,
+    &kOnlyMove,
+    &kBestMove,
+    &kOppMistakeOpener,
+    &kOppMistakeMiddle,
+    &kOppBlunderOpener,
+    &kOppBlunderMiddle,
+    &kOppBlunderFollowA,
+    &kOppBlunderFollowB,
+    &kOppOnlyMove,
+    &kOppOnlyMoveBlack,
+    &kOppBestMove,
+    &kLineClosing,
+    &kPvReply,
+    &kConnector,
+    &kConnectorOdd,
+    &kConnectorEven,
     &kConnectorAfterReply,
 };
 
@@ -221,24 +324,26 @@ static const ClipList* const kAll[] = {
 
 namespace phrases {
 
-#define PHRASES(name, ...)                                                        \
-    static const struct name##Row {                                               \
-        const char* text;                                                         \
-        std::uint32_t weight;                                                     \
-    } name##Rows[] = {__VA_ARGS__};                                               \
-    static const char* const* name##Texts() {                                     \
-        static const char* t[std::size(name##Rows)];                              \
-        for (std::size_t i = 0; i < std::size(name##Rows); ++i)                   \
-            t[i] = name##Rows[i].text;                                            \
-        return t;                                                                 \
-    }                                                                             \
-    static const WeightedEntry32* name##Weights() {                               \
-        static WeightedEntry32 w[std::size(name##Rows)];                          \
-        for (std::size_t i = 0; i < std::size(name##Rows); ++i)                   \
-            w[i] = {std::uint32_t(i), name##Rows[i].weight};                      \
-        return w;                                                                 \
-    }                                                                             \
-    const PhraseTable name{name##Texts(), name##Weights(), int(std::size(name##Rows))}
+#define PHRASES(name, ...)                                         \
+    static const struct name##Row {                                \
+        const char* text;                                          \
+        std::uint32_t weight;                                      \
+    } name##Rows[] = {__VA_ARGS__};                                \
+    static const char* const* name##Texts() {                      \
+        static const char* t[std::size(name##Rows)];               \
+        for (std::size_t i = 0; i < std::size(name##Rows); ++i)    \
+            t[i] = name##Rows[i].text;                             \
+        return t;                                                  \
+    }                                                              \
+    static const WeightedEntry32* name##Weights() {                \
+        static WeightedEntry32 w[std::size(name##Rows)];           \
+        for (std::size_t i = 0; i < std::size(name##Rows); ++i)    \
+            w[i] = {std::uint32_t(i), name##Rows[i].weight};       \
+        return w;                                                  \
+    }                                                              \
+    const PhraseTable name {                                       \
+        name##Texts(), name##Weights(), int(std::size(name##Rows)) \
+    }
 
 PHRASES(kSmallMistake, {"Imprecise.", 15}, {"Incorrect.", 15}, {"Inexact.", 15},
         {"Inaccurate.", 15}, {"A somewhat weak move.", 10}, {"Not the best choice.", 10},

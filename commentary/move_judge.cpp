@@ -243,12 +243,23 @@ float JudgeUserMove(int p, int r, MoveRecord* N, MoveRecord* P) {
     JudgeT1 = UserT1At(p);
     JudgeT2 = UserT2At(p);
     switch (UserVerdictFor(p, e, score, b, JudgeT1, JudgeT2)) {
-        case UserVerdict::kGeneralPosition: CommentGeneralPosition(N, P); break;
-        case UserVerdict::kSmallMistake: CommentSmallMistake(p, N, P); break;
-        case UserVerdict::kMistake: CommentMistake(p, N, P); break;
-        case UserVerdict::kBigMistake: CommentBigMistake(p, N, P); break;
-        case UserVerdict::kBlunder: CommentBlunder(p, N, P); break;
-        case UserVerdict::kNone: break;
+        case UserVerdict::kGeneralPosition:
+            CommentGeneralPosition(N, P);
+            break;
+        case UserVerdict::kSmallMistake:
+            CommentSmallMistake(p, N, P);
+            break;
+        case UserVerdict::kMistake:
+            CommentMistake(p, N, P);
+            break;
+        case UserVerdict::kBigMistake:
+            CommentBigMistake(p, N, P);
+            break;
+        case UserVerdict::kBlunder:
+            CommentBlunder(p, N, P);
+            break;
+        case UserVerdict::kNone:
+            break;
     }
     return e;
 }
@@ -262,9 +273,14 @@ void JudgeOpponentMove(int p, int r, MoveRecord* N, MoveRecord* P) {
     const float e = b - N->GetScore();
     JudgeT2 = OpponentT2At(p);
     switch (OpponentVerdictFor(e, N->GetScore(), b, JudgeT2)) {
-        case OpponentVerdict::kMistake: CommentOpponentMistake(N, P); break;
-        case OpponentVerdict::kBlunder: CommentOpponentBlunder(p, N, P); break;
-        case OpponentVerdict::kNone: break;
+        case OpponentVerdict::kMistake:
+            CommentOpponentMistake(N, P);
+            break;
+        case OpponentVerdict::kBlunder:
+            CommentOpponentBlunder(p, N, P);
+            break;
+        case OpponentVerdict::kNone:
+            break;
     }
 }
 

@@ -245,7 +245,7 @@ int CChessApp::ExitInstance() {
     std::free(m_installFolder);
     m_installFolder = nullptr;
 
-    StopCommentary();  // its threads use the players, the engines, the tree and the queue
+    StopCommentary();           // its threads use the players, the engines, the tree and the queue
     DeletePlayersAndEngines();  // 4
     DeleteSound();
     DeleteSpoolQueue();  // 5
