@@ -1,6 +1,7 @@
 // The program's entry point: the one application object, the media engine's share of it (the
 // two archive readers, the sound channels, the folders), and the framework's main.
 #include "app/automation_commands.h"
+#include "commentary/commentary_thread.h"
 #include "commentary/spool_queue.h"
 #include "core/chess_app.h"
 #include "media/bag_archive.h"
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
     CChessApp::SetFoldersHook(TellMediaTheFolders);
     RegisterProgramAutomation();
     InstallSpoolQueueHooks();
+    InstallCommentaryHooks();
     int code = win::RunApplication(theApp, argc, argv);
     media::SetPictureArchive(nullptr);
     media::SetSoundArchive(nullptr);

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/game_flow.h"
 #include "platform/afx/frame_wnd.h"
 #include "platform/afx/msgbox.h"
 #include "platform/afx/resource.h"
@@ -244,6 +245,7 @@ int CChessApp::ExitInstance() {
     std::free(m_installFolder);
     m_installFolder = nullptr;
 
+    StopCommentary();           // its threads use the players, the engines, the tree and the queue
     DeletePlayersAndEngines();  // 4
     DeleteSound();
     DeleteSpoolQueue();  // 5
@@ -271,6 +273,7 @@ int CChessApp::ExitInstance() {
 
 int CChessApp::Run() {
     int result = CWinApp::Run();
+    StopCommentary();
     // ExitInstance returns early while a game that counts for the record is in progress; every
     // engine that is left must still end, or its process would outlive the program.
     DeleteEngine(m_pEngine);
