@@ -1,6 +1,8 @@
 // The program's entry point: the one application object, the media engine's share of it (the
 // two archive readers, the sound channels, the folders), and the framework's main.
 #include "app/automation_commands.h"
+#include "commentary/commentary_thread.h"
+#include "commentary/spool_queue.h"
 #include "core/chess_app.h"
 #include "media/bag_archive.h"
 #include "media/media_host.h"
@@ -30,6 +32,8 @@ int main(int argc, char** argv) {
     CChessApp::SetSoundMaker(MakeSoundSystem);
     CChessApp::SetFoldersHook(TellMediaTheFolders);
     RegisterProgramAutomation();
+    InstallSpoolQueueHooks();
+    InstallCommentaryHooks();
     int code = win::RunApplication(theApp, argc, argv);
     media::SetPictureArchive(nullptr);
     media::SetSoundArchive(nullptr);

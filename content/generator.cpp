@@ -90,6 +90,16 @@ std::string Paths::Abs(const Output& o) const {
     return (o.root == Root::kStage ? stage : work) + "/" + o.path;
 }
 
+std::string Paths::RecordedHash(const Output& o) const {
+    {
+        std::lock_guard<std::mutex> hold(recorded->lock);
+        auto it = recorded->byOutput.find(OutputId(o));
+        if (it != recorded->byOutput.end())
+            return it->second;
+    }
+    return HashFile(Abs(o));
+}
+
 void Generator::Add(Job job) {
     jobs_.push_back(std::move(job));
 }
@@ -103,6 +113,10 @@ void Generator::TakeJobs(Generator& other) {
 RunStats Generator::Run() {
     RunStats stats;
     stats.jobs = int(jobs_.size());
+    {
+        std::lock_guard<std::mutex> hold(paths_.recorded->lock);
+        paths_.recorded->byOutput.clear();
+    }
     const std::string manifestPath = paths_.stage + "/" + kManifestName;
     const std::map<std::string, JobRecord> old =
         force_ ? std::map<std::string, JobRecord>{} : ReadManifest(manifestPath);
@@ -233,6 +247,11 @@ RunStats Generator::Run() {
             state[size_t(i)] = kRunning;
             hold.unlock();
             const bool ok = work(size_t(i));
+            if (ok) {
+                std::lock_guard<std::mutex> publish(paths_.recorded->lock);
+                for (const auto& [id, st] : result[size_t(i)].outputs)
+                    paths_.recorded->byOutput[id] = st.hash;
+            }
             hold.lock();
             state[size_t(i)] = ok ? kDone : kFailed;
             ++finished;

@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -26,11 +28,22 @@ struct Output {
     std::string path;  // relative, with '/'
 };
 
+// The hashes of the outputs of the jobs finished so far in a run (made or kept).
+struct RecordedHashes {
+    std::mutex lock;
+    std::map<std::string, std::string> byOutput;  // "stage:path" or "work:path" -> hash
+};
+
 struct Paths {
     std::string stage;   // absolute
     std::string work;    // absolute
     std::string source;  // the content/ source folder, absolute
     std::string Abs(const Output& o) const;
+    // The hash the manifest records for an output of a finished job (a dependency of the
+    // caller), so that a key over many outputs need not read them again; outside a run, or for
+    // an output no finished job names, the file is hashed.
+    std::string RecordedHash(const Output& o) const;
+    std::shared_ptr<RecordedHashes> recorded = std::make_shared<RecordedHashes>();
 };
 
 struct Job {

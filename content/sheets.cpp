@@ -59,7 +59,8 @@ bool FontSheet(const Paths& paths, const std::string& folder, std::string* error
 bool MakeSheets(const Paths& paths, const std::string& folder, std::string* error) {
     std::filesystem::create_directories(folder);
     return FontSheet(paths, folder, error) && MakeSet2DSheets(paths, folder, error) &&
-           MakeScreenSheets(paths, folder, error) && MakeSet3DSheets(paths, folder, error);
+           MakeScreenSheets(paths, folder, error) && MakeSet3DSheets(paths, folder, error) &&
+           MakeSpeechSheets(paths, folder, error);
 }
 
 }  // namespace content

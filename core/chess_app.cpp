@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/game_flow.h"
 #include "platform/afx/frame_wnd.h"
 #include "platform/afx/msgbox.h"
 #include "platform/afx/resource.h"
@@ -47,6 +48,10 @@ CChessApp::CChessApp() : CWinApp("Kestrix") {
 }
 
 CChessApp::~CChessApp() {
+    // Closing the tree stops the commentary first, which reads this object: close it while the
+    // object is still the application, not in the members' destructors.
+    m_trees.CloseTree();
+    m_trees.CloseBook();
     if (theChessApp == this)
         theChessApp = nullptr;
 }
@@ -244,6 +249,7 @@ int CChessApp::ExitInstance() {
     std::free(m_installFolder);
     m_installFolder = nullptr;
 
+    StopCommentary();           // its threads use the players, the engines, the tree and the queue
     DeletePlayersAndEngines();  // 4
     DeleteSound();
     DeleteSpoolQueue();  // 5
@@ -271,6 +277,7 @@ int CChessApp::ExitInstance() {
 
 int CChessApp::Run() {
     int result = CWinApp::Run();
+    StopCommentary();
     // ExitInstance returns early while a game that counts for the record is in progress; every
     // engine that is left must still end, or its process would outlive the program.
     DeleteEngine(m_pEngine);

@@ -69,6 +69,8 @@ void CChessApp::DeleteEngine(Engine*& engine) {
 }
 
 void CChessApp::DeleteSpoolQueue() {
+    if (m_pSpoolQueue && FlowHooks().deleteSpoolQueue)
+        FlowHooks().deleteSpoolQueue(m_pSpoolQueue);
     m_pSpoolQueue = nullptr;
 }
 

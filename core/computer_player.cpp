@@ -85,10 +85,13 @@ bool CurrentEndsGame() {
     MoveRecord* node = GetCurrentNode();
     return node && (node->GetFlags() & kGameOverMask);
 }
-// The engine's score of the latest move that carries one.
-float LastEngineScore() {
+// The engine's score of the latest of the computer's moves (`side` 0 White, plies odd) that
+// carries one. The commentary scores the user's plies too, from the user's view: they are
+// skipped.
+float LastEngineScore(int side) {
     for (int i = PlyCount() - 1; i > 0; --i)
-        if (MoveRecord* node = GetLineNode(i); node && node->GetScore() != 0.0f)
+        if (MoveRecord* node = GetLineNode(i);
+            node && (i % 2 == 1) == (side == 0) && node->GetScore() != 0.0f)
             return node->GetScore();
     return 0.0f;
 }
@@ -285,7 +288,7 @@ int ComputerPlayer::BookMoveDelay() const {
     const ClockReading clock = ReadClock();
     BookDelayFacts facts;
     facts.plyCount = PlyCount();
-    facts.analysedPly = App().m_analysedPly;
+    facts.analysedPly = PacingAnalysedPly(PlyCount(), App().m_analysedPly);
     facts.ownSeconds = OwnSeconds(clock, m_side);
     facts.incrementSeconds = int(clock.increment);
     facts.check = CurrentIsCheck();
@@ -338,14 +341,25 @@ int AdaptivePlayer::GetMove(Player* opponent) {
     return r;
 }
 
-std::uint32_t ComputerPlayer::FollowOpponentInBook() {
+std::uint32_t PushUserBookMove() {
+    CChessApp& app = App();
+    EnterCriticalSection(&app.m_commandLock);
+    std::uint32_t found = 0;
     MoveRecord* current = GetCurrentNode();
-    const std::uint32_t top = App().m_trees.IsBookOpen() ? BookLine().Top() : 0;
-    const std::uint32_t found =
-        current ? FindBookSibling(FirstBookChild(top), current->GetMoveText()) : 0;
-    if (found)
-        App().m_trees.PushBookNode(found);
+    if (!app.m_trees.IsBookOpen() || !current) {
+    } else if (BookLine().Count() == PlyCount()) {
+        found = BookLine().Top();
+    } else if (BookLine().Count() + 1 == PlyCount()) {
+        found = FindBookSibling(FirstBookChild(BookLine().Top()), current->GetMoveText());
+        if (found)
+            app.m_trees.PushBookNode(found);
+    }
+    LeaveCriticalSection(&app.m_commandLock);
     return found;
+}
+
+std::uint32_t ComputerPlayer::FollowOpponentInBook() {
+    return PushUserBookMove();
 }
 
 int AdaptivePlayer::OpenAsWhite(Player* opponent) {
@@ -400,7 +414,8 @@ int AdaptivePlayer::EngineTurn(Player* opponent) {
     const bool b = white == 0 || black == 0;
     const bool c = white < 9 || black < 9;
     const bool check = CurrentIsCheck();
-    const int lag = PlyCount() - app.m_analysedPly - 1;
+    const int lag = PlyCount() - PacingAnalysedPly(PlyCount(), app.m_analysedPly) - 1;
+    const int level = PacingCommentaryLevel();
     if (m_thinkTime >= 0) {
         m_thinkTime = std::min(m_thinkTime, 240);
         int t = m_thinkTime;
@@ -414,7 +429,7 @@ int AdaptivePlayer::EngineTurn(Player* opponent) {
                 if (!WhiteIsType1())
                     t = 0;
                 if (lag < 2) {
-                    if (CommentaryLevel <= 5) {
+                    if (level <= 5) {
                         if (check || b)
                             t = std::min(t, 6);
                         if (c && a)
@@ -461,7 +476,7 @@ void AdaptivePlayer::PlanMoveTime() {
     facts.ownSeconds = own;
     facts.incrementSeconds = increment;
     facts.fullMoves = PlyCount() / 2;
-    facts.lastEngineScore = LastEngineScore();
+    facts.lastEngineScore = LastEngineScore(m_side);
     facts.userMaterial = m_side == 0 ? GetBlackMaterial() : GetWhiteMaterial();
     facts.computerRating = computerRating;
     facts.gamesPlayed = games;
@@ -482,7 +497,7 @@ void AdaptivePlayer::PlanMoveTime() {
     wait.ownSeconds = own;
     wait.incrementSeconds = increment;
     wait.moveBudget = AdaptiveMoveBudget;
-    wait.commentaryLevel = CommentaryLevel;
+    wait.commentaryLevel = PacingCommentaryLevel();
     wait.strengthState = AdaptiveStrengthState;
     wait.check = CurrentIsCheck();
     wait.gamesPlayed = games;

@@ -107,6 +107,11 @@ class PersonalityPlayer : public ComputerPlayer {
 // Among the book node `index` and its following siblings, the first whose move text is `move`;
 // 0 when none.
 std::uint32_t FindBookSibling(std::uint32_t index, const char* move);
+// The user's last move looked up among the children of the book line's top and appended to the
+// book line; its index, or 0 when it is not in the book. The game thread (following the book)
+// and the commentary (a game that ended on that move) can both push it: this checks and pushes
+// under the command lock, and a move pushed already is found at the top, never pushed twice.
+std::uint32_t PushUserBookMove();
 // The first child of book node `parent` whose condition holds for the user's script
 // variables; 0 when none does.
 std::uint32_t ChooseConditionalChild(std::uint32_t parent);

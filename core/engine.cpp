@@ -552,6 +552,8 @@ bool QueenEngine::WaitForComputed() {
         }
         if (ended)
             throw EngineEscape("the analysis engine has ended");
+        if (StopAsked())
+            throw EngineEscape("the search was abandoned");
         if (GetTickCount() - start >= kSearchTimeoutMs)
             throw EngineEscape("the analysis engine gave no move in time");
     }

@@ -35,6 +35,7 @@
 // the game thread is idle; the analysis engine by the commentary thread). Nothing here locks.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -268,12 +269,21 @@ class QueenEngine : public Engine {
     EngineMove& Alternative(int i) { return m_alternatives[i]; }
     void ClearAlternatives();
 
+    // A flag that abandons a search when it turns true (the commentary's stop): the wait then
+    // escapes as if the engine had refused. Null for none; the flag must outlive the setting.
+    void SetStopFlag(const std::atomic<bool>* stop) { m_stop = stop; }
+    bool StopAsked() const {
+        const std::atomic<bool>* stop = m_stop;
+        return stop && stop->load();
+    }
+
   private:
     // Every kEnginePollMs: "No more alt" takes all and gives false, "Illegal" escapes, a
     // complete COMP reply is taken and gives true; escapes after kSearchTimeoutMs.
     bool WaitForComputed();
 
     EngineMove m_alternatives[3];
+    std::atomic<const std::atomic<bool>*> m_stop{nullptr};
 };
 
 // ---- Reply parsing (the same rules for every reader of replies) ----

@@ -157,6 +157,7 @@ void StartHumanEngine() {
         case 3:
             App().DeleteEngine(Main());
             if (App().m_pAnalysisEngine) {
+                StopCommentary();
                 Main() = App().m_pAnalysisEngine;
                 App().m_pAnalysisEngine = nullptr;
                 Main()->SendCommand("v1");
@@ -215,6 +216,7 @@ void StartRefereeEngine() {
         case 3:
             App().DeleteEngine(Main());
             if (App().m_pAnalysisEngine) {
+                StopCommentary();
                 Main() = App().m_pAnalysisEngine;
                 App().m_pAnalysisEngine = nullptr;
                 ModeLines(Main());

@@ -18,6 +18,7 @@
 
 class Engine;
 class Player;
+class SpoolQueue;
 struct MoveRecord;
 
 // ---- Codes ------------------------------------------------------------------------------------
@@ -100,6 +101,9 @@ struct GameFlowHooks {
     // The commentary, the spool and the profile.
     void (*startCommentary)() = nullptr;
     void (*postSpoolStop)() = nullptr;
+    // Stops and joins the commentary and spool threads (nothing when none runs).
+    void (*stopCommentary)() = nullptr;
+    void (*deleteSpoolQueue)(SpoolQueue* queue) = nullptr;  // frees it and its leftover records
     void (*recordGame)() = nullptr;
     int (*recordedGames)() = nullptr;
     // The captures view's step at a new game, before the capture log is emptied.
@@ -172,6 +176,10 @@ void StartBookBuilding(int colour);
 void EndBookBuilding();
 void LoadGameFromCommand();
 void StartCommentary();
+// Ends a running commentary and its spool thread and waits until both have ended. Called before
+// the tree they read closes, before the analysis engine changes hands, when an adaptive player
+// goes and at exit.
+void StopCommentary();
 bool IsNetworkSessionActive();
 // The game thread's copy of the command block.
 BYTE* GameCommandCopy();

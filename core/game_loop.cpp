@@ -38,6 +38,8 @@ void Stop(int value) {
     App().m_gameLoopStop = value;
 }
 void DeleteSide(Player*& p) {
+    if (TypeOf(p) == kTypeAdaptive)
+        StopCommentary();
     App().DeletePlayer(p);
 }
 
@@ -121,6 +123,7 @@ int ExecuteCommand() {
     if (IsThreadExitCode(code))
         return code;
     if (!app.m_pEngine && app.m_pAnalysisEngine) {
+        StopCommentary();
         app.m_pEngine = app.m_pAnalysisEngine;
         app.m_pAnalysisEngine = nullptr;
         app.m_pEngine->WriteRaw("p1\r\n");
@@ -441,6 +444,11 @@ void LoadGameFromCommand() {
         side == 0 ? TypeOf(App().m_pBlack) == kTypeLocal : TypeOf(App().m_pWhite) == kTypeLocal;
     if (e && !IsTwoHumanGame() && userWaits && (e->GetMode() == 4 || e->GetMode() == 3))
         e->WriteRaw("g\r\n");
+}
+
+void StopCommentary() {
+    if (FlowHooks().stopCommentary)
+        FlowHooks().stopCommentary();
 }
 
 void StartCommentary() {

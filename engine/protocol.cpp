@@ -714,6 +714,15 @@ std::string ProgressLine(const SearchResult& r) {
     return line + "\n";
 }
 
+// The move in four characters, "=<piece>" for a promotion, then the check or mate marks that
+// end `marks` ("+" or "++").
+static std::string MarkedWord(Move m, const std::string& marks) {
+    std::string w = MoveToCoordinate(m).substr(0, 4);
+    if (KindOf(m) == PROMOTION)
+        w += "=" + std::string(1, " NBRQ"[PromotionType(m) - 1]);
+    return w + marks.substr(marks.find_last_not_of('+') + 1);
+}
+
 // "COMP <move line>\n#It <depth> <sign> <pawns> t<cs> n<nodes> s<nps> <pv>\n<status>\n)".
 std::string EngineProtocol::CompReply(Move m, const SearchResult& r) {
     std::string line = MoveLine(m);
@@ -725,15 +734,19 @@ std::string EngineProtocol::CompReply(Move m, const SearchResult& r) {
     else
         score = std::string(1, sign) + " " + FormatPawns(r.score);
     uint64_t nps = r.nodes * 1000 / uint64_t(std::max<int64_t>(r.ms, 1));
-    // The first PV word is the played move with its marks, in at most 8 characters.
-    std::string first = MoveToCoordinate(m).substr(0, 4);
-    if (KindOf(m) == PROMOTION)
-        first += "=" + std::string(1, " NBRQ"[PromotionType(m) - 1]);
-    size_t marks = line.find_last_not_of('+');
-    first += line.substr(marks + 1);
-    std::string pv = first;
+    // Every PV word is a move with its marks ("e7e8=Q+", at most 8 characters): the readers
+    // take promotion, check and mate from it. The first is the played move; the rest are
+    // played out on a copy, and a word that is not legal there ends the variation.
+    std::string pv = MarkedWord(m, line);
+    Position after = game;
     for (size_t i = 1; i < r.pv.size(); ++i) {
-        std::string w = MoveToCoordinate(r.pv[i]);
+        if (!MoveList(after).Contains(r.pv[i]))
+            break;
+        after.DoMove(r.pv[i]);
+        std::string marks;
+        if (after.InCheck())
+            marks = MoveList(after).Size() ? "+" : "++";
+        std::string w = MarkedWord(r.pv[i], marks);
         if (pv.size() + 1 + w.size() > 127)
             break;
         pv += " " + w;

@@ -32,8 +32,8 @@
 // (repetition) and INS (insufficient material), else "White to move" / "Black to move"; it
 // never holds "STALEMATE" or "MATERIAL", whose "MATE" the system would read. The "#It" line is
 // "#It <depth> <sign> <pawns> t<centiseconds> n<nodes> s<nodes per second> <pv>" (a blank
-// after the sign; "+mate <n>" for a mate in n), the score from the mover's side, the first PV
-// word the played move with its marks.
+// after the sign; "+mate <n>" for a mate in n), the score from the mover's side; every PV word
+// a move with its marks as "e7e8=Q+" (at most 8 characters), the first the played move.
 //
 // Commands:
 //   b        begin: default levels and styles, a new game (force mode kept)

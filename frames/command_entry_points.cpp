@@ -48,19 +48,3 @@ void RunPgnImport() {
 void RunPgnExport() {
     win::DebugPrintf("commands: PGN export is not available yet");
 }
-
-UINT ThousandsClip(WORD) {
-    return 0;
-}
-
-UINT HundredsClip(WORD) {
-    return 0;
-}
-
-UINT TensClip(WORD) {
-    return 0;
-}
-
-UINT UnitsClip(WORD) {
-    return 0;
-}

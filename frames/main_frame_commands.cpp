@@ -10,6 +10,7 @@
 #include "core/chess_app.h"
 #include "core/chess_clock.h"
 #include "core/game_flow.h"
+#include "core/spoken_numbers.h"
 #include "core/user_settings.h"
 #include "core/view_handles.h"
 #include "core/window_handles.h"

@@ -107,8 +107,3 @@ void RunPlayerRecord();
 void RunCustomOpponent();
 void RunPgnImport();
 void RunPgnExport();
-// The clip ids that speak a number's thousands, hundreds, tens and units (0: nothing).
-UINT ThousandsClip(WORD number);
-UINT HundredsClip(WORD number);
-UINT TensClip(WORD number);
-UINT UnitsClip(WORD number);

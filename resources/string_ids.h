@@ -108,6 +108,13 @@ constexpr unsigned int kTextNoMoreSets = TextId(61490);
 constexpr unsigned int kTextDescription2D = TextId(61499);
 constexpr unsigned int kTextDescription3D = TextId(61500);
 constexpr unsigned int kTextProgressDone = TextId(61557);  // after the percentage
+// ---- The commentary's position remarks (at most 51 characters) and its review file ----------
+constexpr unsigned int kTextBlackWinning = TextId(61558);
+constexpr unsigned int kTextWhiteWinning = TextId(61559);
+constexpr unsigned int kTextBlackClearlyBetter = TextId(61560);
+constexpr unsigned int kTextWhiteClearlyBetter = TextId(61561);
+constexpr unsigned int kTextAboutEqual = TextId(61562);
+constexpr unsigned int kTextSpoolNotWritable = TextId(61578);
 constexpr unsigned int kTextBuildingPieces = TextId(61615);
 
 // The game's end, as the board view announces it.

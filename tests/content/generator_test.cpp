@@ -130,6 +130,43 @@ TEST_F(GeneratorTest, DependentsStartAfterTheirDependencies) {
     EXPECT_TRUE(fs::exists(paths_.work + "/copy.txt"));
 }
 
+// A key over a dependency's outputs takes their hashes from the run (made) or the manifest
+// (kept): it follows a change of the dependency without reading its files again.
+TEST_F(GeneratorTest, KeysCanUseTheRecordedHashesOfTheirDependencies) {
+    std::string a = "alpha";
+    int packs = 0;
+    auto run = [&] {
+        Generator g(paths_);
+        g.SetThreads(4);
+        g.Add(TextJob("a", &a));
+        Job pack;
+        pack.name = "pack";
+        pack.deps = {"a"};
+        pack.outputs = {{Root::kStage, "pack.txt"}};
+        pack.key = [](const Paths& p) { return p.RecordedHash({Root::kStage, "a.txt"}); };
+        pack.run = [&packs](const Paths& p, std::string*) {
+            ++packs;
+            return WriteFileAtomic(p.stage + "/pack.txt", "packed");
+        };
+        g.Add(std::move(pack));
+        return g.Run();
+    };
+    EXPECT_EQ(run().ran, 2);
+    EXPECT_EQ(packs, 1);
+    a = "ALPHA";
+    EXPECT_EQ(run().ran, 2);  // the dependency's new hash changes the key
+    EXPECT_EQ(packs, 2);
+
+    // The kept output is not read again: bytes changed behind the manifest's back (same size
+    // and time) leave the key as recorded.
+    const std::string file = paths_.stage + "/a.txt";
+    const auto time = fs::last_write_time(file);
+    WriteFileAtomic(file, "alpha");
+    fs::last_write_time(file, time);
+    EXPECT_EQ(run().ran, 0);
+    EXPECT_EQ(packs, 2);
+}
+
 TEST_F(GeneratorTest, OutputsNoJobNamesAnyMoreAreDeleted) {
     std::string a = "alpha", b = "beta";
     RunAll({{"a", &a}, {"b", &b}});

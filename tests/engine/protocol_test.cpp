@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fstream>
 #include <mutex>
+#include <regex>
 #include <set>
 #include <sstream>
 
@@ -256,6 +257,50 @@ TEST_F(EngineProtocol, GoPlaysAMoveWithAScoreLineAndMovesGetReplies) {
     EXPECT_EQ(hum.rfind("HUM e7-e5\n", 0), 0u) << hum;
     std::string reply = e.Prompt();
     EXPECT_EQ(reply.rfind("COMP ", 0), 0u) << reply;
+}
+
+// The readers take a side line's promotion, check and mate marks from its words: every word of
+// the variation carries them, up to the mate.
+TEST_F(EngineProtocol, EveryVariationWordCarriesItsMarks) {
+    auto e = ForcedQueen();
+    struct Case {
+        const char* name;
+        const char* position;
+        const char* lastMarks;  // how the variation's last word ends
+        const char* inside;     // a text the words after the first hold
+    };
+    const Case cases[] = {
+        {"two rooks mate in two", "7k/8/8/8/8/8/R7/1R4K1 w", "++", "8++"},
+        {"quiet move, a king's step, then a promotion's mate", "k7/2P5/8/1K6/8/8/8/8 w", "++",
+         "c7c8="},
+    };
+    const std::regex word("[a-h][1-8][a-h][1-8](=[NBRQ])?(\\+|\\+\\+)?");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WritePositionFile(c.position);
+        ASSERT_EQ(e->Send(Line("{")), "VRAK SAYS\nPred\n)");
+        e->Send(Line("lu2"));
+        std::string comp = e->Send(Line("g"));
+        ASSERT_EQ(comp.rfind("COMP ", 0), 0u) << comp;
+        std::vector<std::string> lines = Lines(comp);
+        ASSERT_FALSE(ScoreLinePv(lines[1]).empty()) << lines[1];
+        std::istringstream in(lines[1]);
+        std::vector<std::string> w;
+        for (std::string x; in >> x;)
+            w.push_back(x);
+        ASSERT_GE(w.size(), 8u);
+        std::vector<std::string> pv(w.begin() + 7, w.end());
+        ASSERT_GE(pv.size(), 3u) << lines[1];
+        for (const std::string& x : pv) {
+            EXPECT_LE(x.size(), 8u) << x;
+            EXPECT_TRUE(std::regex_match(x, word)) << x << " in " << lines[1];
+        }
+        const std::string rest = lines[1].substr(lines[1].find(pv[0]) + pv[0].size());
+        EXPECT_NE(rest.find(c.inside), std::string::npos) << lines[1];
+        const std::string& last = pv.back();
+        EXPECT_EQ(last.substr(last.size() - 2), c.lastMarks) << lines[1];
+        e->Send(Line("n"));
+    }
 }
 
 TEST_F(EngineProtocol, AlternativesRunOutWithNoMoreAltAndRestoreThePosition) {

@@ -34,6 +34,30 @@ void Write(const fs::path& path, const std::string& text) {
     std::ofstream(path) << text;
 }
 
+// Copies the stage, but links the sound archives and the rendered 3-D sets (the program only
+// reads them, and they are most of the stage's bytes) instead of copying them for every test. A
+// test that changes a file in its copy writes through a link into the stage itself: such files (the
+// picture archives that tests damage on purpose, everything else) stay real copies.
+void CopyStage(const fs::path& from, const fs::path& to) {
+    const fs::path stage = fs::absolute(from);
+    for (auto it = fs::recursive_directory_iterator(stage); it != fs::end(it); ++it) {
+        const fs::path rel = fs::relative(it->path(), stage);
+        const fs::path target = to / rel;
+        const std::string top = rel.begin()->string();
+        if (it->is_directory() && rel == fs::path("disc1") / "sets3d") {
+            fs::create_directory_symlink(it->path(), target);
+            it.disable_recursion_pending();
+        } else if (it->is_directory()) {
+            fs::create_directories(target);
+        } else if (top == "disc1" && it->path().extension() == ".bag" &&
+                   it->path().filename().string().rfind("snd", 0) == 0) {
+            fs::create_symlink(it->path(), target);
+        } else {
+            fs::copy_file(it->path(), target, fs::copy_options::overwrite_existing);
+        }
+    }
+}
+
 }  // namespace
 
 std::string StagedProgram::OutputFolder() {
@@ -46,21 +70,7 @@ std::string StagedProgram::OutputFolder() {
 StagedProgram::StagedProgram() {
     char tmpl[] = "/tmp/kestrix-e2e-XXXXXX";
     m_root = ::mkdtemp(tmpl);
-    // The rendered 3-D sets are large and only read: the copy links them.
-    for (const auto& entry : fs::directory_iterator(Stage())) {
-        const fs::path to = fs::path(m_root) / entry.path().filename();
-        if (entry.path().filename() != "disc1") {
-            fs::copy(entry.path(), to, fs::copy_options::recursive);
-            continue;
-        }
-        fs::create_directories(to);
-        for (const auto& item : fs::directory_iterator(entry.path())) {
-            if (item.path().filename() == "sets3d")
-                fs::create_directory_symlink(fs::absolute(item.path()), to / "sets3d");
-            else
-                fs::copy(item.path(), to / item.path().filename(), fs::copy_options::recursive);
-        }
-    }
+    CopyStage(Stage(), m_root);
     for (const char* d : {"auto", "run", "home", "windows"})
         fs::create_directories(m_root + "/" + d);
     // The disc markers come with the data; a bare staging gets them here.
