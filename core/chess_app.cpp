@@ -1,5 +1,7 @@
 #include "core/chess_app.h"
 
+#include "core/network_play.h"
+
 #include <cstdlib>
 #include <cstring>
 
@@ -168,6 +170,7 @@ BOOL CChessApp::InitInstance() {
 
     CreateEvents();  // 22
 
+    InstallNetworkHooks();
     StartClockThread();     // 23
     StartGameLoopThread();  // 24
 
@@ -245,6 +248,7 @@ int CChessApp::ExitInstance() {
     m_installFolder = nullptr;
 
     DeletePlayersAndEngines();  // 4
+    CloseNetworkLibrary();      // a network game left running: its component ends here
     DeleteSound();
     DeleteSpoolQueue();  // 5
     if (m_clockLockMade)
