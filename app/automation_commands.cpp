@@ -223,9 +223,17 @@ std::string ChatSend(const std::string& arg) {
     return "ok";
 }
 
+// "netgame": starts a network game as the new-game wizard's network branch does (the lobby's
+// dialog comes up). It runs after the answer, since it waits for the lobby and the connection.
+std::string NetGame(const std::string&) {
+    QTimer::singleShot(0, [] { SetUpGame(3, kRosterNetwork, kRosterLocal, kRosterNetwork, 1); });
+    return "ok";
+}
+
 }  // namespace
 
 void RegisterProgramAutomation() {
+    win::RegisterAutomationCommand("netgame", NetGame);
     win::RegisterAutomationCommand("chat", ChatLines);
     win::RegisterAutomationCommand("chatsend", ChatSend);
     win::RegisterAutomationCommand("jump", JumpToPly);
