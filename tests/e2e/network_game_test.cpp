@@ -5,6 +5,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "common/real_resources.h"
 #include "resources/string_ids.h"
@@ -61,6 +63,11 @@ struct Player {
         return Command("dialogkey Return") == "ok";
     }
     std::string Board() { return Command("board"); }
+    // The answers of the boxes at a game's end: the result (OK), then the save question (No).
+    void AnswerGameEnd() {
+        Command("answer 1");
+        Command("answer 7");
+    }
     // Ends what a person would still have open before quitting: a file dialog by Escape, any
     // other dialog by its Cancel.
     void DismissDialogs() {
@@ -81,6 +88,95 @@ struct Player {
         Command("grab " + StagedProgram::OutputFolder() + "/network-" + name + ".png");
     }
 };
+
+// Starts a network game on both (the host first, as two people would) and dismisses the host's
+// clock settings; whether both boards name both players.
+bool Connect(Player& host, Player& guest) {
+    if (host.Command("netgame") != "ok" || !host.EnterLobby()) {
+        ADD_FAILURE() << "the host's lobby: " << host.Command("dialog");
+        return false;
+    }
+    if (guest.Command("netgame") != "ok" || !guest.EnterLobby()) {
+        ADD_FAILURE() << "the guest's lobby: " << guest.Command("dialog");
+        return false;
+    }
+    const std::string hostTitle = host.WaitFor("boardtitle", "Gustav");
+    const std::string guestTitle = guest.WaitFor("boardtitle", "Hannah");
+    if (hostTitle.find("Hannah") == std::string::npos ||
+        guestTitle.find("Gustav") == std::string::npos) {
+        ADD_FAILURE() << "titles: " << hostTitle << " / " << guestTitle;
+        return false;
+    }
+    const std::string sheet = Poll([&] { return host.Command("dialog"); },
+                                   [](const std::string& d) { return d.rfind("error", 0) != 0; });
+    if (sheet.rfind("error", 0) == 0) {
+        ADD_FAILURE() << "no clock settings: " << host.Command("windows");
+        return false;
+    }
+    // The sheet may come twice (the side change and the game's start each ask for it).
+    host.DismissDialogs();
+    return host.Command("dialog").rfind("error", 0) == 0;
+}
+
+// Plays `moves` ("e2e4" ...) alternately on the host's (White's) and the guest's board, each
+// waiting until the other board shows it.
+bool PlayMoves(Player& host, Player& guest, const std::vector<std::string>& moves) {
+    for (std::size_t i = 0; i < moves.size(); ++i) {
+        Player& mover = i % 2 == 0 ? host : guest;
+        Player& other = i % 2 == 0 ? guest : host;
+        const std::string from = moves[i].substr(0, 2), to = moves[i].substr(2, 2);
+        const char piece = At(mover.Board(), from);
+        if (!e2e::Play(mover.program, from, to, piece)) {
+            ADD_FAILURE() << moves[i] << " not played: " << mover.Board() << " "
+                          << mover.Command("dialog").substr(0, 60);
+            return false;
+        }
+        if (!e2e::WaitUntil([&] { return At(other.Board(), to) == piece; }, 60)) {
+            ADD_FAILURE() << moves[i] << " not seen: " << other.Board();
+            return false;
+        }
+    }
+    return true;
+}
+
+TEST(NetworkGame, ScholarsMateThenTheGuestIsKilledOnItsTurn) {
+    const int port = FreePort();
+    Player host, guest;
+    host.Prepare("Hannah", "host", port);
+    guest.Prepare("Gustav", "join", port);
+    ASSERT_TRUE(host.program.WaitForMainWindow());
+    ASSERT_TRUE(guest.program.WaitForMainWindow());
+    ASSERT_TRUE(Connect(host, guest));
+    testing_support::RealResources library;
+    const std::string over = library.Text(kTextNetworkSave);
+
+    ASSERT_TRUE(PlayMoves(host, guest, {"e2e4", "e7e5", "f1c4", "b8c6", "d1h5", "g8f6"}));
+    host.AnswerGameEnd();
+    guest.AnswerGameEnd();
+    // The mate ends the game at once: both boards go back to the start after the boxes.
+    ASSERT_TRUE(e2e::Drag(host.program, "h5", "f7"));
+    EXPECT_TRUE(e2e::WaitForBox(host.program, over, 60));
+    EXPECT_TRUE(e2e::WaitForBox(guest.program, over, 60));
+    host.DismissDialogs();
+    guest.DismissDialogs();
+
+    // A new game over a new connection; the guest dies while it is to move.
+    ASSERT_TRUE(Connect(host, guest));
+    ASSERT_TRUE(PlayMoves(host, guest, {"d2d4"}));
+    host.AnswerGameEnd();
+    ::kill(guest.pid, SIGKILL);
+    EXPECT_TRUE(e2e::WaitForBox(host.program, over, 60));
+    host.DismissDialogs();
+
+    // The survivor leaves the network game and plays on at its own board.
+    host.Command("command 32896");
+    EXPECT_TRUE(e2e::WaitUntil([&] { return At(host.Board(), "d4") == '.'; }, 30));
+    host.DismissDialogs();
+    ASSERT_TRUE(e2e::Play(host.program, "e2", "e4", 'P'));
+    ASSERT_TRUE(e2e::Play(host.program, "e7", "e5", 'p'));
+    e2e::CloseProgram(host.program, host.pid);
+    EXPECT_TRUE(host.program.ProcessesFromInstall().empty());
+}
 
 TEST(NetworkGame, TwoProgramsPlayChatAndResign) {
     const int port = FreePort();
