@@ -27,6 +27,7 @@
 #include "core/game_trees.h"
 #include "core/move_record.h"
 #include "frames/captures_view.h"
+#include "frames/chat_dialog.h"
 #include "frames/clock_view.h"
 #include "frames/main_frame.h"
 #include "frames/move_list_view.h"
@@ -273,9 +274,49 @@ std::string ViewFrameRect(const std::string& cls) {
     return "error";
 }
 
+// "chat": the chat dialog's lines, " | " between them; "error no chat" while it is closed.
+std::string ChatLines(const std::string&) {
+    if (!g_pChatDialog)
+        return "error no chat";
+    std::string out;
+    for (const std::string& line : g_pChatDialog->Lines())
+        out += (out.empty() ? "" : " | ") + line;
+    return out;
+}
+
+// "chatsend <remark> <text>": picks the remark (0 none) and types the text (may be empty) in the
+// chat dialog, then presses its send button, as a person would.
+std::string ChatSend(const std::string& arg) {
+    if (!g_pChatDialog)
+        return "error no chat";
+    char* end = nullptr;
+    const long remark = std::strtol(arg.c_str(), &end, 10);
+    if (end == arg.c_str() || remark < 0 || remark >= kChatRemarkCount)
+        return "error";
+    std::string text = *end == ' ' ? std::string(end + 1) : std::string();
+    if (auto* combo = static_cast<CComboBox*>(g_pChatDialog->GetDlgItem(IDC_CHAT_REMARKS)))
+        combo->SetCurSel(int(remark));
+    g_pChatDialog->SetDlgItemText(IDC_CHAT_LINE, text.c_str());
+    QTimer::singleShot(0, [] {
+        if (g_pChatDialog)
+            g_pChatDialog->SendMessage(WM_COMMAND, IDC_CHAT_SEND, 0);
+    });
+    return "ok";
+}
+
+// "netgame": starts a network game as the new-game wizard's network branch does (the lobby's
+// dialog comes up). It runs after the answer, since it waits for the lobby and the connection.
+std::string NetGame(const std::string&) {
+    QTimer::singleShot(0, [] { SetUpGame(3, kRosterNetwork, kRosterLocal, kRosterNetwork, 1); });
+    return "ok";
+}
+
 }  // namespace
 
 void RegisterProgramAutomation() {
+    win::RegisterAutomationCommand("netgame", NetGame);
+    win::RegisterAutomationCommand("chat", ChatLines);
+    win::RegisterAutomationCommand("chatsend", ChatSend);
     win::RegisterAutomationCommand("jump", JumpToPly);
     win::RegisterAutomationCommand("setplayer", SetPlayer);
     win::RegisterAutomationCommand("stamps", LineStamps);

@@ -1,9 +1,11 @@
 // The program's entry point: the one application object, the media engine's share of it (the
 // two archive readers, the sound channels, the folders), and the framework's main.
 #include "app/automation_commands.h"
+#include "board/board_view.h"
 #include "commentary/commentary_thread.h"
 #include "commentary/spool_queue.h"
 #include "core/chess_app.h"
+#include "core/network_play.h"
 #include "media/bag_archive.h"
 #include "media/media_host.h"
 #include "media/sound_archive.h"
@@ -34,6 +36,7 @@ int main(int argc, char** argv) {
     RegisterProgramAutomation();
     InstallSpoolQueueHooks();
     InstallCommentaryHooks();
+    PlayHooks().networkGameClose = NetGameClose;  // the board's end of a network game
     int code = win::RunApplication(theApp, argc, argv);
     media::SetPictureArchive(nullptr);
     media::SetSoundArchive(nullptr);

@@ -1,5 +1,7 @@
 #include "core/chess_app.h"
 
+#include "core/network_play.h"
+
 #include <cstdlib>
 #include <cstring>
 
@@ -173,6 +175,7 @@ BOOL CChessApp::InitInstance() {
 
     CreateEvents();  // 22
 
+    InstallNetworkHooks();
     StartClockThread();     // 23
     StartGameLoopThread();  // 24
 
@@ -251,6 +254,7 @@ int CChessApp::ExitInstance() {
 
     StopCommentary();           // its threads use the players, the engines, the tree and the queue
     DeletePlayersAndEngines();  // 4
+    CloseNetworkLibrary();      // a network game left running: its component ends here
     DeleteSound();
     DeleteSpoolQueue();  // 5
     if (m_clockLockMade)

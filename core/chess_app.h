@@ -15,6 +15,7 @@
 #include "core/chess_clock.h"
 #include "core/game_trees.h"
 #include "core/install_paths.h"
+#include "core/net_message.h"
 #include "core/sound_service.h"
 #include "core/user_settings.h"
 #include "platform/afx/document.h"
@@ -264,6 +265,15 @@ class CChessApp : public CWinApp {
     int m_gameThreadSuspended = 0;
     int m_userHasMoved = 0;  // a user move was accepted or a recorded position made current
     HINSTANCE m_networkLibrary = nullptr;
+    // Network play (core/network_play.cpp): the lobby's state, the component's functions (null
+    // while it is not loaded), the address and the two integers the lobby fills, and the
+    // connection state: the peer's colour (0 White, 1 Black), negative after a failure.
+    int m_netValidationRunning = 0;
+    NetFunctions m_net;
+    char m_netAddress[16] = "XXX.XXX.XXX.XXX";
+    int m_netPort = 0;
+    int m_netRole = 0;
+    int m_netPeerSide = -1;
     int m_commentIndex = 0;
     char m_commentText[256] = {};
     char m_hintMove[5] = {};

@@ -262,6 +262,8 @@ void PostGameReply(int code) {
         case 21:
         case 22:
         case kCmdEngineGone:
+        case kCmdPeerEnded:  // the network game ended: nothing on the GUI side waits for these
+        case kCmdLinkLost:
             return;
         default:
             break;

@@ -10,6 +10,7 @@
 #include "core/game_flow.h"
 #include "core/game_trees.h"
 #include "core/move_record.h"
+#include "core/network_play.h"
 #include "core/player.h"
 #include "core/ui_hooks.h"
 #include "core/view_handles.h"
@@ -225,8 +226,20 @@ void SetUpGame(int kind, int choice, int white, int black, int fresh) {
         }
         if (result == -2)
             return;
-        if (FlowHooks().waitForNetConnection)
-            FlowHooks().waitForNetConnection();
+        if (result != 0) {  // the lobby was left: nothing more, no message
+            PostGameCommand(kCmdGo);
+            return;
+        }
+        const int state =
+            FlowHooks().waitForNetConnection ? FlowHooks().waitForNetConnection() : -1;
+        if (state < 0) {
+            // Go on as after a failed start, and say why unless the user cancelled the wait.
+            app.m_networkGame = 0;
+            if (LastNetConnectStatus() != kNetStatusCancelled)
+                core::ShowMessage(core::ResourceText(kTextNetConnectFailed).c_str());
+            PostGameCommand(kCmdGo);
+            return;
+        }
         PostSetPlayer(0, kRosterNetwork);
         app.m_networkSession = 1;
     } else if (white == kRosterEngine && (black == kRosterEngine || black == kRosterLocal)) {

@@ -8,6 +8,7 @@
 #include "core/game_flow.h"
 #include "core/game_trees.h"
 #include "core/move_record.h"
+#include "core/network_play.h"
 #include "core/player.h"
 #include "core/ui_hooks.h"
 #include "core/view_handles.h"
@@ -59,12 +60,54 @@ bool IsNetworkSessionActive() {
 
 // ---- The thread ---------------------------------------------------------------------------------
 
+namespace {
+// The idle step of a connected network session: once the component knows the names, this side's
+// colour decides the players and the game starts; meanwhile commands are served. A link that
+// fails before that ends the session as a lost link. 1 when the thread must end.
+int NetworkIdleStep() {
+    CChessApp& app = App();
+    const int number = NetGameStarted() ? -1 : GetNetPlayerNames();
+    if (number == 0 || number == 1) {
+        MarkNetGameStarted();
+        const int peer = 1 - number;
+        Player*& remote = peer == 0 ? app.m_pWhite : app.m_pBlack;
+        Player*& local = peer == 0 ? app.m_pBlack : app.m_pWhite;
+        DeleteSide(remote);
+        remote = new NetworkPlayer(peer);
+        DeleteSide(local);
+        local = new LocalPlayer(number);
+        Stop(0);
+        PostToView(g_hBoardView, UM_GAME_STARTED, number == 0 ? 1 : 0);
+        return 0;
+    }
+    if (GetNetConnectStatus() < 0) {
+        // Before the game: the connection failed, say so. After it: the game is over and its
+        // link closed.
+        app.m_networkSession = 0;
+        Stop(1);
+        CloseNetworkLibrary();
+        if (!NetGameStarted())
+            core::ShowMessage(core::ResourceText(kTextNetConnectFailed).c_str());
+        return 0;
+    }
+    if (WaitForSingleObject(app.m_fanMailEvent, 500) == WAIT_OBJECT_0 && RunPendingCommand() < 0)
+        return 1;
+    Stop(1);
+    return 0;
+}
+}  // namespace
+
 UINT GameLoopThread(LPVOID) {
     CChessApp& app = App();
     SetSideToMove(0);
     Stop(0);
     for (;;) {
         while (app.m_gameLoopStop || !app.m_pWhite || !app.m_pBlack) {
+            if (app.m_networkSession && EitherType(kTypeNetwork)) {
+                if (const int r = NetworkIdleStep(); r != 0)
+                    return 1;
+                continue;
+            }
             WaitForSingleObject(app.m_fanMailEvent, INFINITE);
             if (RunPendingCommand() < 0)
                 return 1;
@@ -103,8 +146,23 @@ namespace {
 void SetPlayerFromCommand() {
     int side = g_commandCopy[1];
     const int code = g_commandCopy[2];
-    if (code == kRosterNetwork && EitherType(kTypeNetwork))
-        return;
+    CChessApp& app = App();
+    if (code == kRosterNetwork) {
+        if (EitherType(kTypeNetwork))
+            return;
+        if (!NetLibraryLoaded()) {
+            app.m_networkGame = 0;
+            return;
+        }
+        if (app.m_netPeerSide != 0 && app.m_netPeerSide != 1)
+            return;
+        side = app.m_netPeerSide;  // the network player takes the peer's colour
+    } else if (TypeOf(g_opponent) == kTypeNetwork && g_mover && app.m_networkSession) {
+        // Leaving a network game for another player: the peer is told of the resignation.
+        AppendResignation(g_mover);
+        static_cast<NetworkPlayer*>(g_opponent)->SendMove();
+        CloseNetworkLibrary();
+    }
     if (code == kRosterAdaptive)
         side = ((FlowHooks().recordedGames ? FlowHooks().recordedGames() : 0) + 1) % 2;
     if (side == 0)
@@ -130,6 +188,8 @@ int ExecuteCommand() {
         StartRefereeEngine();
         ResetEngine();
     }
+    if (code == kCmdSetPlayer && EitherType(kTypeNetwork))
+        CloseNetworkLibrary();  // the network game ends without a resignation
     switch (code) {
         case kCmdUserMove: {
             // No game runs: the move is refused. Without a live engine nothing could have
@@ -166,6 +226,9 @@ void UpdateStopFlag(int code) {
 void HandleTurnResult(int r) {
     CChessApp& app = App();
     MoveRecord* node = GetCurrentNode();
+    // The network player's answers to the peer's requests: no GUI command waits for them.
+    if (TypeOf(g_mover) == kTypeNetwork && (r == 0 || r == kNetRequestYes))
+        return;
     switch (r) {
         case 1: {
             if (!node)
@@ -315,6 +378,12 @@ void Resign() {
     switch (TypeOf(g_mover)) {
         case kTypeLocal:
             AppendResignation(g_mover);
+            if (TypeOf(g_opponent) == kTypeNetwork) {
+                static_cast<NetworkPlayer*>(g_opponent)->SendMove();
+                app.m_networkSession = 0;
+                Stop(1);
+                break;
+            }
             RecordResignationIfCounted();
             Stop(1);
             break;
@@ -511,6 +580,7 @@ void SetPlayer(int side, int code, bool forced) {
             StartRefereeEngine();
             break;
         case kRosterNetwork:
+            self = new NetworkPlayer(side);
             DeleteSide(other);
             other = new LocalPlayer(1 - side);
             StartRefereeEngine();

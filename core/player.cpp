@@ -10,6 +10,7 @@
 #include "core/game_flow.h"
 #include "core/game_trees.h"
 #include "core/move_record.h"
+#include "core/network_play.h"
 #include "core/ui_hooks.h"
 #include "core/view_handles.h"
 #include "platform/win/kernel.h"
@@ -150,6 +151,16 @@ MoveRecord* Player::ApplyEngineMove(const char* move) {
     return node;
 }
 
+int Player::SendPromotionToEngine(char letter) {
+    Engine* engine = MainEngine();
+    if (!engine)
+        return kEngineGone;
+    engine->Drain();
+    const char text[2] = {letter, 0};
+    engine->WriteRaw(text);
+    return PollReply(engine, "HUM", 250);
+}
+
 ClockLevel LevelForClock(int mode, long t, int g, long increment) {
     bool flag = false;
     auto bands = [](long p) {
@@ -233,8 +244,18 @@ LocalPlayer::LocalPlayer(int side) : Player(side, kTypeLocal) {}
 
 int LocalPlayer::RunTurnLoop(Player* opponent) {
     CChessApp& app = TheApp();
+    const bool peer = opponent && opponent->GetType() == kTypeNetwork;
     for (;;) {
-        WaitForSingleObject(app.m_fanMailEvent, INFINITE);
+        if (peer) {
+            // The peer's comments and chat arrive while the user thinks.
+            const int polled = ReceivePeerMessage(opponent);
+            if (polled == kCmdPeerEnded)
+                return kCmdPeerEnded;
+            if (polled != kPollCommand)
+                continue;
+        } else {
+            WaitForSingleObject(app.m_fanMailEvent, INFINITE);
+        }
         CopyCommandBlock();
         const BYTE* command = GameCommandCopy();
         const int code = command[0];
@@ -249,10 +270,38 @@ int LocalPlayer::RunTurnLoop(Player* opponent) {
             case kCmdNewGame:
                 g_hintFlag = 1;
                 return kCmdNewGame;
-            case 17:
-                break;  // a network question; nothing to ask here
+            case kCmdTakeBack:
+            case 17: {
+                if (!peer) {
+                    if (code == kCmdTakeBack)
+                        return kCmdTakeBack;
+                    break;  // a network question; nothing to ask here
+                }
+                const bool takeBack = code == kCmdTakeBack;
+                const int answer = AskPeer(takeBack ? kNetTakeBack : kNetRequest, opponent);
+                if (answer == kCmdPeerEnded || answer == kCmdLinkLost)
+                    return answer;
+                PostToView(g_hBoardView, takeBack ? UM_NOTICE_A : UM_NOTICE_B, answer ? 1 : 0);
+                if (!answer)
+                    return 0;
+                return takeBack ? kCmdTakeBack : int(kNetRequestYes);
+            }
             case kCmdComment:
             case kCmdChat:
+                if (peer) {
+                    NetMessage& m = m_message;
+                    EnterCriticalSection(&app.m_commandLock);
+                    std::memset(m.text, 0, sizeof m.text);
+                    std::snprintf(m.text, sizeof m.text, "%s", app.m_commentText);
+                    m.argument = app.m_commentIndex;
+                    m.type = code == kCmdComment ? kNetComment : kNetChat;
+                    FillClock(&m);
+                    LeaveCriticalSection(&app.m_commandLock);
+                    std::uint8_t bytes[NetMessage::kSize];
+                    m.Write(bytes);
+                    if (app.m_net.send)
+                        app.m_net.send(bytes, int(sizeof bytes));
+                }
                 break;  // only a network game sends these to its peer
             case kCmdHint:
                 if (g_hBoardView.load())
@@ -322,6 +371,8 @@ int LocalPlayer::PlayUserMove(Player* opponent, const char* move) {
     const int mode = engine->GetMode();
     if ((mode == 1 || mode == 3) && (node->GetFlags() & (kEndsGame | kFlagResignation)))
         app.DeleteEngine(app.m_pEngine);
+    else if (opponent && opponent->GetType() == kTypeNetwork)
+        static_cast<NetworkPlayer*>(opponent)->SendMove();
     g_hintFlag = 1;
     return 1;
 }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "core/net_message.h"
 #include "platform/afx/object.h"
 
 class Engine;
@@ -45,12 +46,25 @@ class Player : public CObject {
     // Enters the move the engine has just accepted ("HUM" in the buffer) into the tree and
     // the current line; the node, or null when the reply holds no usable move.
     static struct MoveRecord* ApplyEngineMove(const char* move);
+    // Gives the promotion letter asked for by "Promote" and waits for the engine's "HUM".
+    static int SendPromotionToEngine(char letter);
     // The engine's level line for this (engine) side's next move, from the clock.
     void SetLevelForClock();
+
+    // ---- The network peer (core/network_play.cpp) ----
+    // Sends request `type` (17 or 27) to the peer and waits for its answer: 1 yes, 0 no, 51 the
+    // peer ended the game, 52 the link is lost. Comments and chat lines meanwhile are served.
+    int AskPeer(int type, Player* opponent);
+    // The peer's comment on a ply of the current line; dropped when the ply is outside it.
+    void AttachPeerComment(const NetMessage& m);
+    // The peer's chat line, queued for the chat dialog (dropped when there is none).
+    void ShowPeerChat(const NetMessage& m);
+    NetMessage& Message() { return m_message; }
 
   protected:
     std::int8_t m_side = 0;
     int m_type = 0;
+    NetMessage m_message;  // the record this side sends to a network peer
 };
 
 class LocalPlayer : public Player {

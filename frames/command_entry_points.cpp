@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/chess_app.h"
+#include "frames/chat_dialog.h"
 #include "frames/main_frame_commands.h"
 #include "frames/small_dialogs.h"
 #include "platform/afx/win_app.h"
@@ -26,7 +27,9 @@ void RunCreditsDialog(UINT templateId) {
 }
 
 void OpenChatDialog(CWnd*) {
-    win::DebugPrintf("commands: the chat dialog is not available yet");
+    auto* dialog = new CChatDlg(nullptr);
+    if (!dialog->Create())
+        delete dialog;  // no window was made, so nothing else deletes it
 }
 
 void RunNewGameWizard() {

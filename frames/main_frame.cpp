@@ -19,6 +19,7 @@
 #include "core/game_flow.h"
 #include "core/view_handles.h"
 #include "frames/captures_view.h"
+#include "frames/chat_dialog.h"
 #include "frames/child_frames.h"
 #include "frames/program_icon.h"
 #include "frames/view_broadcast.h"
@@ -403,7 +404,8 @@ void CMainFrame::OnClose() {
     CChessApp& app = TheApp();
     if (m_busy || m_closingDown)  // 1; a close that is under way is not asked again
         return;
-    // 2: the network chat dialog comes with the network game.
+    if (g_pChatDialog)  // 2: the chat dialog goes (its Cancel would keep it)
+        g_pChatDialog->DestroyWindow();
     if (!app.ConfirmExit())  // 3
         return;
     if (AfxMessageBox(kTextConfirmQuit, MB_YESNO) == IDNO)  // 4

@@ -77,6 +77,11 @@ constexpr unsigned int kTextTakeBackAgreed = TextId(61526);
 constexpr unsigned int kTextDrawOffered = TextId(61527);
 constexpr unsigned int kTextDrawDeclined = TextId(61528);
 constexpr unsigned int kTextDrawAccepted = TextId(61529);
+constexpr unsigned int kTextLobbyFailed = TextId(61554);
+constexpr unsigned int kTextNetComponentMissing = TextId(61555);
+constexpr unsigned int kTextNetComponentFailed = TextId(61556);
+constexpr unsigned int kTextNetConnectFailed = TextId(61587);
+constexpr unsigned int kTextPeerMoveRefused = TextId(61588);
 
 // ---- The board view -----------------------------------------------------------------------------
 constexpr unsigned int kTextGameOverInput = TextId(61477);

@@ -196,6 +196,14 @@ std::string CursorOver(const std::string& cls) {
            CursorShapeName(CursorShapeOver(w));
 }
 
+// A control's id: its window's, or, for a widget of a dialog that a loaded component made with
+// plain Qt widgets, its "ctrlId" property. 0 when it has none.
+UINT ControlIdOf(QWidget* w) {
+    if (CWnd* c = CWnd::FromWidget(w))
+        return c->GetDlgCtrlID();
+    return w->property("ctrlId").toUInt();
+}
+
 // Clicks a button of the modal dialog that is up. The click runs after the answer, since it may
 // end the dialog's loop, which the command's own handler runs inside.
 std::string ClickDialogButton(const std::string& arg) {
@@ -204,8 +212,7 @@ std::string ClickDialogButton(const std::string& arg) {
         return "error no dialog";
     const UINT id = UINT(std::strtoul(arg.c_str(), nullptr, 10));
     for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>()) {
-        CWnd* control = CWnd::FromWidget(button);
-        if (control && control->GetDlgCtrlID() == id && button->isVisible()) {
+        if (ControlIdOf(button) == id && button->isVisible()) {
             QPointer<QAbstractButton> target(button);
             QTimer::singleShot(0, [target] {
                 if (target)
@@ -256,8 +263,8 @@ QString Unescape(const std::string& text) {
 std::vector<std::pair<UINT, QWidget*>> DialogControls(QWidget* dialog) {
     std::vector<std::pair<UINT, QWidget*>> out;
     for (QWidget* w : dialog->findChildren<QWidget*>())
-        if (CWnd* c = CWnd::FromWidget(w); c && c->GetDlgCtrlID() != 0)
-            out.emplace_back(c->GetDlgCtrlID(), w);
+        if (const UINT id = ControlIdOf(w); id != 0)
+            out.emplace_back(id, w);
     return out;
 }
 
@@ -601,8 +608,19 @@ std::string GrabDialog(QWidget* dialog, const std::string& path) {
 
 std::string EndDialogWith(QWidget* dialog, int id) {
     CWnd* owner = CWnd::FromWidget(dialog);
-    if (!owner)
+    if (!owner) {
+        // A component's own dialog: its button of that id, as a person would press it.
+        for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>())
+            if (ControlIdOf(button) == UINT(id) && button->isVisible()) {
+                QPointer<QAbstractButton> target(button);
+                QTimer::singleShot(0, [target] {
+                    if (target)
+                        target->click();
+                });
+                return "ok";
+            }
         return "error no dialog";
+    }
     ::PostMessage(owner->GetSafeHwnd(), WM_COMMAND, WPARAM(id), 0);
     return "ok";
 }

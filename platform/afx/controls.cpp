@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QIcon>
 #include <QLabel>
@@ -586,6 +587,19 @@ int CListBox::DeleteString(int index) {
     win::QuietChange quiet;
     delete l->takeItem(index);
     return l->count();
+}
+
+void CListBox::SetHorizontalExtent(int pixels) {
+    m_horizontalExtent = pixels < 0 ? 0 : pixels;
+    if (QListWidget* l = List())
+        l->setHorizontalScrollBarPolicy(m_horizontalExtent > l->viewport()->width()
+                                            ? Qt::ScrollBarAlwaysOn
+                                            : Qt::ScrollBarAsNeeded);
+}
+
+int CListBox::TextWidth(LPCSTR text) const {
+    QListWidget* l = List();
+    return l ? QFontMetrics(l->font()).horizontalAdvance(win::ToQString(text ? text : "")) : 0;
 }
 
 void CListBox::ResetContent() {

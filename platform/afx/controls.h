@@ -158,10 +158,17 @@ class CListBox : public CWnd {
     int FindStringExact(int startAfter, LPCSTR text) const;
     int SelectString(int startAfter, LPCSTR prefix);
 
+    // LB_SETHORIZONTALEXTENT: the width in pixels the list scrolls across.
+    void SetHorizontalExtent(int pixels);
+    int GetHorizontalExtent() const { return m_horizontalExtent; }
+    // The width of `text` in pixels in the list's font.
+    int TextWidth(LPCSTR text) const;
+
   protected:
     QWidget* CreateWidget(QWidget* parent) override;
     QListWidget* List() const;
     DWORD m_dwCreateStyle = 0;
+    int m_horizontalExtent = 0;
 };
 
 class CComboBox : public CWnd {

@@ -56,7 +56,7 @@ for bag in sys.argv[3:]:
 PY
 }
 
-for t in fen pgn position_file engine_input engine_reply user_cfg ini opponent tree bag bmp wav; do
+for t in fen pgn position_file engine_input engine_reply user_cfg ini opponent tree bag bmp wav wire; do
     corpus $t >/dev/null
 done
 stage_seeds tree \( -name '*.gam' -o -name '*.bk' \)
