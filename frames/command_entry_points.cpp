@@ -29,18 +29,6 @@ void OpenChatDialog(CWnd*) {
     win::DebugPrintf("commands: the chat dialog is not available yet");
 }
 
-void RunNewGameWizard() {
-    win::DebugPrintf("commands: the new-game wizard is not available yet");
-}
-
-void RunPlayerRecord() {
-    win::DebugPrintf("commands: the player record is not available yet");
-}
-
-void RunCustomOpponent() {
-    win::DebugPrintf("commands: the custom opponent editor is not available yet");
-}
-
 void RunPgnImport() {
     win::DebugPrintf("commands: PGN import is not available yet");
 }
