@@ -6,6 +6,7 @@
 // message handler, so each flush must show at once. GUI thread only.
 #pragma once
 
+#include "media/osb_surface.h"
 #include "media/sprite.h"
 #include "platform/afx/view.h"
 #include "platform/gdi/gdi_types.h"
@@ -38,11 +39,11 @@ class COSBView : public CView {
     virtual void RenderRect(const RECT* rect);
 
     // For the view's sprite lists (CSpriteListNotifier::SetDirtyList).
-    CRectList* GetDirtyList() { return &m_dirtyRects; }
+    CRectList* GetDirtyList() { return m_surface.DirtyList(); }
     // For the pictures shown in the view (CSprite::MapColorsToPalette); null until made.
-    DibPalette* GetPalette() const { return m_pPalette; }
+    DibPalette* GetPalette() const { return m_surface.Palette(); }
     // The 8-bit back buffer; null until made.
-    CDIB* GetBackBuffer() const { return m_pBackBuffer; }
+    CDIB* GetBackBuffer() const { return m_surface.BackBuffer(); }
     // Added to the source position of every blit.
     void SetSourceOffset(int x, int y) {
         m_nSourceX = x;
@@ -66,18 +67,11 @@ class COSBView : public CView {
     void OnPaletteChanged(HWND changedBy);
 
   private:
-    void DestroyBackBuffer();
-    // Blits `rect` through a context on the window's screen image; false when nothing shows.
-    bool BlitTo(CDC& screen, const RECT* rect, RECT* blitted);
+    OffscreenSurface::Offsets BlitOffsets() const;
 
     int m_nSourceY = 0;
     int m_nSourceX = 0;
-    CDIB* m_pBackBuffer = nullptr;
-    DibPalette* m_pPalette = nullptr;
-    HDC m_hWinGDC = nullptr;
-    HGDIOBJ m_hOldBitmap = nullptr;
-    HBITMAP m_hWinGBitmap = nullptr;
-    CRectList m_dirtyRects{10};
+    OffscreenSurface m_surface;
 };
 
 // The same view under its own run-time class; the board view derives from it.

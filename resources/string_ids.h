@@ -127,6 +127,8 @@ constexpr unsigned int kTextCapturesTitle = TextId(61648);
 constexpr unsigned int kTextTreeResigned = TextId(61621);  // "%s." after it
 constexpr unsigned int kTextTreeDrawn = TextId(61622);     // "%s." after it
 constexpr unsigned int kTextTreeRoot = TextId(61652);
+// ---- The opponent screens -----------------------------------------------------------------------
+constexpr unsigned int kTextScreenArchive = TextId(61653);  // the screens' picture archive
 // ---- The clock view, its dialogs and the clock settings sheet -----------------------------------
 constexpr unsigned int kTextWhiteTimeExpired = TextId(61570);
 constexpr unsigned int kTextBlackTimeExpired = TextId(61571);

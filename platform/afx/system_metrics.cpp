@@ -3,8 +3,26 @@
 #include <QApplication>
 #include <QScreen>
 #include <QStyle>
+#include <map>
+
+namespace {
+std::map<int, int>& Overrides() {
+    static std::map<int, int> overrides;
+    return overrides;
+}
+}  // namespace
+
+void win::SetSystemMetric(int index, int value) {
+    Overrides()[index] = value;
+}
+
+void win::ClearSystemMetrics() {
+    Overrides().clear();
+}
 
 int GetSystemMetrics(int index) {
+    if (auto it = Overrides().find(index); it != Overrides().end())
+        return it->second;
     if (!qApp)
         return 0;
     QStyle* style = QApplication::style();

@@ -12,3 +12,9 @@ constexpr int SM_CYDLGFRAME = 8;
 
 // 0 for an index it does not know, or before the Qt application exists.
 int GetSystemMetrics(int index);
+
+namespace win {
+// Makes GetSystemMetrics(index) answer `value` until ClearSystemMetrics (tests of layout code).
+void SetSystemMetric(int index, int value);
+void ClearSystemMetrics();
+}  // namespace win

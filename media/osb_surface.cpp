@@ -1,0 +1,164 @@
+#include "media/osb_surface.h"
+
+#include <QImage>
+#include <cstdio>
+
+#include "media/dib.h"
+#include "media/dib_palette.h"
+#include "media/media_host.h"
+#include "platform/afx/wnd.h"
+#include "platform/gdi/bitmap.h"
+#include "platform/gdi/dc.h"
+#include "platform/gdi/wing.h"
+
+OffscreenSurface::~OffscreenSurface() {
+    Release();
+}
+
+void OffscreenSurface::OpenContext() {
+    if (!m_hWinGDC)
+        m_hWinGDC = WinGCreateDC();
+}
+
+void OffscreenSurface::Release() {
+    DestroyBackBuffer();
+    delete m_pPalette;
+    m_pPalette = nullptr;
+    if (m_hWinGDC)
+        DeleteDC(m_hWinGDC);
+    m_hWinGDC = nullptr;
+    ClearDirtyRects();
+}
+
+void OffscreenSurface::DestroyBackBuffer() {
+    delete m_pBackBuffer;  // it does not own the WinG bits
+    m_pBackBuffer = nullptr;
+    if (m_hOldBitmap && m_hWinGDC)
+        SelectObject(m_hWinGDC, m_hOldBitmap);
+    m_hOldBitmap = nullptr;
+    if (m_hWinGBitmap)
+        DeleteObject(m_hWinGBitmap);
+    m_hWinGBitmap = nullptr;
+}
+
+int OffscreenSurface::Create(CDIB* background) {
+    DestroyBackBuffer();
+    delete m_pPalette;
+    m_pPalette = nullptr;
+    if (!background || !background->GetBitmapInfo() || !m_hWinGDC)
+        return 0;
+
+    auto* palette = new DibPalette;
+    if (!palette->CreateFromDIB(background)) {
+        delete palette;
+        return 0;
+    }
+    palette->MakeIdentity();  // a display without a palette keeps the bitmap's colours
+
+    // The back buffer takes the background's own header: its size and its colours.
+    const BITMAPINFOHEADER& header = background->GetBitmapInfo()->bmiHeader;
+    void* bits = nullptr;
+    HBITMAP bitmap = WinGCreateBitmap(m_hWinGDC, background->GetBitmapInfo(), &bits);
+    if (!bitmap) {
+        delete palette;
+        char text[128];
+        std::snprintf(text, sizeof text, "Failed to create WinG bitmap. %dx%d %d,%d",
+                      int(header.biWidth), int(header.biHeight), int(header.biPlanes),
+                      int(header.biBitCount));
+        media::ShowMessage(text);
+        return 0;
+    }
+    auto* buffer = new CDIB(1, 1);
+    if (!buffer->Attach(background->GetBitmapInfo(), static_cast<BYTE*>(bits))) {
+        delete buffer;
+        delete palette;
+        DeleteObject(bitmap);
+        return 0;
+    }
+    m_pPalette = palette;
+    m_pBackBuffer = buffer;
+    m_hWinGBitmap = bitmap;
+    m_hOldBitmap = SelectObject(m_hWinGDC, bitmap);
+    m_pBackBuffer->MapColorsToPalette(m_pPalette);
+    WinGSetDIBColorTable(m_hWinGDC, 0, 256, m_pBackBuffer->GetColorTable());
+    return 1;
+}
+
+void OffscreenSurface::AddDirtyRect(const RECT& rect) {
+    ::AddDirtyRect(m_dirtyRects, rect);
+}
+
+void OffscreenSurface::ClearDirtyRects() {
+    while (!m_dirtyRects.IsEmpty())
+        delete m_dirtyRects.RemoveHead();
+}
+
+bool OffscreenSurface::BlitTo(CWnd& window, CDC& screen, const RECT* rect, const Offsets& offsets,
+                              RECT* blitted) {
+    CRect r;
+    if (rect)
+        r = *rect;
+    else
+        window.GetClientRect(&r);
+    CRect clip;
+    screen.GetClipBox(&clip);
+    if (!r.IntersectRect(r, clip) ||
+        !r.IntersectRect(r, CRect(0, 0, m_pBackBuffer->Width(), m_pBackBuffer->Height())))
+        return false;
+    CPalette* old = screen.SelectPalette(m_pPalette, FALSE);
+    screen.RealizePalette();
+    const int x = r.left + offsets.destination.x, y = r.top + offsets.destination.y;
+    WinGBitBlt(screen, x, y, r.Width(), r.Height(), m_hWinGDC, r.left + offsets.source.x,
+               r.top + offsets.source.y);
+    screen.SelectPalette(old, FALSE);
+    *blitted = RECT{x, y, x + r.Width(), y + r.Height()};
+    return true;
+}
+
+void OffscreenSurface::Blit(CWnd& window, const RECT* rect, const Offsets& offsets) {
+    QImage* screen = m_pBackBuffer ? window.ScreenImage() : nullptr;
+    if (!screen)
+        return;
+    CDC dc;
+    dc.Attach(screen);
+    RECT blitted;
+    const bool shown = BlitTo(window, dc, rect, offsets, &blitted);
+    dc.DeleteDC();
+    if (shown)
+        window.FlushScreen(&blitted);
+}
+
+void OffscreenSurface::Flush(CWnd& window, const std::function<void(const RECT*)>& render,
+                             const Offsets& offsets) {
+    // The whole back buffer is brought up to date before anything is shown.
+    for (POSITION pos = m_dirtyRects.GetHeadPosition(); pos;)
+        render(m_dirtyRects.GetNext(pos));
+    QImage* screen = m_pBackBuffer ? window.ScreenImage() : nullptr;
+    CDC dc;
+    if (screen)
+        dc.Attach(screen);
+    CRect shown;
+    while (!m_dirtyRects.IsEmpty()) {
+        CRect* r = m_dirtyRects.RemoveHead();
+        RECT blitted;
+        if (screen && BlitTo(window, dc, r, offsets, &blitted))
+            shown.UnionRect(shown, blitted);
+        delete r;
+    }
+    dc.DeleteDC();
+    if (!shown.IsRectEmpty())
+        window.FlushScreen(&shown);
+}
+
+int OffscreenSurface::Realize(CWnd& window) {
+    QImage* screen = m_pPalette ? window.ScreenImage() : nullptr;
+    if (!screen)
+        return -1;
+    CDC dc;
+    dc.Attach(screen);
+    CPalette* old = dc.SelectPalette(m_pPalette, FALSE);
+    const UINT changed = dc.RealizePalette();
+    dc.SelectPalette(old, FALSE);
+    dc.DeleteDC();
+    return int(changed);
+}
