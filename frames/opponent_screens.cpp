@@ -1,10 +1,575 @@
+#include "frames/opponent_screens.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "core/chess_app.h"
+#include "core/computer_player.h"
+#include "core/user_settings.h"
 #include "frames/new_game_wizard.h"
+#include "media/dib.h"
 #include "platform/afx/msgbox.h"
-#include "platform/win/debug.h"
+#include "platform/afx/system_metrics.h"
+#include "platform/afx/win_app.h"
+#include "platform/win/paths.h"
+#include "resources/string_ids.h"
+
+// clang-format off
+const OpponentRow OpponentTable[kOpponentRows] = {
+    {"Virtual", "opptree", 0, 0, 0, 0, 0, 0},
+    {"Auto", "auto", 0, 0, 0, 0, 0, 0},
+    {"Lab", "lab", 0, 0, 0, 0, 0, 0},
+    {"Internet", "net", 0, 0, 0, 0, 0, 0},
+    {"The Kestrix Queen", "bqueen", 223, 109, 134, 168, 1, 0},
+    {"The Kestrix King", "bking", 65, 109, 136, 168, 0, 1},
+    {"The Princess", "bprinces", 282, 302, 108, 108, 3, 2},
+    {"The Prince", "bprince", 36, 303, 108, 108, 2, 3},
+    {"The Nobles", "bnobles", 159, 303, 108, 108, 4, 4},
+    {"The Abbot", "babbot", 32, 646, 62, 62, -1, 8},
+    {"Ace", "bace", 255, 574, 62, 62, -1, 9},
+    {"The Alien", "balien", 329, 720, 62, 62, -1, 10},
+    {"The Banker", "bbanker", 106, 574, 62, 62, -1, 11},
+    {"Betty", "bbetty", 106, 646, 62, 62, -1, 12},
+    {"The Boxer", "bboxer", 181, 647, 62, 62, -1, 13},
+    {"Cactus Sally", "bsally", 106, 502, 62, 62, -1, 14},
+    {"The Englishman", "benglish", 254, 502, 62, 62, -1, 15},
+    {"The Gorilla", "bgorilla", 106, 794, 62, 62, -1, 16},
+    {"The Jazzman", "bjazzman", 330, 502, 62, 62, -1, 17},
+    {"Katie", "bkatie", 32, 574, 62, 62, -1, 18},
+    {"Bobby", "bbobby", 330, 574, 62, 62, -1, 19},
+    {"The Monster", "bmonster", 180, 574, 62, 62, -1, 20},
+    {"Ms. Bizby", "bmsbizby", 330, 647, 62, 62, -1, 21},
+    {"The Pirate", "bpirate", 180, 720, 62, 62, -1, 22},
+    {"The Robot", "brobot", 330, 794, 62, 62, -1, 23},
+    {"The Samurai", "bsamurai", 106, 720, 62, 62, -1, 24},
+    {"The Scientist", "bscient", 180, 502, 62, 62, -1, 25},
+    {"The Sea Captain", "bseacapt", 254, 647, 62, 62, -1, 26},
+    {"The Street Rat", "bstrat", 181, 794, 62, 62, -1, 27},
+};
+// clang-format on
+
+namespace {
+
+// The shared results of the screens: 0 until a screen ends with OK, and 5 until a character
+// is picked.
+int g_kind = 0;
+int g_choice = kChoiceNone;
+
+constexpr int kTreeRange = 440;
+constexpr int kTreeStep = 4;
+constexpr int kScrollBarWidth = 20;
+constexpr int kScreenHeight = 480;
+constexpr char kButtonClip[] = "9000";
+constexpr int kVoiceChannel = 6;
+constexpr int kPickChannel = 7;
+constexpr int kEnterChannel = 2;
+constexpr int kFirstVoiceClip = 8080;
+
+CButtonSprite* AddButton(COSBDlg& dialog, const std::string& picture, int x, int y, int id) {
+    auto* button = new CButtonSprite;
+    if (!button->Load(dialog.GetImageFolder(), dialog.GetArchiveName(), picture.c_str())) {
+        delete button;
+        return nullptr;
+    }
+    button->Setup(x, y, kButtonClip, kButtonClip);
+    button->SetID(id);
+    button->SetOwnerDialog(&dialog);
+    dialog.GetSpriteList().Insert(button);
+    dialog.MatchSpriteAndRedraw(button);
+    return button;
+}
+
+void PostHelpIndex() {
+    if (CWnd* main = AfxGetMainWnd())
+        main->PostMessage(WM_COMMAND, ID_HELP_INDEX, 0);
+}
+
+// Scrolls a tall picture by moving the source offset; the hits stay in picture coordinates.
+void ScrollPicture(COSBDlg& dialog, UINT code, UINT pos, CScrollBar* bar) {
+    if (!bar || bar->GetDlgCtrlID() != int(IDC_SCREEN_SCROLL))
+        return;
+    int y = bar->GetScrollPos();
+    switch (code) {
+        case SB_LINEUP:
+            y -= kTreeStep;
+            break;
+        case SB_LINEDOWN:
+            y += kTreeStep;
+            break;
+        case SB_PAGEUP:
+            y = 0;
+            break;
+        case SB_PAGEDOWN:
+            y = kTreeRange;
+            break;
+        case SB_THUMBPOSITION:
+        case SB_THUMBTRACK:
+            y = int(pos);
+            break;
+        default:
+            break;
+    }
+    y = y < 0 ? 0 : y > kTreeRange ? kTreeRange : y;
+    dialog.SetSourceOffset(dialog.GetSourceX(), y);
+    bar->SetScrollPos(y, TRUE);
+    dialog.AddDirtyRect(CRect(0, 0, 500, 490));
+    dialog.FlushDirtyRects();
+}
+
+// A tall picture's window: the picture's width plus the scroll bar at the right edge, 480
+// high, at the top-left corner. The frame the decoration metrics give is worked out too.
+SIZE PlaceTallPicture(COSBDlg& dialog) {
+    CDIB* background = dialog.GetBackground();
+    if (!background)
+        return {0, 0};
+    const int width = background->Width();
+    dialog.MoveWindow(0, 0, width + kScrollBarWidth, kScreenHeight, TRUE);
+    if (auto* bar = dynamic_cast<CScrollBar*>(dialog.GetDlgItem(IDC_SCREEN_SCROLL))) {
+        bar->MoveWindow(width, 0, kScrollBarWidth, kScreenHeight, TRUE);
+        bar->SetScrollRange(0, kTreeRange, FALSE);
+        bar->SetScrollPos(dialog.GetSourceY(), TRUE);
+    }
+    return {width + 2 * GetSystemMetrics(SM_CXDLGFRAME) + kScrollBarWidth, kScreenHeight};
+}
+
+}  // namespace
+
+bool HitsHotRect(int px, int py, int dx, int dy, int x, int y, int width, int height) {
+    const int sx = px + dx, sy = py + dy;
+    return x <= sx && sx <= x + width && y <= sy && sy <= y + height;
+}
+
+int TreeRowAt(int px, int py, int dx, int dy) {
+    auto hits = [&](int row) {
+        const OpponentRow& r = OpponentTable[row];
+        return HitsHotRect(px, py, dx, dy, r.x, r.y, r.width, r.height);
+    };
+    for (int row = 8; row >= 4; --row)
+        if (hits(row))
+            return row;
+    for (int row = 28; row >= 9; --row)
+        if (hits(row))
+            return row;
+    return -1;
+}
+
+std::string CardPictureName(const char* stem) {
+    return WithFirstLetter(std::string(stem) + ".bmp", 't');
+}
+
+std::string WithFirstLetter(const std::string& picture, char letter) {
+    std::string name = picture;
+    if (!name.empty())
+        name[0] = letter;
+    return name;
+}
+
+std::string CardEditText(const std::string& content) {
+    constexpr size_t kLine = 1022;
+    std::string text;
+    size_t at = 0;
+    while (at < content.size()) {
+        // A line as a read of at most 1022 characters gives it: up to and with its line feed.
+        size_t end = content.find('\n', at);
+        size_t take = end == std::string::npos ? content.size() - at : end - at + 1;
+        if (take > kLine)
+            take = kLine;
+        std::string line = content.substr(at, take);
+        at += take;
+        if (!line.empty() && line.back() == '\n') {
+            line.pop_back();
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+        }
+        text += line + "\r\n";
+    }
+    return text;
+}
+
+std::string ScreenFolder() {
+    std::string folder = TheApp().m_paths.dataFolder;
+    if (folder.empty())
+        folder = TheApp().m_dataFolder;
+    return folder;
+}
+
+std::string ScreenArchive() {
+    CString name;
+    name.LoadString(kTextScreenArchive);
+    return name.str();
+}
 
 INT_PTR RunOpponentChooser(int* kind, int* choice) {
-    *kind = 0;
-    *choice = kChoiceNone;
-    win::DebugPrintf("wizard: the opponent screens are not available yet");
-    return IDCANCEL;
+    COpponentChooserDlg chooser(IDD_OPPONENT_CHOOSER);
+    chooser.SetImageSource(ScreenFolder().c_str(), ScreenArchive().c_str(), "layout1.bmp");
+    const INT_PTR result = chooser.DoModal();
+    *kind = chooser.GetKind();
+    *choice = chooser.GetChoice();
+    return result;
+}
+
+// ---- COpponentChooserDlg ------------------------------------------------------------------------
+
+COpponentChooserDlg::COpponentChooserDlg(UINT templateId) : CPictureDlg(templateId) {
+    SetCaptioned(FALSE);
+}
+
+COpponentChooserDlg::~COpponentChooserDlg() = default;
+
+INT_PTR COpponentChooserDlg::DoModal() {
+    return CPictureDlg::DoModal();
+}
+
+int COpponentChooserDlg::GetKind() const {
+    return g_kind;
+}
+
+int COpponentChooserDlg::GetChoice() const {
+    return g_choice;
+}
+
+void COpponentChooserDlg::SetChoice(int choice) {
+    g_choice = choice;
+}
+
+void COpponentChooserDlg::OnOK() {
+    EndDialog(IDCANCEL);
+}
+
+int COpponentChooserDlg::OnCreate(CREATESTRUCT* cs) {
+    g_kind = 0;
+    g_choice = kChoiceNone;
+    m_pPressed = nullptr;
+    m_pCancel = nullptr;
+    if (CPictureDlg::OnCreate(cs) == -1)
+        return -1;
+    if (!GetBackground())
+        return 0;  // closing: the background could not be loaded
+    m_pCancel = AddButton(*this, "Cancel.bmp", 500, 346, kScreenBack);
+    return 0;
+}
+
+void COpponentChooserDlg::PlayEnterSound() {
+    TheApp().PlayChannel(kEnterChannel, 0, 0, TRUE);
+}
+
+INT_PTR COpponentChooserDlg::RunNested(COSBDlg& nested, const char* picture) {
+    nested.SetImageSource(GetImageFolder(), GetArchiveName(), picture);
+    HideAndRaiseMain();
+    const INT_PTR result = nested.DoModal();
+    if (result != IDOK)
+        ShowAndRaise();
+    return result;
+}
+
+void COpponentChooserDlg::OnLButtonDown(UINT, POINT p) {
+    Invalidate(FALSE);
+    m_pPressed = nullptr;
+    const int dx = GetSourceX(), dy = GetSourceY();
+    struct Category {
+        int x, y, width, height;
+        int mode;
+        const char* picture;
+        int kind;
+    };
+    static const Category categories[] = {
+        {3, 134, 155, 169, 3, "auto.bmp", kKindComputerVsComputer},
+        {458, 132, 156, 171, 2, "lab.bmp", kKindTwoPlayers},
+        {170, 275, 278, 137, 1, "net.bmp", kKindNetwork},
+    };
+    if (HitsHotRect(p.x, p.y, dx, dy, 164, 17, 288, 249)) {
+        PlayEnterSound();
+        COpponentTreeDlg tree(core::IsSmallFonts() ? IDD_OPPONENT_TREE_SMALL : IDD_OPPONENT_TREE_LARGE);
+        if (RunNested(tree, "opptree.bmp") == IDOK) {
+            g_kind = kKindComputer;
+            EndDialog(IDOK);
+        }
+        return;
+    }
+    for (const Category& c : categories) {
+        if (!HitsHotRect(p.x, p.y, dx, dy, c.x, c.y, c.width, c.height))
+            continue;
+        PlayEnterSound();
+        COpponentCategoryDlg page(IDD_OPPONENT_CHOOSER);
+        page.SetMode(c.mode);
+        page.SetCaptioned(FALSE);
+        if (RunNested(page, c.picture) == IDOK) {
+            g_kind = c.kind;
+            EndDialog(IDOK);
+        }
+        return;
+    }
+    if (m_pCancel && HitsHotRect(p.x, p.y, dx, dy, 500, 346, 85, 52)) {
+        m_pPressed = m_pCancel;
+        m_pPressed->Press();
+        FlushDirtyRects();
+    }
+}
+
+void COpponentChooserDlg::OnLButtonUp(UINT, POINT) {
+    if (!m_pPressed)
+        return;
+    m_pPressed->Release();
+    m_pPressed = nullptr;
+    FlushDirtyRects();
+    EndDialog(IDCANCEL);
+}
+
+// ---- COpponentTreeDlg ---------------------------------------------------------------------------
+
+COpponentTreeDlg::COpponentTreeDlg(UINT templateId) : COSBDlg(templateId) {}
+COpponentTreeDlg::~COpponentTreeDlg() = default;
+
+int COpponentTreeDlg::OnCreate(CREATESTRUCT* cs) {
+    if (COSBDlg::OnCreate(cs) == -1)
+        return -1;
+    if (!LoadBackground()) {
+        SendMessage(WM_CLOSE);
+        return 0;
+    }
+    m_frameSize = PlaceTallPicture(*this);
+    return 0;
+}
+
+BOOL COpponentTreeDlg::OnInitDialog() {
+    COSBDlg::OnInitDialog();
+    if (GetBackground())
+        m_frameSize = PlaceTallPicture(*this);
+    return TRUE;
+}
+
+void COpponentTreeDlg::OnVScroll(UINT code, UINT pos, CScrollBar* bar) {
+    ScrollPicture(*this, code, pos, bar);
+}
+
+void COpponentTreeDlg::OnLButtonDown(UINT, POINT p) {
+    const int row = TreeRowAt(p.x, p.y, GetSourceX(), GetSourceY());
+    if (row < 0)
+        return;
+    const OpponentRow& r = OpponentTable[row];
+    CChessApp& app = TheApp();
+    const std::string picture = CardPictureName(r.stem);
+    std::snprintf(app.m_opponentName, sizeof app.m_opponentName, "%s", r.name);
+    ChosenOpponentName() = r.stem;
+    COpponentInfoDlg card(core::IsSmallFonts() ? IDD_OPPONENT_CARD_SMALL : IDD_OPPONENT_CARD_LARGE, 0);
+    card.SetChoiceId(r.type);
+    card.SetImageSource(GetImageFolder(), GetArchiveName(), picture.c_str());
+    if (r.voice >= 0) {
+        card.SetVoiceClip(WORD(kFirstVoiceClip + r.voice));
+    } else {
+        card.SetPlayVoice(0);
+        app.PlayClip(kPickChannel, kButtonClip, 0, 0);
+    }
+    HideAndRaiseMain();
+    if (card.DoModal() == IDOK)
+        EndDialog(IDOK);
+    else
+        ShowAndRaise();
+}
+
+// ---- COpponentInfoDlg ---------------------------------------------------------------------------
+
+COpponentInfoDlg::COpponentInfoDlg(UINT templateId, int layoutMode)
+    : COSBDlg(templateId), m_layoutMode(layoutMode) {}
+
+COpponentInfoDlg::~COpponentInfoDlg() = default;
+
+int COpponentInfoDlg::OnCreate(CREATESTRUCT* cs) {
+    if (COSBDlg::OnCreate(cs) == -1)
+        return -1;
+    if (!LoadBackground()) {
+        SendMessage(WM_CLOSE);
+        return 0;
+    }
+    m_opponentName = TheApp().m_opponentName;
+    if (m_layoutMode == 0) {
+        PlaceTallPicture(*this);
+        m_rects[0] = {57, 356, 122, 386};
+        m_rects[1] = {152, 356, 217, 386};
+        m_rects[2] = {247, 356, 312, 386};
+    } else {
+        SetWindowText(m_opponentName.c_str());
+        m_text.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | ES_MULTILINE | ES_READONLY,
+                      CRect(24, 24, 276, 389), this, IDC_CARD_TEXT);
+        CString name;
+        name.Format("%s.txt", GetBackgroundName());
+        LoadText(name);
+        m_rects[0] = {324, 371, 395, 441};
+        m_rects[1] = {425, 371, 500, 441};
+        m_rects[2] = {530, 371, 601, 441};
+    }
+    AddButtons();
+    if (TheApp().m_settings[core::kSetMusic] && m_playVoice) {
+        char clip[8];
+        std::snprintf(clip, sizeof clip, "%d", int(m_voiceClip));
+        TheApp().PlayClip(kVoiceChannel, clip, 0, 0);
+    }
+    return 0;
+}
+
+BOOL COpponentInfoDlg::OnInitDialog() {
+    COSBDlg::OnInitDialog();
+    if (GetBackground() && m_layoutMode == 0)
+        PlaceTallPicture(*this);
+    return TRUE;
+}
+
+void COpponentInfoDlg::AddButtons() {
+    m_pPressed = nullptr;
+    const std::string picture = GetBackgroundName();
+    const int ids[3] = {kScreenBack, kScreenChoose, kScreenHelp};
+    for (int i = 0; i < 3; ++i)
+        m_buttons[i] = AddButton(*this, WithFirstLetter(picture, char('1' + i)), m_rects[i].left,
+                                 m_rects[i].top, ids[i]);
+}
+
+void COpponentInfoDlg::LoadText(const char* fileName) {
+    std::string name = fileName ? fileName : "";
+    const size_t dot = name.find('.');
+    if (dot != std::string::npos)
+        name = name.substr(0, dot + 1) + "txt";
+    const std::string path = win::MapPath(ScreenFolder() + name);
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) {
+        MessageBox("Unable to open file", "Error", MB_OK);
+        return;
+    }
+    std::string content;
+    char chunk[4096];
+    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;)
+        content.append(chunk, n);
+    std::fclose(file);
+    m_text.SetReadOnly(FALSE);
+    m_text.SetWindowText("");
+    m_text.SetMargins(10, 10);
+    m_text.SetSel(-1, -1);
+    m_text.ReplaceSel(CardEditText(content).c_str());
+    m_text.SetReadOnly(TRUE);
+}
+
+void COpponentInfoDlg::OnLButtonDown(UINT, POINT p) {
+    Invalidate(FALSE);
+    m_pressedId = -1;
+    m_pPressed = nullptr;
+    for (int i = 0; i < 3; ++i) {
+        const RECT& r = m_rects[i];
+        if (m_buttons[i] && HitsHotRect(p.x, p.y, GetSourceX(), GetSourceY(), r.left, r.top,
+                                        r.right - r.left, r.bottom - r.top)) {
+            m_pPressed = m_buttons[i];
+            m_pressedId = m_buttons[i]->GetID();
+            m_pPressed->Press();
+            FlushDirtyRects();
+            return;
+        }
+    }
+}
+
+void COpponentInfoDlg::OnLButtonUp(UINT, POINT) {
+    if (!m_pPressed)
+        return;
+    m_pPressed->Release();
+    m_pPressed = nullptr;
+    FlushDirtyRects();
+    switch (m_pressedId) {
+        case kScreenBack:
+            EndDialog(IDCANCEL);
+            break;
+        case kScreenChoose:
+            g_choice = m_choiceId;
+            EndDialog(IDOK);
+            break;
+        case kScreenHelp:
+            PostHelpIndex();
+            break;
+        default:
+            break;
+    }
+}
+
+void COpponentInfoDlg::OnVScroll(UINT code, UINT pos, CScrollBar* bar) {
+    ScrollPicture(*this, code, pos, bar);
+}
+
+void COpponentInfoDlg::OnDestroy() {
+    COSBDlg::OnDestroy();
+    TheApp().StopChannel(kVoiceChannel);
+    TheApp().ReleaseChannel(kVoiceChannel);
+}
+
+// ---- COpponentCategoryDlg -----------------------------------------------------------------------
+
+COpponentCategoryDlg::COpponentCategoryDlg(UINT templateId) : CPictureDlg(templateId) {
+    SetCaptioned(FALSE);
+}
+
+COpponentCategoryDlg::~COpponentCategoryDlg() = default;
+
+INT_PTR COpponentCategoryDlg::DoModal() {
+    return CPictureDlg::DoModal();
+}
+
+int COpponentCategoryDlg::OnCreate(CREATESTRUCT* cs) {
+    if (CPictureDlg::OnCreate(cs) == -1)
+        return -1;
+    m_pPressed = nullptr;
+    m_pressedId = -1;
+    if (!GetBackground())
+        return 0;
+    const std::string picture = std::string("x") + GetBackgroundName();
+    const int xs[2][3] = {{52, 150, 248}, {45, 147, 248}};
+    const int* x = xs[m_mode == 2 ? 1 : 0];
+    const int ids[3] = {kScreenBack, kScreenOk, kScreenHelp};
+    for (int i = 0; i < 3; ++i)
+        m_buttons[i] = AddButton(*this, WithFirstLetter(picture, char('1' + i)), x[i], 433, ids[i]);
+    return 0;
+}
+
+void COpponentCategoryDlg::OnKeyDown(UINT, UINT, UINT) {}
+
+void COpponentCategoryDlg::OnCancel() {
+    if (!GetBackground())
+        CPictureDlg::OnCancel();
+}
+
+void COpponentCategoryDlg::OnLButtonDown(UINT, POINT p) {
+    struct Area {
+        int x, y, width, height;
+        int button;  // index into m_buttons
+    };
+    static const Area areas[] = {
+        {162, 440, 72, 34, 1}, {63, 440, 70, 34, 0}, {262, 440, 70, 36, 2}};
+    m_pPressed = nullptr;
+    m_pressedId = -1;
+    for (const Area& a : areas) {
+        if (m_buttons[a.button] &&
+            HitsHotRect(p.x, p.y, GetSourceX(), GetSourceY(), a.x, a.y, a.width, a.height)) {
+            m_pPressed = m_buttons[a.button];
+            m_pressedId = m_pPressed->GetID();
+            m_pPressed->Press();
+            FlushDirtyRects();
+            return;
+        }
+    }
+}
+
+void COpponentCategoryDlg::OnLButtonUp(UINT, POINT) {
+    if (!m_pPressed)
+        return;
+    m_pPressed->Release();
+    m_pPressed = nullptr;
+    FlushDirtyRects();
+    switch (m_pressedId) {
+        case kScreenBack:
+            EndDialog(IDCANCEL);
+            break;
+        case kScreenOk:
+            EndDialog(IDOK);
+            break;
+        case kScreenHelp:
+            PostHelpIndex();
+            break;
+        default:
+            break;
+    }
 }
