@@ -389,7 +389,7 @@ int COpponentInfoDlg::OnCreate(CREATESTRUCT* cs) {
         m_rects[1] = {152, 356, 217, 386};
         m_rects[2] = {247, 356, 312, 386};
     } else {
-        SetWindowText(m_opponentName.c_str());
+        SetWindowText(m_opponentName.c_str());  // again once the template is loaded
         m_text.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | ES_MULTILINE | ES_READONLY,
                       CRect(24, 24, 276, 389), this, IDC_CARD_TEXT);
         CString name;
@@ -412,6 +412,8 @@ BOOL COpponentInfoDlg::OnInitDialog() {
     COSBDlg::OnInitDialog();
     if (GetBackground() && m_layoutMode == 0)
         PlaceTallPicture(*this);
+    else if (GetBackground())
+        SetWindowText(m_opponentName.c_str());
     return TRUE;
 }
 
