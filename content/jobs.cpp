@@ -11,6 +11,7 @@
 #include "content/help.h"
 #include "content/openings.h"
 #include "content/opponents.h"
+#include "content/screens.h"
 #include "content/sets2d.h"
 #include "core/user_settings.h"
 #include "media/bag_archive.h"
@@ -319,7 +320,8 @@ bool AddAllJobs(Generator& g, std::string* error) {
     }
     std::set<std::string> trees;
     if (!AddOpeningJobs(staged, &trees, error) || !AddOpponentJobs(staged, trees, error) ||
-        !AddClipJobs(staged, error) || !AddHelpJob(staged, error))
+        !AddClipJobs(staged, error) || !AddHelpJob(staged, error) ||
+        !AddScreenJobs(staged, trees, error))
         return false;
     AddSet2DJobs(staged);
     g.TakeJobs(staged);

@@ -1,5 +1,7 @@
 #include "content/sets2d.h"
 
+#include "content/screens.h"
+
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -547,7 +549,8 @@ std::vector<BYTE> BuildTilesArchive() {
 std::vector<BYTE> BuildGfxArchive() {
     BagPacker packer;
     if (!packer.Add("null.bmp", EncodePicture(DrawNullPicture())) ||
-        !packer.Add("jazzman.bmp", EncodePicture(DrawDialogBackground())))
+        !packer.Add("jazzman.bmp", EncodePicture(DrawDialogBackground())) ||
+        !packer.Add("sprite.bmp", EncodePicture(DrawTestSprite())))
         return {};
     return packer.Build();
 }

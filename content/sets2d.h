@@ -93,7 +93,7 @@ std::vector<BYTE> EncodePicture(const Picture& picture);
 // Archive images.
 std::vector<BYTE> BuildSetArchive2D(int size, int style, int board);
 std::vector<BYTE> BuildTilesArchive();      // "tile21.bmp" .. "tile49.bmp"
-std::vector<BYTE> BuildGfxArchive();        // "null.bmp", "jazzman.bmp"
+std::vector<BYTE> BuildGfxArchive();        // "null.bmp", "jazzman.bmp", "sprite.bmp"
 std::vector<BYTE> BuildPreviewArchive2D();  // "<board>29.bmp", "<board>29c1.bmp"
 
 // The 736-byte board configuration record of a 2-D set, as the properties sheet builds it.

@@ -10,8 +10,12 @@ namespace content {
 namespace {
 
 std::string DrawingKey(const Paths& p, const std::string& what) {
-    return HashParts({"pictures2d 1", what, qVersion(), HashFile(p.source + "/sets2d.cpp"),
-                      HashFile(p.source + "/pieces2d.cpp")});
+    std::vector<std::string> parts = {"pictures2d 1", what, qVersion(),
+                                      HashFile(p.source + "/sets2d.cpp"),
+                                      HashFile(p.source + "/pieces2d.cpp")};
+    if (what == "gfx")  // "sprite.bmp" is drawn with the screens
+        parts.push_back(HashFile(p.source + "/screens.cpp"));
+    return HashParts(parts);
 }
 
 void AddArchiveJob(Generator& g, const std::string& name, const std::string& path,

@@ -7,6 +7,7 @@
 
 #include "content/font.h"
 #include "content/jobs.h"
+#include "content/screens.h"
 #include "content/sets2d.h"
 
 namespace content {
@@ -56,7 +57,8 @@ bool FontSheet(const Paths& paths, const std::string& folder, std::string* error
 
 bool MakeSheets(const Paths& paths, const std::string& folder, std::string* error) {
     std::filesystem::create_directories(folder);
-    return FontSheet(paths, folder, error) && MakeSet2DSheets(paths, folder, error);
+    return FontSheet(paths, folder, error) && MakeSet2DSheets(paths, folder, error) &&
+           MakeScreenSheets(paths, folder, error);
 }
 
 }  // namespace content

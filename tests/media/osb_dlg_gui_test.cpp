@@ -144,6 +144,11 @@ TEST_F(OsbDlgTest, AKeyOrAClickClosesAPictureDialogButAPlainOneStays) {
     ASSERT_TRUE(plain.Create(kTemplate));
     plain.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, win::PointToLParam(10, 10));
     EXPECT_TRUE(plain.IsWindowVisible());
+    // Hidden while a nested screen runs, shown again after.
+    plain.HideAndRaiseMain();
+    EXPECT_FALSE(plain.IsWindowVisible());
+    plain.ShowAndRaise();
+    EXPECT_TRUE(plain.IsWindowVisible());
     plain.DestroyWindow();
 }
 
@@ -249,9 +254,11 @@ TEST_F(ComposedDlgTest, SpritesAreDrawnOverTheBackgroundTransparentOrOpaque) {
 
     // A frame change redraws only the sprite's rectangle once flushed.
     dlg.SetTransparentRender(TRUE);
+    b->SetOwnerDialog(&dlg);
     b->SetRow(1);
     EXPECT_EQ(dlg.GetDirtyList()->GetCount(), 1);
-    dlg.FlushDirtyRects();
+    b->FlushOwner();  // the owner dialog's flush
+    EXPECT_TRUE(dlg.GetDirtyList()->IsEmpty());
     EXPECT_EQ(Shown(dlg, 25, 15), Color(160));
     EXPECT_EQ(Shown(dlg, 20, 10), Color(160));  // the pressed cell has no transparent corner
 
