@@ -1,5 +1,6 @@
 #include "frames/opponent_screens.h"
 
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -13,41 +14,26 @@
 #include "platform/afx/system_metrics.h"
 #include "platform/afx/win_app.h"
 #include "platform/win/paths.h"
+#include "resources/opponent_screens.h"
 #include "resources/string_ids.h"
 
-// clang-format off
-const OpponentRow OpponentTable[kOpponentRows] = {
-    {"Virtual", "opptree", 0, 0, 0, 0, 0, 0},
-    {"Auto", "auto", 0, 0, 0, 0, 0, 0},
-    {"Lab", "lab", 0, 0, 0, 0, 0, 0},
-    {"Internet", "net", 0, 0, 0, 0, 0, 0},
-    {"The Kestrix Queen", "bqueen", 223, 109, 134, 168, 1, 0},
-    {"The Kestrix King", "bking", 65, 109, 136, 168, 0, 1},
-    {"The Princess", "bprinces", 282, 302, 108, 108, 3, 2},
-    {"The Prince", "bprince", 36, 303, 108, 108, 2, 3},
-    {"The Nobles", "bnobles", 159, 303, 108, 108, 4, 4},
-    {"The Abbot", "babbot", 32, 646, 62, 62, -1, 8},
-    {"Ace", "bace", 255, 574, 62, 62, -1, 9},
-    {"The Alien", "balien", 329, 720, 62, 62, -1, 10},
-    {"The Banker", "bbanker", 106, 574, 62, 62, -1, 11},
-    {"Betty", "bbetty", 106, 646, 62, 62, -1, 12},
-    {"The Boxer", "bboxer", 181, 647, 62, 62, -1, 13},
-    {"Cactus Sally", "bsally", 106, 502, 62, 62, -1, 14},
-    {"The Englishman", "benglish", 254, 502, 62, 62, -1, 15},
-    {"The Gorilla", "bgorilla", 106, 794, 62, 62, -1, 16},
-    {"The Jazzman", "bjazzman", 330, 502, 62, 62, -1, 17},
-    {"Katie", "bkatie", 32, 574, 62, 62, -1, 18},
-    {"Bobby", "bbobby", 330, 574, 62, 62, -1, 19},
-    {"The Monster", "bmonster", 180, 574, 62, 62, -1, 20},
-    {"Ms. Bizby", "bmsbizby", 330, 647, 62, 62, -1, 21},
-    {"The Pirate", "bpirate", 180, 720, 62, 62, -1, 22},
-    {"The Robot", "brobot", 330, 794, 62, 62, -1, 23},
-    {"The Samurai", "bsamurai", 106, 720, 62, 62, -1, 24},
-    {"The Scientist", "bscient", 180, 502, 62, 62, -1, 25},
-    {"The Sea Captain", "bseacapt", 254, 647, 62, 62, -1, 26},
-    {"The Street Rat", "bstrat", 181, 794, 62, 62, -1, 27},
-};
-// clang-format on
+namespace {
+
+// The table is the screens' layout, which the pictures are drawn from too.
+constexpr std::array<OpponentRow, kOpponentRows> MakeOpponentTable() {
+    std::array<OpponentRow, kOpponentRows> rows{};
+    for (int i = 0; i < kOpponentRows; ++i) {
+        const opponent_screens::Row& r = opponent_screens::kTable[size_t(i)];
+        rows[size_t(i)] = {r.name,       r.stem,        r.tree.x,      r.tree.y,
+                           r.tree.width, r.tree.height, r.voiceOffset, r.typeId};
+    }
+    return rows;
+}
+constexpr std::array<OpponentRow, kOpponentRows> kOpponentTable = MakeOpponentTable();
+
+}  // namespace
+
+const OpponentRow* const OpponentTable = kOpponentTable.data();
 
 namespace {
 
@@ -246,7 +232,8 @@ int COpponentChooserDlg::OnCreate(CREATESTRUCT* cs) {
         return -1;
     if (!GetBackground())
         return 0;  // closing: the background could not be loaded
-    m_pCancel = AddButton(*this, "Cancel.bmp", 500, 346, kScreenBack);
+    m_pCancel = AddButton(*this, "Cancel.bmp", opponent_screens::kChooserCancel.x,
+                          opponent_screens::kChooserCancel.y, kScreenBack);
     return 0;
 }
 
@@ -268,19 +255,23 @@ void COpponentChooserDlg::OnLButtonDown(UINT, POINT p) {
     m_pPressed = nullptr;
     const int dx = GetSourceX(), dy = GetSourceY();
     struct Category {
-        int x, y, width, height;
+        opponent_screens::Area area;
         int mode;
         const char* picture;
         int kind;
     };
     static const Category categories[] = {
-        {3, 134, 155, 169, 3, "auto.bmp", kKindComputerVsComputer},
-        {458, 132, 156, 171, 2, "lab.bmp", kKindTwoPlayers},
-        {170, 275, 278, 137, 1, "net.bmp", kKindNetwork},
+        {opponent_screens::kChooserAuto, 3, "auto.bmp", kKindComputerVsComputer},
+        {opponent_screens::kChooserLab, 2, "lab.bmp", kKindTwoPlayers},
+        {opponent_screens::kChooserInternet, 1, "net.bmp", kKindNetwork},
     };
-    if (HitsHotRect(p.x, p.y, dx, dy, 164, 17, 288, 249)) {
+    auto hits = [&](const opponent_screens::Area& a) {
+        return HitsHotRect(p.x, p.y, dx, dy, a.x, a.y, a.width, a.height);
+    };
+    if (hits(opponent_screens::kChooserVirtual)) {
         PlayEnterSound();
-        COpponentTreeDlg tree(core::IsSmallFonts() ? IDD_OPPONENT_TREE_SMALL : IDD_OPPONENT_TREE_LARGE);
+        COpponentTreeDlg tree(core::IsSmallFonts() ? IDD_OPPONENT_TREE_SMALL
+                                                   : IDD_OPPONENT_TREE_LARGE);
         if (RunNested(tree, "opptree.bmp") == IDOK) {
             g_kind = kKindComputer;
             EndDialog(IDOK);
@@ -288,7 +279,7 @@ void COpponentChooserDlg::OnLButtonDown(UINT, POINT p) {
         return;
     }
     for (const Category& c : categories) {
-        if (!HitsHotRect(p.x, p.y, dx, dy, c.x, c.y, c.width, c.height))
+        if (!hits(c.area))
             continue;
         PlayEnterSound();
         COpponentCategoryDlg page(IDD_OPPONENT_CHOOSER);
@@ -300,7 +291,7 @@ void COpponentChooserDlg::OnLButtonDown(UINT, POINT p) {
         }
         return;
     }
-    if (m_pCancel && HitsHotRect(p.x, p.y, dx, dy, 500, 346, 85, 52)) {
+    if (m_pCancel && hits(opponent_screens::kChooserCancel)) {
         m_pPressed = m_pCancel;
         m_pPressed->Press();
         FlushDirtyRects();
@@ -352,7 +343,8 @@ void COpponentTreeDlg::OnLButtonDown(UINT, POINT p) {
     const std::string picture = CardPictureName(r.stem);
     std::snprintf(app.m_opponentName, sizeof app.m_opponentName, "%s", r.name);
     ChosenOpponentName() = r.stem;
-    COpponentInfoDlg card(core::IsSmallFonts() ? IDD_OPPONENT_CARD_SMALL : IDD_OPPONENT_CARD_LARGE, 0);
+    COpponentInfoDlg card(core::IsSmallFonts() ? IDD_OPPONENT_CARD_SMALL : IDD_OPPONENT_CARD_LARGE,
+                          0);
     card.SetChoiceId(r.type);
     card.SetImageSource(GetImageFolder(), GetArchiveName(), picture.c_str());
     if (r.voice >= 0) {
@@ -385,9 +377,10 @@ int COpponentInfoDlg::OnCreate(CREATESTRUCT* cs) {
     m_opponentName = TheApp().m_opponentName;
     if (m_layoutMode == 0) {
         PlaceTallPicture(*this);
-        m_rects[0] = {57, 356, 122, 386};
-        m_rects[1] = {152, 356, 217, 386};
-        m_rects[2] = {247, 356, 312, 386};
+        for (size_t i = 0; i < 3; ++i) {
+            const opponent_screens::Area& a = opponent_screens::kCardButtons[i];
+            m_rects[i] = {a.x, a.y, a.x + a.width, a.y + a.height};
+        }
     } else {
         SetWindowText(m_opponentName.c_str());  // again once the template is loaded
         m_text.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | ES_MULTILINE | ES_READONLY,
@@ -519,11 +512,12 @@ int COpponentCategoryDlg::OnCreate(CREATESTRUCT* cs) {
     if (!GetBackground())
         return 0;
     const std::string picture = std::string("x") + GetBackgroundName();
-    const int xs[2][3] = {{52, 150, 248}, {45, 147, 248}};
-    const int* x = xs[m_mode == 2 ? 1 : 0];
+    const std::array<int, 3>& x =
+        m_mode == 2 ? opponent_screens::kCategoryButtonXLab : opponent_screens::kCategoryButtonX;
     const int ids[3] = {kScreenBack, kScreenOk, kScreenHelp};
     for (int i = 0; i < 3; ++i)
-        m_buttons[i] = AddButton(*this, WithFirstLetter(picture, char('1' + i)), x[i], 433, ids[i]);
+        m_buttons[i] = AddButton(*this, WithFirstLetter(picture, char('1' + i)), x[size_t(i)],
+                                 opponent_screens::kCategoryButtonY, ids[i]);
     return 0;
 }
 
@@ -535,18 +529,15 @@ void COpponentCategoryDlg::OnCancel() {
 }
 
 void COpponentCategoryDlg::OnLButtonDown(UINT, POINT p) {
-    struct Area {
-        int x, y, width, height;
-        int button;  // index into m_buttons
-    };
-    static const Area areas[] = {
-        {162, 440, 72, 34, 1}, {63, 440, 70, 34, 0}, {262, 440, 70, 36, 2}};
+    // Tested in this order: OK, back, help (indices into the buttons and the layout's areas).
+    static const int order[] = {1, 0, 2};
     m_pPressed = nullptr;
     m_pressedId = -1;
-    for (const Area& a : areas) {
-        if (m_buttons[a.button] &&
+    for (int i : order) {
+        const opponent_screens::Area& a = opponent_screens::kCategoryHotAreas[size_t(i)];
+        if (m_buttons[i] &&
             HitsHotRect(p.x, p.y, GetSourceX(), GetSourceY(), a.x, a.y, a.width, a.height)) {
-            m_pPressed = m_buttons[a.button];
+            m_pPressed = m_buttons[i];
             m_pressedId = m_pPressed->GetID();
             m_pPressed->Press();
             FlushDirtyRects();

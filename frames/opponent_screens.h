@@ -37,7 +37,7 @@ struct OpponentRow {
     int type;
 };
 constexpr int kOpponentRows = 29;
-extern const OpponentRow OpponentTable[kOpponentRows];
+extern const OpponentRow* const OpponentTable;  // kOpponentRows rows
 
 // A point plus the scroll offsets hits (x, y, width, height), both ends inclusive.
 bool HitsHotRect(int px, int py, int dx, int dy, int x, int y, int width, int height);
