@@ -251,10 +251,9 @@ void CMainFrame::NewGameWizard() {
     }
     SetName(app.m_whiteName, sizeof app.m_whiteName, game.whiteName);
     SetName(app.m_blackName, sizeof app.m_blackName, game.blackName);
-    if (game.profileGame >= 0) {
+    if (game.profileGame)
         core::ChdirDataDir(app.m_paths);
-        app.m_profileGame = BYTE(game.profileGame);
-    }
+    app.m_profileGame = BYTE(game.profileGame);
 
     ShowGameKindStatus(game.kind);
     UpdateWindow();

@@ -37,8 +37,8 @@ struct WizardAnswers {
 };
 
 // The game the answers make: SetUpGame's arguments, the two names and the profile-game flag
-// (-1: left as it is). `start` is false when the game cannot start (a network game without
-// Internet set up).
+// (0 for a free game, so a game after a recorded one is not taken for one). `start` is false
+// when the game cannot start (a network game without Internet set up).
 struct WizardGame {
     bool start = true;
     int kind = 0;
@@ -46,7 +46,7 @@ struct WizardGame {
     int white = 0;
     int black = 0;
     int fresh = 1;
-    int profileGame = -1;
+    int profileGame = 0;
     std::string whiteName;
     std::string blackName;
 };

@@ -35,25 +35,25 @@ struct Row {
 // The player is "Player", the screens' pick "Ace", the names before "W" and "B".
 const Row kRows[] = {
     // Against the computer: the user's colour decides the order of types and names.
-    {1, 0, true, false, false, 0, 5, 0, 1, "Player", "Ace", -1, true},
-    {1, 0, false, false, false, 0, 0, 5, 1, "Ace", "Player", -1, true},
-    {1, 0, true, true, false, 0, 5, 0, 0, "Player", "Ace", -1, true},  // the Queen plays on
+    {1, 0, true, false, false, 0, 5, 0, 1, "Player", "Ace", 0, true},
+    {1, 0, false, false, false, 0, 0, 5, 1, "Ace", "Player", 0, true},
+    {1, 0, true, true, false, 0, 5, 0, 0, "Player", "Ace", 0, true},  // the Queen plays on
     {1, 2, true, false, false, 2, 5, 2, 1, "Player", "Ace", 2, true},
     {1, 2, false, false, false, 2, 2, 5, 1, "Ace", "Player", 2, true},
     {1, 3, true, false, false, 3, 5, 3, 1, "Player", "Ace", 3, true},
     {1, 3, false, false, false, 3, 3, 5, 1, "Ace", "Player", 3, true},
-    {1, 4, true, false, false, 4, 5, 4, 1, "Player", "Ace", -1, true},  // the Nobles: a file
-    {1, 4, false, false, false, 4, 4, 5, 1, "Ace", "Player", -1, true},
-    {1, 8, true, false, false, 8, 5, 8, 1, "Player", "Ace", -1, true},
-    {1, 27, false, false, false, 27, 27, 5, 1, "Ace", "Player", -1, true},
+    {1, 4, true, false, false, 4, 5, 4, 1, "Player", "Ace", 0, true},  // the Nobles: a file
+    {1, 4, false, false, false, 4, 4, 5, 1, "Ace", "Player", 0, true},
+    {1, 8, true, false, false, 8, 5, 8, 1, "Player", "Ace", 0, true},
+    {1, 27, false, false, false, 27, 27, 5, 1, "Ace", "Player", 0, true},
     // Two engines keep the names and the screens' choice.
-    {2, 5, true, false, false, 5, 0, 0, 1, "W", "B", -1, true},
+    {2, 5, true, false, false, 5, 0, 0, 1, "W", "B", 0, true},
     // The network always: the peer White, the user Black, choice 6; without InternetReady none.
-    {3, 6, true, false, true, 6, 6, 5, 1, "W", "B", -1, true},
-    {3, 6, false, false, true, 6, 6, 5, 1, "W", "B", -1, true},
-    {3, 6, true, false, false, 6, 6, 5, 1, "W", "B", -1, false},
+    {3, 6, true, false, true, 6, 6, 5, 1, "W", "B", 0, true},
+    {3, 6, false, false, true, 6, 6, 5, 1, "W", "B", 0, true},
+    {3, 6, true, false, false, 6, 6, 5, 1, "W", "B", 0, false},
     // Two players here.
-    {4, 5, true, false, false, 5, 5, 5, 1, "W", "B", -1, true},
+    {4, 5, true, false, false, 5, 5, 5, 1, "W", "B", 0, true},
 };
 
 TEST(NewGameWizard, PlayersForEveryKindChoiceAndAnswer) {

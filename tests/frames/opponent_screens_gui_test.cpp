@@ -327,12 +327,15 @@ TEST_F(Screens, TheQueensVoiceAndTheWayBack) {
                     Click(card, 60, 360);  // back
                 });
                 Click(tree, 290, 190);
-                backAtTree = TopDialog() == tree;
-                tree->EndDialog(IDCANCEL);
+                // Back in the tree's own run, which goes on after its card.
+                Later([&, tree] {
+                    backAtTree = TopDialog() == tree;
+                    tree->EndDialog(IDCANCEL);
+                });
             });
             Click(chooser, 300, 100);
-            // Cancel: pressed while down, cancelled on release.
-            Click(chooser, 540, 370);
+            // Cancel, in the chooser's run again: pressed while down, cancelled on release.
+            Later([chooser] { Click(chooser, 540, 370); });
         });
         int kind = -1, choice = -1;
         EXPECT_EQ(RunChooser(&kind, &choice), IDCANCEL);
