@@ -427,4 +427,24 @@ TEST(NewGameWizard, CustomOpponentSavesTheDefaultsRecord) {
     e2e::CloseProgram(s.program, s.pid);
 }
 
+// Without the screens' archive New Game says the screen cannot be shown and ends as cancelled:
+// the game goes on with its board and views.
+TEST(NewGameWizard, AMissingScreenArchiveEndsAsCancelled) {
+    Session s;
+    ASSERT_TRUE(s.started) << s.program.ErrorOutput(s.pid);
+    ASSERT_TRUE(std::filesystem::remove(s.program.Root() + "/disc1/screens.bag"));
+    ASSERT_EQ(s.Cmd("command 32791"), "ok");
+    ASSERT_TRUE(s.WaitViewShown("CMoveListView"));
+    const std::string before = s.Game();
+    ASSERT_EQ(s.Cmd("command 32772"), "ok");
+    EXPECT_TRUE(s.Box("Failed to load dialog's background."));
+    ASSERT_TRUE(s.WaitNoDialog());
+    EXPECT_TRUE(s.WaitViewShown("CChessBdView"));
+    EXPECT_TRUE(s.WaitViewShown("CMoveListView"));
+    EXPECT_EQ(s.Game(), before);
+    // The default game goes on: the engine (White) has moved or moves.
+    EXPECT_NE(s.WaitBoard([](const std::string& b) { return b != kStart; }), kStart);
+    e2e::CloseProgram(s.program, s.pid);
+}
+
 }  // namespace

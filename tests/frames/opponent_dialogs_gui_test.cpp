@@ -19,6 +19,7 @@
 #include "core/chess_app.h"
 #include "core/computer_player.h"
 #include "core/opponent_record.h"
+#include "core/settings_hooks.h"
 #include "frames/opponent_dialogs.h"
 #include "platform/afx/file_dialog.h"
 #include "platform/afx/msgbox.h"
@@ -285,6 +286,30 @@ TEST_F(OpponentDialogs, UnshownTemplatesTakeTheirDefaults) {
                   }),
               IDOK);
     EXPECT_STREQ(chosen.GetBookName(), "Kestrix Opening Book");
+}
+
+// A read-only tree that cannot be copied into the install folder: the copy says so, and the
+// install folder's path is stored anyway, as it would be after a copy.
+TEST_F(OpponentDialogs, AFailingReadOnlyCopyIsReported) {
+    tree.Write("elsewhere/locked.gam", "tree");
+    std::filesystem::permissions(tree.Path("elsewhere/locked.gam"),
+                                 std::filesystem::perms::owner_read);
+    chess.m_paths.installFolder = tree.Path("no such folder/");
+    AnswerFiles({tree.Path("elsewhere/locked.gam")});
+    static std::vector<std::string>* shown = &boxes;  // the file code's box, as the program's
+    core::SetSettingsBoxHandler([](const char* text, unsigned) {
+        shown->push_back(text);
+        return core::kAnswerOk;
+    });
+    CPersonalityEditDlg dialog;
+    Run(dialog, [&] {
+        dialog.SendMessage(WM_COMMAND, IDC_PERS_WHITE_TREE, 0);
+        dialog.EndDialog(IDCANCEL);
+    });
+    core::SetSettingsBoxHandler(nullptr);
+    EXPECT_EQ(std::string(dialog.m_whiteTree), tree.Path("no such folder/") + "locked.gam");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("locked.gam"), std::string::npos) << boxes[0];
 }
 
 }  // namespace

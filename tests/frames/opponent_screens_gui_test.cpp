@@ -402,6 +402,9 @@ TEST_F(Screens, AMissingArchiveOrCardIsACancel) {
     EXPECT_EQ(kind, 0);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0], "Failed to load dialog's background.");
+    tree.Write("data/" + ScreenArchive(), std::string("\x09\0\0\0garbage", 11));
+    EXPECT_EQ(RunChooser(&kind, &choice), IDCANCEL) << "a damaged archive";
+    EXPECT_EQ(messages.size(), 2u);
 
     SetUp();
     bool backAtTree = false;
