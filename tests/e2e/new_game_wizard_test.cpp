@@ -447,4 +447,35 @@ TEST(NewGameWizard, AMissingScreenArchiveEndsAsCancelled) {
     e2e::CloseProgram(s.program, s.pid);
 }
 
+// The Princess plays from a copy of the player's saved profile of the user's colour: a stale
+// copy is replaced, and the game counts as a game against a saved profile (flag 2).
+TEST(NewGameWizard, ThePrincessPlaysFromTheProfilesCopy) {
+    testing_support::RealResources library;
+    Session s;
+    ASSERT_TRUE(s.started) << s.program.ErrorOutput(s.pid);
+    const std::string player = library.Text(kTextBlackName);
+    const std::string install = s.program.InstallFolder() + "/";
+    std::ofstream(install + player + ".prb") << "saved as White";
+    std::ofstream(install + player + ".tmp") << "stale";
+    ASSERT_TRUE(s.OpenChooser());
+    ASSERT_TRUE(s.OpenCard(336, 356));
+    ASSERT_EQ(s.Cmd("answer 6"), "ok");  // White
+    s.Choose();
+    const std::string game =
+        s.WaitGame([](const std::string& g) { return g.rfind("5 2", 0) == 0; });
+    ASSERT_EQ(game.substr(0, 3), "5 2") << game;
+    EXPECT_NE(game.find("|profile 2|"), std::string::npos) << game;
+    EXPECT_EQ(Field(game, 2), "The Princess");
+    std::ifstream copy(install + player + ".tmp");
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(copy)), {}), "saved as White");
+    // A free game chosen next (New Game sent as code sends it: its menu item is greyed during a
+    // recorded game) no longer counts as one against the profile, so the program closes.
+    ASSERT_TRUE(s.OpenChooser());
+    s.Click(500, 200);  // Lab
+    ASSERT_EQ(s.WaitDialog([](unsigned id) { return id == 226; }), 226u);
+    s.Click(170, 450);
+    s.WaitGame([](const std::string& g) { return g.find("|profile 0|") != std::string::npos; });
+    e2e::CloseProgram(s.program, s.pid);
+}
+
 }  // namespace
