@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -264,6 +265,14 @@ TEST(RotBoardSpriteTest, RotationAndTiltPickTheirFrame) {
     EXPECT_EQ(board.GetRow(), 4 * 35 + 17);
     board.SetOrientation(99, -5);  // out of range: kept at the ends
     EXPECT_EQ(board.GetRow(), 6 * 35 + 34);
+
+    // Nothing names the class in code: its run-time class makes one.
+    const CRuntimeClass* c = CRuntimeClass::FromName("CRotBoardSprite");
+    ASSERT_NE(c, nullptr);
+    std::unique_ptr<CObject> made(c->CreateObject());
+    EXPECT_TRUE(made->IsKindOf(RUNTIME_CLASS(CPhasedSprite)));
+    for (const char* name : {"CPhasedSprite", "CButtonSprite"})
+        EXPECT_NE(CRuntimeClass::FromName(name), nullptr) << name;
 }
 
 }  // namespace
