@@ -23,9 +23,12 @@
 #include "board/board_view.h"
 #include "board/chess_piece.h"
 #include "core/chess_app.h"
+#include "core/chess_clock.h"
+#include "core/computer_player.h"
 #include "core/game_flow.h"
 #include "core/game_trees.h"
 #include "core/move_record.h"
+#include "core/player.h"
 #include "frames/captures_view.h"
 #include "frames/chat_dialog.h"
 #include "frames/clock_view.h"
@@ -311,6 +314,21 @@ std::string NetGame(const std::string&) {
     return "ok";
 }
 
+// "game": who plays and what the new-game choices left: "<White's type> <Black's type>" (-1 for
+// a missing player), then '|'-separated White's name, Black's name, the opponent's name, the
+// opponent file field, "profile <flag>" and "clock <mode> <White's start> <increment>" (seconds).
+std::string GameText(const std::string&) {
+    const CChessApp& app = TheApp();
+    const ChessClock& clock = TheClock();
+    return std::to_string(app.m_pWhite ? app.m_pWhite->GetType() : -1) + " " +
+           std::to_string(app.m_pBlack ? app.m_pBlack->GetType() : -1) + "|" + app.m_whiteName +
+           "|" + app.m_blackName + "|" + app.m_opponentName + "|" + ChosenOpponentName() +
+           "|profile " + std::to_string(int(app.m_profileGame)) + "|clock " +
+           std::to_string(clock.GetMode()) + " " +
+           std::to_string(clock.GetWhiteStart().GetTotalSeconds()) + " " +
+           std::to_string(clock.GetIncrement().GetTotalSeconds());
+}
+
 }  // namespace
 
 void RegisterProgramAutomation() {
@@ -326,6 +344,7 @@ void RegisterProgramAutomation() {
     win::RegisterAutomationCommand("status", StatusText);
     win::RegisterAutomationCommand("line", LineText);
     win::RegisterAutomationCommand("frame", ViewFrameRect);
+    win::RegisterAutomationCommand("game", GameText);
     win::RegisterAutomationCommand("board", BoardText);
     win::RegisterAutomationCommand("boardset", BoardSetText);
     win::RegisterAutomationCommand("square", SquarePoint);

@@ -93,6 +93,17 @@ BOOL AnyFileMissing(const AppPaths& paths, const std::vector<std::string>& names
     return FALSE;
 }
 
+bool IsAcceptablePlayerName(const char* name) {
+    if (!name || !*name || std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+        return false;
+    for (const char* c = name; *c; ++c) {
+        const unsigned char u = static_cast<unsigned char>(*c);
+        if (u == '/' || u == '\\' || u < 0x20 || u == 0x7f)
+            return false;
+    }
+    return true;
+}
+
 void DeleteMatchingFiles(const char* folder, const char* name, const char* pattern) {
     std::string search = std::string(folder) + name + pattern;
     WIN32_FIND_DATA found;

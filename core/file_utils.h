@@ -35,6 +35,11 @@ BOOL CopyIfMissing(const char* source, const char* target);
 // Whether any of `names` is missing or empty in the install folder. Uncalled.
 BOOL AnyFileMissing(const AppPaths& paths, const std::vector<std::string>& names);
 
+// Whether `name` can be part of a file name in a folder: not empty, not "." or "..", and
+// without a slash, a backslash or a control character. Player names become the stems
+// of the profile files, so the wizard and the profile pages refuse the others with this check.
+bool IsAcceptablePlayerName(const char* name);
+
 // Deletes every file of `folder` whose name matches `name` + `pattern` (wildcards allowed).
 void DeleteMatchingFiles(const char* folder, const char* name, const char* pattern);
 

@@ -32,18 +32,6 @@ void OpenChatDialog(CWnd*) {
         delete dialog;  // no window was made, so nothing else deletes it
 }
 
-void RunNewGameWizard() {
-    win::DebugPrintf("commands: the new-game wizard is not available yet");
-}
-
-void RunPlayerRecord() {
-    win::DebugPrintf("commands: the player record is not available yet");
-}
-
-void RunCustomOpponent() {
-    win::DebugPrintf("commands: the custom opponent editor is not available yet");
-}
-
 void RunPgnImport() {
     win::DebugPrintf("commands: PGN import is not available yet");
 }

@@ -99,6 +99,14 @@ class CMainFrame : public CMDIRememberFrame {
     void ShowClockView();
     void ShowVarListView();
     void ShowCapturesView();
+
+    // The new-game wizard's profile game (new_game_wizard.cpp): the profile chooser, the
+    // adaptive opponent's game set up and waited for, the opening scene and the clock. FALSE
+    // when cancelled or when the program quits meanwhile.
+    BOOL StartProfileGame();
+    void HideVarList();
+    // The user White against the adaptive opponent.
+    void PresetProfilePlayers();
     // Speaks a number with the recorded clips, on sound channel 5. Nothing calls it yet.
     void AnnounceMove(WORD number);
     void PlayMoveClip(UINT clip);
@@ -108,7 +116,7 @@ class CMainFrame : public CMDIRememberFrame {
     CGradientWnd& ClientArea() { return m_wndClient; }
 
     int m_helpOpened = 0;  // a help call succeeded: closing tells help to quit
-    int m_busy = 0;        // the new-game wizard's first screen is up
+    int m_busy = 0;        // the new-game wizard's first screen or profile start is up
     bool m_closingDown = false;
 
     // How long closing waits for the game thread before its engine is ended.

@@ -289,10 +289,6 @@ void CMainFrame::OnRestartGame() {
     StartDefaultGame();
 }
 
-void CMainFrame::NewGameWizard() {
-    RunNewGameWizard();
-}
-
 void CMainFrame::OnSwitchSides() {
     PostGameCommand(kCmdSwap);
     g_coloursSwapped = 1;
@@ -390,14 +386,6 @@ void CMainFrame::OnReviewGames() {
 
 void CMainFrame::OnOptions() {
     RunOptionsDialog();
-}
-
-void CMainFrame::OnCustomOpponent() {
-    RunCustomOpponent();
-}
-
-void CMainFrame::OnPlayerRecord() {
-    RunPlayerRecord();
 }
 
 void CMainFrame::OnLeaveNetworkGame() {

@@ -266,6 +266,10 @@ INT_PTR CDialog::DoModal() {
         if (auto* dlg = qobject_cast<QDialog*>(m_pWidget)) {
             dlg->setWindowModality(Qt::ApplicationModal);
             dlg->exec();
+            // Hiding a dialog ends Qt's loop, but on the platform a hidden modal dialog runs on
+            // until it is ended: one that hid while it ran another and is shown again goes on.
+            while (!m_bEnded && m_pWidget == dlg && dlg->isVisible())
+                dlg->exec();
         }
     }
     int result = m_nModalResult;

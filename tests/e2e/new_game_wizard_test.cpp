@@ -1,0 +1,481 @@
+// Choosing whom to play on the real program, as a person does it with the mouse and keys: the
+// New Game chooser, the characters' picture, a card, the category pages and the questions the
+// wizard asks, against the real engine; the custom opponent editor and its saved file.
+// Screenshots of the screens go to the e2e output folder.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/dialog_automation.h"
+#include "common/real_resources.h"
+#include "resources/string_ids.h"
+#include "support/play.h"
+#include "support/staged_program.h"
+
+namespace {
+
+using e2e::At;
+using e2e::kStart;
+using e2e::Poll;
+using e2e::Squares;
+using e2e::WaitUntil;
+using testing_support::DialogState;
+using testing_support::ParseDialog;
+
+// The screens' template ids (small dialog fonts in the offscreen platform or not).
+bool IsTree(unsigned id) {
+    return id == 279 || id == 365;
+}
+bool IsCard(unsigned id) {
+    return id == 361 || id == 364;
+}
+
+class Session {
+  public:
+    explicit Session(const std::vector<std::string>& args = {}) {
+        pid = program.Start(args);
+        started = program.WaitForMainWindow();
+    }
+    std::string Cmd(const std::string& line) { return program.Command(line); }
+    // The template id of the modal dialog up, once `ready` holds of it; 0 when none came.
+    unsigned WaitDialog(const std::function<bool(unsigned)>& ready, double seconds = 30) {
+        unsigned id = 0;
+        WaitUntil(
+            [&] {
+                auto state = ParseDialog(Cmd("dialog"));
+                id = state ? state->templateId : 0;
+                return state && ready(id);
+            },
+            seconds);
+        return id;
+    }
+    bool WaitNoDialog(double seconds = 30) {
+        return WaitUntil([&] { return Cmd("dialog") == "error no dialog"; }, seconds);
+    }
+    std::string Click(int x, int y) {
+        return Cmd("dialogmouse click " + std::to_string(x) + " " + std::to_string(y));
+    }
+    void Shot(const std::string& name) {
+        EXPECT_EQ(
+            Cmd("grabdialog " + e2e::StagedProgram::OutputFolder() + "/wizard_" + name + ".png"),
+            "ok")
+            << name;
+    }
+    // The chooser up from New Game.
+    bool OpenChooser() {
+        EXPECT_EQ(Cmd("command 32772"), "ok");
+        return WaitDialog([](unsigned id) { return id == 226; }) == 226;
+    }
+    // From the chooser to the card at tree point (x, y), the picture scrolled by `scroll`.
+    bool OpenCard(int x, int y, int scroll = 0) {
+        Click(300, 100);
+        if (!IsTree(WaitDialog(IsTree)))
+            return false;
+        if (scroll) {
+            EXPECT_EQ(Cmd("dialogscroll 1203 " + std::to_string(scroll)), "ok");
+        }
+        Click(x, y - scroll);
+        return IsCard(WaitDialog(IsCard));
+    }
+    // The card's choose button.
+    void Choose() { Click(160, 366); }
+    std::string Game() { return Cmd("game"); }
+    std::string WaitGame(const std::function<bool(const std::string&)>& done, double seconds = 60) {
+        return Poll([&] { return Game(); }, done, seconds);
+    }
+    std::string Board() { return Squares(Cmd("board")); }
+    std::string WaitBoard(const std::function<bool(const std::string&)>& done,
+                          double seconds = 60) {
+        return Poll([&] { return Board(); }, done, seconds);
+    }
+    bool ViewShown(const char* cls) { return Cmd(std::string("frame ") + cls).rfind("error", 0); }
+    bool WaitViewShown(const char* cls, bool shown = true) {
+        return WaitUntil([&] { return ViewShown(cls) == shown; });
+    }
+    bool Box(const std::string& text, double seconds = 20) {
+        return e2e::WaitForBox(program, text, seconds);
+    }
+
+    e2e::StagedProgram program;
+    pid_t pid = 0;
+    bool started = false;
+};
+
+std::string Field(const std::string& game, int index) {
+    std::vector<std::string> parts;
+    std::stringstream in(game);
+    for (std::string p; std::getline(in, p, '|');)
+        parts.push_back(p);
+    return index < int(parts.size()) ? parts[size_t(index)] : "";
+}
+
+bool BlackMovedFrom(const std::string& before, const std::string& after) {
+    for (size_t i = 0; i < 64 && i < before.size() && i < after.size(); ++i)
+        if (std::islower(static_cast<unsigned char>(before[i])) && after[i] != before[i])
+            return true;
+    return false;
+}
+
+// The Abbot: Virtual, the picture at 440, a click at (40, 206), choose, and White for the
+// user. The Abbot then plays Black and the title names both players.
+TEST(NewGameWizard, TheAbbotThroughThePictureAndHisCard) {
+    testing_support::RealResources library;
+    Session s;
+    ASSERT_TRUE(s.started) << s.program.ErrorOutput(s.pid);
+    ASSERT_TRUE(s.OpenChooser());
+    s.Shot("chooser");
+    s.Click(300, 100);
+    ASSERT_TRUE(IsTree(s.WaitDialog(IsTree)));
+    s.Shot("tree_0");
+    ASSERT_EQ(s.Cmd("dialogscroll 1203 440"), "ok");
+    WaitUntil([&] {
+        auto d = ParseDialog(s.Cmd("dialog"));
+        return d && d->Find(1203) && d->Find(1203)->value == 440;
+    });
+    s.Shot("tree_440");
+    s.Click(40, 206);
+    ASSERT_TRUE(IsCard(s.WaitDialog(IsCard)));
+    s.Shot("card_abbot");
+    ASSERT_EQ(s.Cmd("answer 6"), "ok");  // White
+    s.Choose();
+    ASSERT_TRUE(s.WaitNoDialog());
+    EXPECT_TRUE(s.Box(library.Text(kTextPlayWhiteQuestion)));
+    const std::string game =
+        s.WaitGame([](const std::string& g) { return g.rfind("5 7", 0) == 0; });
+    EXPECT_EQ(game.substr(0, 3), "5 7") << game;
+    EXPECT_EQ(Field(game, 1), library.Text(kTextBlackName));
+    EXPECT_EQ(Field(game, 2), "The Abbot");
+    EXPECT_EQ(Field(game, 4), "babbot");
+    const std::string title =
+        Poll([&] { return s.Cmd("boardtitle"); },
+             [](const std::string& t) { return t.find("The Abbot") != std::string::npos; });
+    EXPECT_NE(title.find("The Abbot"), std::string::npos) << title;
+    EXPECT_NE(title.find(library.Text(kTextBlackName)), std::string::npos) << title;
+    ASSERT_EQ(s.Board(), kStart);
+    ASSERT_TRUE(e2e::Play(s.program, "e2", "e4", 'P'));
+    const std::string answered =
+        s.WaitBoard([](const std::string& b) { return BlackMovedFrom(kStart, b); });
+    EXPECT_TRUE(BlackMovedFrom(kStart, answered)) << "the Abbot did not answer: " << answered;
+    e2e::CloseProgram(s.program, s.pid);
+}
+
+// The King on the defaults: the profile game with a Fischer clock of 20 minutes + 20 seconds,
+// the user White against the adaptive opponent, who answers once the user has moved.
+TEST(NewGameWizard, TheKingsProfileGame) {
+    Session s;
+    ASSERT_TRUE(s.started) << s.program.ErrorOutput(s.pid);
+    ASSERT_TRUE(s.OpenChooser());
+    ASSERT_TRUE(s.OpenCard(133, 193));
+    s.Choose();
+    const std::string game = s.WaitGame([](const std::string& g) {
+        return g.rfind("5 1", 0) == 0 && g.find("|profile 1|") != std::string::npos;
+    });
+    EXPECT_EQ(game.substr(0, 3), "5 1") << game;
+    EXPECT_NE(game.find("|profile 1|clock 2 1200 20"), std::string::npos) << game;
+    EXPECT_EQ(Field(game, 2), "The Kestrix King");
+    EXPECT_TRUE(s.WaitViewShown("CClockView")) << "the clock view was not opened";
+    ASSERT_TRUE(s.WaitNoDialog());
+    ASSERT_TRUE(e2e::Play(s.program, "e2", "e4", 'P', 60));
+    const std::string answered =
+        s.WaitBoard([](const std::string& b) { return BlackMovedFrom(kStart, b); }, 120);
+    EXPECT_TRUE(BlackMovedFrom(kStart, answered)) << answered;
+    // Closing resigns the recorded game instead; a free game chosen next no longer counts for
+    // the record, and the program then closes.
+    ASSERT_EQ(s.Cmd("answer 6"), "ok");
+    ASSERT_EQ(s.Cmd("close"), "ok");
+    EXPECT_TRUE(s.Box("Resigned"));
+    ASSERT_TRUE(s.OpenChooser());
+    s.Click(500, 200);  // Lab
+    ASSERT_EQ(s.WaitDialog([](unsigned id) { return id == 226; }), 226u);
+    s.Click(170, 450);
+    const std::string lab = s.WaitGame([](const std::string& g) { return g.rfind("5 5", 0) == 0; });
+    EXPECT_NE(lab.find("|profile 0|"), std::string::npos) << lab;
+    e2e::CloseProgram(s.program, s.pid);
+}
+
+// The Queen after a two-player game with moves: OK on the continue question keeps the
+// position, and the engine answers from it.
+TEST(NewGameWizard, TheQueenPlaysOnFromATwoPlayerGame) {
+    Session s;
+    ASSERT_TRUE(s.started) << s.program.ErrorOutput(s.pid);
+    ASSERT_EQ(s.Cmd("command 61466"), "ok");
+    ASSERT_TRUE(WaitUntil([&] { return s.Cmd("line") == "0 w"; }));
+    ASSERT_TRUE(e2e::Play(s.program, "e2", "e4", 'P'));
+    ASSERT_TRUE(e2e::Play(s.program, "e7", "e5", 'p'));
+    const std::string position = s.Board();
+    ASSERT_TRUE(s.OpenChooser());
+    ASSERT_TRUE(s.OpenCard(290, 190));
+    ASSERT_EQ(s.Cmd("answer 6"), "ok");
+    s.Choose();
+    ASSERT_EQ(s.WaitDialog([](unsigned id) { return id == 370; }), 370u);
+    s.Shot("continue");
+    ASSERT_EQ(s.Cmd("dialogok"), "ok");
+    const std::string game =
+        s.WaitGame([](const std::string& g) { return g.rfind("5 0", 0) == 0; });
+    EXPECT_EQ(game.substr(0, 3), "5 0") << game;
+    EXPECT_EQ(s.Board(), position) << "the position was not kept";
+    EXPECT_EQ(Poll([&] { return s.Cmd("line"); }, [](const std::string& l) { return l == "2 w"; }),
+              "2 w");
+    // The board shows the kept position as a record position until a click on it ends that.
+    int x = 0, y = 0;
+    ASSERT_TRUE(e2e::SquarePoint(s.program, "d5", &x, &y));
+    EXPECT_TRUE(e2e::DragPoints(s.program, x, y, x, y, 0));
+    EXPECT_TRUE(e2e::Play(s.program, "g1", "f3", 'N')) << s.Cmd("board") << " " << s.Game();
+    const std::string answered =
+        s.WaitBoard([&](const std::string& b) { return BlackMovedFrom(position, b); });
+    EXPECT_TRUE(BlackMovedFrom(position, answered)) << answered;
+    e2e::CloseProgram(s.program, s.pid);
+}
+
+// The Nobles from a file: the file's title names the opponent. Then a cancelled pick (the
+// Abbot's card, back, cancel) puts the Nobles back, and Restart keeps them.
+TEST(NewGameWizard, TheNoblesFromAFileAndACancelledPickKeepsThem) {
+    Session s;
+    ASSERT_TRUE(s.started) << s.program.ErrorOutput(s.pid);
+    const std::string file = s.program.InstallFolder() + "/Sir Osric.opp";
+    ASSERT_TRUE(std::filesystem::exists(file));
+    ASSERT_TRUE(s.OpenChooser());
+    ASSERT_TRUE(s.OpenCard(213, 357));
+    s.Shot("card_nobles");
+    ASSERT_EQ(s.Cmd("file " + file), "ok");
+    ASSERT_EQ(s.Cmd("answer 7"), "ok");  // Black
+    s.Choose();
+    // The file's opponent is a personality player (type 7) of roster code 4.
+    std::string game = s.WaitGame([](const std::string& g) { return g.rfind("7 5", 0) == 0; });
+    ASSERT_EQ(game.substr(0, 3), "7 5") << game;
+    EXPECT_EQ(Field(game, 1), "Sir Osric");
+    EXPECT_EQ(Field(game, 3), "Sir Osric");
+    EXPECT_NE(Field(game, 4).find("Sir Osric.opp"), std::string::npos) << game;
+    const std::string nobles = game;
+    // White (the Nobles) opens.
+    s.WaitBoard([](const std::string& b) { return b != kStart; });
+
+    ASSERT_TRUE(s.OpenChooser());
+    ASSERT_TRUE(s.OpenCard(40, 646, 440));
+    s.Click(60, 360);  // back
+    ASSERT_TRUE(IsTree(s.WaitDialog(IsTree)));
+    ASSERT_EQ(s.Cmd("dialogcancel"), "ok");
+    ASSERT_EQ(s.WaitDialog([](unsigned id) { return id == 226; }), 226u);
+    s.Click(540, 370);  // Cancel
+    ASSERT_TRUE(s.WaitNoDialog());
+    EXPECT_EQ(s.WaitGame([&](const std::string& g) { return g == nobles; }, 10), nobles);
+    ASSERT_EQ(s.Cmd("command 32771"), "ok");  // Restart
+    ASSERT_TRUE(s.WaitBoard([](const std::string& b) { return b != kStart; }).size() == 64);
+    game = s.Game();
+    EXPECT_EQ(game.substr(0, 3), "7 5") << game;
+    EXPECT_EQ(Field(game, 3), "Sir Osric") << "Restart took the cancelled pick";
+    EXPECT_NE(Field(game, 4).find("Sir Osric.opp"), std::string::npos) << game;
+    e2e::CloseProgram(s.program, s.pid);
+}
+
+// The category pages: Auto plays two engines, Lab two players by the mouse, Internet without
+// InternetReady says so and the views come back.
+TEST(NewGameWizard, AutoLabAndInternet) {
+    testing_support::RealResources library;
+    Session s;
+    ASSERT_TRUE(s.started) << s.program.ErrorOutput(s.pid);
+    ASSERT_EQ(s.Cmd("command 32791"), "ok");
+    ASSERT_TRUE(s.WaitViewShown("CMoveListView"));
+
+    ASSERT_TRUE(s.OpenChooser());
+    s.Click(300, 320);  // Internet
+    ASSERT_TRUE(WaitUntil([&] { return s.Cmd("dialog").rfind("226,", 0) == 0; }));
+    s.Shot("page_net");
+    EXPECT_TRUE(s.WaitViewShown("CMoveListView", false)) << "the views stay up behind the pages";
+    s.Click(170, 450);
+    EXPECT_TRUE(s.Box(library.Text(kTextInternetNotReady)));
+    EXPECT_TRUE(s.WaitViewShown("CMoveListView")) << "the views did not come back";
+    EXPECT_TRUE(s.WaitViewShown("CChessBdView"));
+
+    ASSERT_TRUE(s.OpenChooser());
+    s.Click(500, 200);  // Lab
+    ASSERT_TRUE(s.WaitDialog([](unsigned id) { return id == 226; }));
+    s.Shot("page_lab");
+    s.Click(170, 450);
+    std::string game = s.WaitGame([](const std::string& g) { return g.rfind("5 5", 0) == 0; });
+    ASSERT_EQ(game.substr(0, 3), "5 5") << game;
+    ASSERT_TRUE(WaitUntil([&] { return s.Cmd("line") == "0 w"; }));
+    ASSERT_TRUE(e2e::Play(s.program, "d2", "d4", 'P'));
+    ASSERT_TRUE(e2e::Play(s.program, "d7", "d5", 'p'));
+
+    ASSERT_TRUE(s.OpenChooser());
+    s.Click(50, 200);  // Auto
+    ASSERT_TRUE(s.WaitDialog([](unsigned id) { return id == 226; }));
+    s.Shot("page_auto");
+    s.Click(170, 450);
+    game = s.WaitGame([](const std::string& g) { return g.rfind("0 0", 0) == 0; });
+    ASSERT_EQ(game.substr(0, 3), "0 0") << game;
+    EXPECT_TRUE(WaitUntil(
+        [&] { return s.Cmd("line").rfind("2 ", 0) == 0 || std::atoi(s.Cmd("line").c_str()) >= 2; },
+        120))
+        << "the engines did not play: " << s.Cmd("line");
+    e2e::CloseProgram(s.program, s.pid);
+}
+
+// A key on the chooser cancels it: the board, the views and the clock come back.
+TEST(NewGameWizard, AKeyOnTheChooserCancels) {
+    Session s;
+    ASSERT_TRUE(s.started) << s.program.ErrorOutput(s.pid);
+    ASSERT_EQ(s.Cmd("command 32791"), "ok");
+    ASSERT_EQ(s.Cmd("command 32792"), "ok");
+    ASSERT_TRUE(s.WaitViewShown("CClockView"));
+    const std::string before = s.Game();
+    ASSERT_TRUE(s.OpenChooser());
+    EXPECT_TRUE(s.WaitViewShown("CChessBdView", false));
+    ASSERT_EQ(s.Cmd("dialogkey x"), "ok");
+    ASSERT_TRUE(s.WaitNoDialog());
+    for (const char* view : {"CChessBdView", "CMoveListView", "CClockView"})
+        EXPECT_TRUE(s.WaitViewShown(view)) << view;
+    EXPECT_EQ(s.Game(), before);
+    e2e::CloseProgram(s.program, s.pid);
+}
+
+// Started with -startnet while InternetReady is 0: 61596 at start, the default game goes on,
+// and the next New Game shows the chooser.
+TEST(NewGameWizard, StartNetOnceWithoutInternet) {
+    testing_support::RealResources library;
+    Session s({"-startnet"});
+    ASSERT_TRUE(s.started) << s.program.ErrorOutput(s.pid);
+    EXPECT_TRUE(s.Box(library.Text(kTextInternetNotReady)));
+    EXPECT_TRUE(s.WaitViewShown("CChessBdView"));
+    ASSERT_TRUE(s.OpenChooser()) << "New Game went to the network again";
+    ASSERT_EQ(s.Cmd("dialogcancel"), "ok");
+    ASSERT_TRUE(s.WaitNoDialog());
+    e2e::CloseProgram(s.program, s.pid);
+}
+
+// The card's help button opens the help and the card stays up.
+TEST(NewGameWizard, TheCardsHelp) {
+    Session s;
+    ASSERT_TRUE(s.started) << s.program.ErrorOutput(s.pid);
+    ASSERT_TRUE(s.OpenChooser());
+    ASSERT_TRUE(s.OpenCard(40, 646, 440));
+    s.Click(255, 366);
+    const std::string windows =
+        Poll([&] { return s.Cmd("windows"); },
+             [](const std::string& w) { return w.find("Kestrix Help|") != std::string::npos; });
+    EXPECT_NE(windows.find("Kestrix Help|"), std::string::npos) << windows;
+    EXPECT_TRUE(IsCard(s.WaitDialog(IsCard, 5))) << "the card did not stay";
+    s.Click(60, 360);
+    ASSERT_TRUE(IsTree(s.WaitDialog(IsTree))) << "the card's back did not return to the tree";
+    ASSERT_EQ(s.Cmd("dialogcancel"), "ok");
+    ASSERT_EQ(s.WaitDialog([](unsigned id) { return id == 226; }), 226u);
+    ASSERT_EQ(s.Cmd("dialogkey Esc"), "ok");
+    ASSERT_TRUE(s.WaitNoDialog());
+    e2e::CloseProgram(s.program, s.pid);
+}
+
+// Custom Opponent: the editor on its defaults, a thumb dragged past both ends and paging, the
+// defaults again, then Save As; the file equals the hand-made record of the defaults.
+TEST(NewGameWizard, CustomOpponentSavesTheDefaultsRecord) {
+    Session s;
+    ASSERT_TRUE(s.started) << s.program.ErrorOutput(s.pid);
+    ASSERT_EQ(s.Cmd("command 32887"), "ok");
+    ASSERT_EQ(s.WaitDialog([](unsigned id) { return id == 216; }), 216u);
+    s.Shot("custom_opponent");
+    auto value = [&](unsigned id) {
+        auto d = ParseDialog(s.Cmd("dialog"));
+        const auto* c = d ? d->Find(id) : nullptr;
+        return c ? c->value : -1;
+    };
+    for (unsigned id : {1019u, 1022u, 1024u, 1025u, 1026u, 1027u})
+        EXPECT_EQ(value(id), 5) << id;
+    struct Step {
+        const char* how;
+        int expected;
+    } steps[] = {{"40", 9}, {"pageup", 7},   {"pageup", 5},  {"lineup", 4},
+                 {"-7", 1}, {"pagedown", 3}, {"linedown", 4}};
+    for (const Step& st : steps) {
+        ASSERT_EQ(s.Cmd(std::string("dialogscroll 1025 ") + st.how), "ok");
+        EXPECT_TRUE(WaitUntil([&] { return value(1025) == st.expected; }, 10))
+            << st.how << ": " << value(1025);
+    }
+    EXPECT_EQ(value(1022), 5) << "another bar moved";
+    ASSERT_EQ(s.Cmd("click 1244"), "ok");  // defaults
+    EXPECT_TRUE(WaitUntil([&] { return value(1025) == 5; }, 10));
+    const std::string saved = s.program.InstallFolder() + "/Mine.opp";
+    ASSERT_EQ(s.Cmd("file " + saved), "ok");
+    ASSERT_EQ(s.Cmd("dialogok"), "ok");
+    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(saved); }));
+    ASSERT_TRUE(s.WaitNoDialog());
+
+    const char* source = std::getenv("KESTRIX_SOURCE");
+    std::ifstream in(
+        std::string(source ? source : ".") + "/tests/e2e/fixtures/custom_opponent_defaults.opp",
+        std::ios::binary);
+    std::string expected((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_EQ(expected.size(), 536u);
+    // '@' in the fixture's tree fields stands for the install folder as the program keeps it.
+    const std::string install = s.program.InstallFolder() + "\\";
+    for (size_t field : {24u, 279u}) {
+        std::string name = expected.substr(field, expected.find('\0', field) - field);
+        name.replace(0, 1, install);
+        expected.replace(field, name.size(), name);
+    }
+    expected.resize(536);
+    std::ifstream file(saved, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)), {});
+    EXPECT_EQ(bytes.size(), 536u);
+    EXPECT_TRUE(bytes == expected) << "the saved record differs from the fixture";
+    e2e::CloseProgram(s.program, s.pid);
+}
+
+// Without the screens' archive New Game says the screen cannot be shown and ends as cancelled:
+// the game goes on with its board and views.
+TEST(NewGameWizard, AMissingScreenArchiveEndsAsCancelled) {
+    Session s;
+    ASSERT_TRUE(s.started) << s.program.ErrorOutput(s.pid);
+    ASSERT_TRUE(std::filesystem::remove(s.program.Root() + "/disc1/screens.bag"));
+    ASSERT_EQ(s.Cmd("command 32791"), "ok");
+    ASSERT_TRUE(s.WaitViewShown("CMoveListView"));
+    const std::string before = s.Game();
+    ASSERT_EQ(s.Cmd("command 32772"), "ok");
+    EXPECT_TRUE(s.Box("Failed to load dialog's background."));
+    ASSERT_TRUE(s.WaitNoDialog());
+    EXPECT_TRUE(s.WaitViewShown("CChessBdView"));
+    EXPECT_TRUE(s.WaitViewShown("CMoveListView"));
+    EXPECT_EQ(s.Game(), before);
+    // The default game goes on: the engine (White) has moved or moves.
+    EXPECT_NE(s.WaitBoard([](const std::string& b) { return b != kStart; }), kStart);
+    e2e::CloseProgram(s.program, s.pid);
+}
+
+// The Princess plays from a copy of the player's saved profile of the user's colour: a stale
+// copy is replaced, and the game counts as a game against a saved profile (flag 2).
+TEST(NewGameWizard, ThePrincessPlaysFromTheProfilesCopy) {
+    testing_support::RealResources library;
+    Session s;
+    ASSERT_TRUE(s.started) << s.program.ErrorOutput(s.pid);
+    const std::string player = library.Text(kTextBlackName);
+    const std::string install = s.program.InstallFolder() + "/";
+    std::ofstream(install + player + ".prb") << "saved as White";
+    std::ofstream(install + player + ".tmp") << "stale";
+    ASSERT_TRUE(s.OpenChooser());
+    ASSERT_TRUE(s.OpenCard(336, 356));
+    ASSERT_EQ(s.Cmd("answer 6"), "ok");  // White
+    s.Choose();
+    const std::string game =
+        s.WaitGame([](const std::string& g) { return g.rfind("5 2", 0) == 0; });
+    ASSERT_EQ(game.substr(0, 3), "5 2") << game;
+    EXPECT_NE(game.find("|profile 2|"), std::string::npos) << game;
+    EXPECT_EQ(Field(game, 2), "The Princess");
+    std::ifstream copy(install + player + ".tmp");
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(copy)), {}), "saved as White");
+    // A free game chosen next (New Game sent as code sends it: its menu item is greyed during a
+    // recorded game) no longer counts as one against the profile, so the program closes.
+    ASSERT_TRUE(s.OpenChooser());
+    s.Click(500, 200);  // Lab
+    ASSERT_EQ(s.WaitDialog([](unsigned id) { return id == 226; }), 226u);
+    s.Click(170, 450);
+    s.WaitGame([](const std::string& g) { return g.find("|profile 0|") != std::string::npos; });
+    e2e::CloseProgram(s.program, s.pid);
+}
+
+}  // namespace
