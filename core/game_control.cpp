@@ -217,6 +217,7 @@ void SetUpGame(int kind, int choice, int white, int black, int fresh) {
         return;
     }
     if (white == kRosterNetwork || black == kRosterNetwork) {
+        app.m_lobbyHandOff = 0;
         const int result = FlowHooks().startNetworkSession ? FlowHooks().startNetworkSession() : -1;
         if (FlowHooks().clockSetUpNone)
             FlowHooks().clockSetUpNone();
@@ -224,8 +225,10 @@ void SetUpGame(int kind, int choice, int white, int black, int fresh) {
             PostGameCommand(kCmdGo);
             return;
         }
-        if (result == -2)
+        if (result == -2) {  // the outside lobby took the game over; the game stays halted
+            app.m_lobbyHandOff = 1;
             return;
+        }
         if (result != 0) {  // the lobby was left: nothing more, no message
             PostGameCommand(kCmdGo);
             return;

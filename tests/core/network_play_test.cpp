@@ -468,6 +468,21 @@ TEST_F(NetworkFlow, AFailedConnectionGoesOnAsAFailedStart) {
     Move("e2e4");
 }
 
+TEST_F(NetworkFlow, ALobbyThatTakesTheGameOverMarksTheHandOff) {
+    // The wizard reads the mark to end without showing anything; the game stays halted.
+    ::setenv("KESTRIX_TEST_NET_PORT", std::to_string(Peer::FreePort()).c_str(), 1);
+    Install("lobby_m2", "ONWValid.so");
+    app.m_internetReady = 1;
+    app.m_pWhite = new LocalPlayer(0);
+    app.m_pBlack = new LocalPlayer(1);
+    app.m_pEngine = new QueenEngine(4);
+    app.StartGameLoopThread();
+    SetUpGame(3, 6, 5, 6, 1);
+    EXPECT_EQ(app.m_lobbyHandOff, 1);
+    EXPECT_EQ(app.m_networkSession, 0);
+    EXPECT_TRUE(g_messages.empty());
+}
+
 TEST_F(NetworkFlow, HostPlaysTalksAndIsGuardedAgainstTheGuestsRecords) {
     StartGame(0);
     EXPECT_STREQ(app.m_whiteName, "Local");
