@@ -423,6 +423,16 @@ BOOL CChessBdView::OnCommandTable(UINT id, int code, CCmdUI* cmdUI) {
         win::OnCommand<CChessBdView>(ID_FILE_SAVE_AS, &CChessBdView::OnFileSaveAs),
         win::OnCommand<CChessBdView>(ID_BOARD_FLIP, &CChessBdView::OnFlipBoard),
         win::OnCommand<CChessBdView>(ID_BOARD_PROPERTIES, &CChessBdView::OnBoardProperties),
+        // Position set-up: the context menus' pieces and tools, and the dialog.
+        win::OnCommandRange<CChessBdView>(32853, 32856, &CChessBdView::OnSetupPieceCommand),
+        win::OnCommandRange<CChessBdView>(32858, 32863, &CChessBdView::OnSetupPieceCommand),
+        win::OnCommandRange<CChessBdView>(32865, 32866, &CChessBdView::OnSetupPieceCommand),
+        win::OnCommand<CChessBdView>(32857, &CChessBdView::OnSetupStartPosition),
+        win::OnCommand<CChessBdView>(32867, &CChessBdView::OnSetupClearBoard),
+        win::OnCommand<CChessBdView>(32810, &CChessBdView::OnSetupRemovePiece),
+        win::OnCommand<CChessBdView>(32811, &CChessBdView::OnSetupCopyPiece),
+        win::OnCommand<CChessBdView>(32812, &CChessBdView::OnSetupNotice),
+        win::OnCommand<CChessBdView>(32813, &CChessBdView::OnSetupDialogCommand),
     };
     return win::DispatchCommand<CChessBdView>(this, table, id, code, cmdUI) ||
            CSpriteView::OnCommandTable(id, code, cmdUI);

@@ -95,6 +95,7 @@ extern int g_coloursSwapped;
 // The set-up selection: colour (0 White, 1 Black) and kind (PieceKind, or 6 the empty square).
 extern WORD g_setupColour;
 extern WORD g_setupKind;
+constexpr WORD kSetupEmptySquare = 6;
 
 // The application's flags of a profile game's start: the opponent's first move is held back
 // while the opening scene runs (MoveHeldBackFlag), and the start itself is under way
@@ -176,10 +177,6 @@ class CChessBdView : public CSpriteView {
     void OnSetBoardKind(int threeD);
     // Operations whose features come later: presentations, review, import scripts, set-up.
     void OnOpenAnnotations();
-    void OnSetupSnapshot();
-    void OnSetupSquareClick(WPARAM code, LPARAM point);
-    void OnSetupDone(BOOL ok, int side);
-    void OnSetupBegin(LPARAM reason);
     void OnOpenPresentation();
     void OnReviewReady();
     void OnImportBegin();
@@ -187,6 +184,22 @@ class CChessBdView : public CSpriteView {
     void OnImportEnd();
     void OnStepTimer();
     void OnReplayStop();
+
+    // ---- Position set-up (board_view_setup.cpp) ---------------------------------------------
+    void OnSetupBegin(LPARAM reason);
+    // Puts a piece of the selection's kind on the square under the last pointer point.
+    void SetupPlacePiece(WORD colour, WORD kind);
+    void OnSetupSquareClick(WPARAM code, LPARAM point);
+    void OnSetupSnapshot();
+    void OnSetupDone(BOOL ok, int side);
+    void OnSetupStartPosition();
+    void OnSetupClearBoard();
+    void OnSetupRemovePiece();
+    void OnSetupCopyPiece();
+    void OnSetupNotice();
+    // The board's set-up commands (the context menus' pieces), by command id.
+    void OnSetupPieceCommand(UINT id);
+    void OnSetupDialogCommand();
 
     // ---- The piece sprites (board_view_pieces.cpp) ------------------------------------------
     void BuildPieceSprites(BOOL showProgress, const char* name);
@@ -310,6 +323,8 @@ class CChessBdView : public CSpriteView {
     MoveRecord* m_pBrowseNode = nullptr;
     MoveRecord* m_pShownNode = nullptr;
     CChessPiece* m_pSetupSelected = nullptr;
+    // Why the set-up dialog was last opened: 0 by the user, 1 or 2 the engine refused a set-up.
+    LPARAM m_setupReason = 0;
     int m_lastPointX = 0, m_lastPointY = 0;
     CChessPiece* m_pLastResurrected = nullptr;
     CProgressDlg* m_pProgress = nullptr;
@@ -347,8 +362,6 @@ struct BoardPlayHooks {
     void (*deletePlayerFiles)() = nullptr;
     // Ends the network component's game.
     void (*networkGameClose)() = nullptr;
-    // Places the set-up selection at the view's last pointer point.
-    void (*setupPlacePiece)(CChessBdView* view) = nullptr;
 };
 BoardPlayHooks& PlayHooks();
 

@@ -360,22 +360,6 @@ void CChessBdView::OnOpenAnnotations() {
     win::DebugPrintf("board: annotations are not available yet\n");
 }
 
-void CChessBdView::OnSetupSnapshot() {
-    win::DebugPrintf("board: the set-up snapshot is not available yet\n");
-}
-
-void CChessBdView::OnSetupSquareClick(WPARAM, LPARAM) {
-    win::DebugPrintf("board: set-up clicks are not available yet\n");
-}
-
-void CChessBdView::OnSetupDone(BOOL, int) {
-    win::DebugPrintf("board: the position set-up is not available yet\n");
-}
-
-void CChessBdView::OnSetupBegin(LPARAM) {
-    win::DebugPrintf("board: the position set-up is not available yet\n");
-}
-
 void CChessBdView::OnOpenPresentation() {
     win::DebugPrintf("board: presentations are not available yet\n");
 }

@@ -100,6 +100,19 @@ constexpr unsigned int kTextOffsetLineTooLong = TextId(61497);
 constexpr unsigned int kTextProgressDone = TextId(61557);  // after the percentage
 constexpr unsigned int kTextBuildingPieces = TextId(61615);
 
+// Setting up a position.
+constexpr unsigned int kTextSetupNoKings = TextId(61492);
+constexpr unsigned int kTextSetupTooFew = TextId(61493);
+constexpr unsigned int kTextSetupKingCount = TextId(61494);
+constexpr unsigned int kTextSetupTooManyQueens = TextId(61495);
+constexpr unsigned int kTextSetupFileFailed = TextId(61496);
+constexpr unsigned int kTextSetupPawnFirstRank = TextId(61572);
+constexpr unsigned int kTextSetupHowTo = TextId(61573);
+constexpr unsigned int kTextSetupPawnLastRank = TextId(61574);
+constexpr unsigned int kTextSetupAlreadyOpen = TextId(61575);
+constexpr unsigned int kTextSetupLacksMaterial = TextId(61576);
+constexpr unsigned int kTextSetupRefused = TextId(61577);
+
 // The game's end, as the board view announces it.
 constexpr unsigned int kTextCheckmate = TextId(61536);
 constexpr unsigned int kTextDrawAgreed = TextId(61537);

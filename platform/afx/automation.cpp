@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QGroupBox>
 #include <QImage>
 #include <QKeyEvent>
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPlainTextEdit>
@@ -195,10 +197,49 @@ std::string CursorOver(const std::string& cls) {
            CursorShapeName(CursorShapeOver(w));
 }
 
-// Clicks a button of the modal dialog that is up. The click runs after the answer, since it may
+// The dialog the dialog commands act on: the modal dialog that is up, else a visible modeless
+// dialog (a palette beside the board).
+QWidget* TargetDialog() {
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<QDialog*>(w) && w->isVisible() && CWnd::FromWidget(w))
+            return w;
+    return nullptr;
+}
+
+// Picks the item with command id `arg` of the popup menu that is up, as a click on it would.
+std::string PickPopupItem(const std::string& arg) {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu)
+        return "error no menu";
+    const UINT id = UINT(std::strtoul(arg.c_str(), nullptr, 10));
+    QList<QMenu*> menus{menu};
+    for (int i = 0; i < menus.size(); ++i)
+        for (QAction* action : menus[i]->actions()) {
+            if (action->menu()) {
+                menus.append(action->menu());
+            } else if (action->data().isValid() && action->data().toUInt() == id) {
+                if (!action->isEnabled())
+                    return "error disabled";
+                QPointer<QAction> target(action);
+                QPointer<QMenu> top(menu);
+                QTimer::singleShot(0, [target, top] {
+                    if (target)
+                        target->trigger();
+                    if (top)
+                        top->close();
+                });
+                return "ok";
+            }
+        }
+    return "error no item";
+}
+
+// Clicks a button of the dialog that is up. The click runs after the answer, since it may
 // end the dialog's loop, which the command's own handler runs inside.
 std::string ClickDialogButton(const std::string& arg) {
-    QWidget* dialog = QApplication::activeModalWidget();
+    QWidget* dialog = TargetDialog();
     if (!dialog)
         return "error no dialog";
     const UINT id = UINT(std::strtoul(arg.c_str(), nullptr, 10));
@@ -581,7 +622,7 @@ bool DialogCommand(const std::string& verb, const std::string& arg, std::string*
     auto found = commands.find(verb);
     if (found == commands.end())
         return false;
-    QWidget* dialog = QApplication::activeModalWidget();
+    QWidget* dialog = TargetDialog();
     *answer = dialog ? found->second(dialog, arg) : "error no dialog";
     return true;
 }
@@ -652,6 +693,8 @@ std::string Handle(const std::string& line) {
         return PostMouse(arg);
     if (verb == "click")
         return ClickDialogButton(arg);
+    if (verb == "popup")
+        return PickPopupItem(arg);
     if (verb == "file")
         return QueueFileAnswer(arg);
     if (verb == "cursor")

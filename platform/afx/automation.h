@@ -26,14 +26,19 @@
 //                               <class>: "<id> <shape>", the resource id of the cursor the
 //                               program shows (0: none, the windows' own) and the shape the
 //                               pointer has over that window (cursor.h's names: arrow, ...)
-//       click <id>              clicks the button with control id <id> of the modal dialog that
-//                               is up, as a person would; "error no dialog" while none is up
+//       click <id>              clicks the button with control id <id> of the dialog that is up
+//                               (the modal one, else a visible modeless one), as a person would;
+//                               "error no dialog" while none is up
+//       popup <id>              picks the item with command id <id> of the popup menu that is up
+//                               (in any of its submenus); "error no menu", "error no item",
+//                               "error disabled"
 //       file <path>|cancel      queues the answer of the next file dialog: the file chosen (a
 //                               relative path is taken in the dialog's folder) or Cancel; with
 //                               none queued the dialog shows for a person to answer
-//   on the modal dialog that is up (each "error no dialog" while none is up, "error no control"
-//   for an id it does not have, "error disabled" for a control a person could not use; the
-//   actions run just after their answer, since they may end the dialog):
+//   on the dialog that is up, the modal one or else a visible modeless one (each "error no dialog"
+//   while none is up, "error no control" for an id it does not have, "error disabled" for a control
+//   a person could not use; the actions run just after their answer, since they may end the
+//   dialog):
 //       dialog                  "<template id>,<title>" then ";<id>,<kind>,<flags>,<x> <y>
 //                               <w> <h>,<check>,<value>,<text>" for each control: kind button,
 //                               check, radio, edit, list, combo, scroll, progress, static,
