@@ -179,9 +179,6 @@ class CChessBdView : public CSpriteView {
     void OnOpenAnnotations();
     void OnOpenPresentation();
     void OnReviewReady();
-    void OnImportBegin();
-    LRESULT OnImportMove(const char* text);
-    void OnImportEnd();
     void OnStepTimer();
     void OnReplayStop();
 
@@ -200,6 +197,13 @@ class CChessBdView : public CSpriteView {
     // The board's set-up commands (the context menus' pieces), by command id.
     void OnSetupPieceCommand(UINT id);
     void OnSetupDialogCommand();
+
+    // ---- PGN replay, import scripts and the tree export (board_view_import.cpp) -----------
+    void OnImportBegin();
+    LRESULT OnImportMove(const char* text);
+    void OnImportEnd();
+    // A move text ("e2e4", "e7e8q") to the game thread as the user's; whether it was taken.
+    bool SubmitMoveText(const char* text);
 
     // ---- The piece sprites (board_view_pieces.cpp) ------------------------------------------
     void BuildPieceSprites(BOOL showProgress, const char* name);

@@ -364,19 +364,6 @@ void CChessBdView::OnOpenPresentation() {
     win::DebugPrintf("board: presentations are not available yet\n");
 }
 
-void CChessBdView::OnImportBegin() {
-    win::DebugPrintf("board: import replay is not available yet\n");
-}
-
-LRESULT CChessBdView::OnImportMove(const char*) {
-    win::DebugPrintf("board: import replay is not available yet\n");
-    return 0;
-}
-
-void CChessBdView::OnImportEnd() {
-    win::DebugPrintf("board: import replay is not available yet\n");
-}
-
 void CChessBdView::OnStepTimer() {
     // The step timer drives import scripts and presentations; none runs yet.
     StopStepTimer();

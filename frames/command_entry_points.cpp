@@ -41,14 +41,6 @@ void RunCustomOpponent() {
     win::DebugPrintf("commands: the custom opponent editor is not available yet");
 }
 
-void RunPgnImport() {
-    win::DebugPrintf("commands: PGN import is not available yet");
-}
-
-void RunPgnExport() {
-    win::DebugPrintf("commands: PGN export is not available yet");
-}
-
 UINT ThousandsClip(WORD) {
     return 0;
 }

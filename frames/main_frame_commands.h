@@ -105,8 +105,6 @@ void OpenChatDialog(CWnd* parent);       // the modeless network chat dialog
 void RunNewGameWizard();
 void RunPlayerRecord();
 void RunCustomOpponent();
-void RunPgnImport();
-void RunPgnExport();
 // The clip ids that speak a number's thousands, hundreds, tens and units (0: nothing).
 UINT ThousandsClip(WORD number);
 UINT HundredsClip(WORD number);

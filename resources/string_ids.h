@@ -91,6 +91,23 @@ constexpr unsigned int kTextBoardNotice = TextId(61530);
 constexpr unsigned int kTextNoHint = TextId(61531);
 constexpr unsigned int kTextImportRefused = TextId(61535);
 constexpr unsigned int kTextScriptNoPiece = TextId(61517);
+// Import scripts and the tree export.
+constexpr unsigned int kTextScriptOpenFailed = TextId(61515);
+constexpr unsigned int kTextScriptEnded = TextId(61516);
+constexpr unsigned int kTextScriptSecondComment = TextId(61518);
+constexpr unsigned int kTextTreeExportFailed = TextId(61519);
+constexpr unsigned int kTextScriptBadLine = TextId(61677);  // then the line's number
+// PGN import and export.
+constexpr unsigned int kTextPgnImportQuestion = TextId(61598);
+constexpr unsigned int kTextPgnNoGame = TextId(61600);
+constexpr unsigned int kTextPgnPartial = TextId(61601);
+constexpr unsigned int kTextPgnFilter = TextId(61670);
+constexpr unsigned int kTextPgnImportTitle = TextId(61671);
+constexpr unsigned int kTextPgnExportTitle = TextId(61672);
+constexpr unsigned int kTextPgnCopyFailed = TextId(61673);
+constexpr unsigned int kTextPgnExportFailed = TextId(61674);
+constexpr unsigned int kTextPgnExportNotNow = TextId(61675);
+constexpr unsigned int kTextPgnNoAnswer = TextId(61676);
 constexpr unsigned int kTextNetworkSave = TextId(61544);
 constexpr unsigned int kTextNewGameQuestion = TextId(61545);
 constexpr unsigned int kTextSceneTitle = TextId(61546);
