@@ -433,6 +433,9 @@ BOOL CChessBdView::OnCommandTable(UINT id, int code, CCmdUI* cmdUI) {
         win::OnCommand<CChessBdView>(32811, &CChessBdView::OnSetupCopyPiece),
         win::OnCommand<CChessBdView>(32812, &CChessBdView::OnSetupNotice),
         win::OnCommand<CChessBdView>(32813, &CChessBdView::OnSetupDialogCommand),
+        // Import scripts and the tree export.
+        win::OnCommand<CChessBdView>(32841, &CChessBdView::OnImportScript),
+        win::OnCommand<CChessBdView>(32787, &CChessBdView::OnExportMoveTree),
     };
     return win::DispatchCommand<CChessBdView>(this, table, id, code, cmdUI) ||
            CSpriteView::OnCommandTable(id, code, cmdUI);

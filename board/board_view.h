@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #include "core/board.h"
 #include "media/osb_view.h"
@@ -176,9 +177,9 @@ class CChessBdView : public CSpriteView {
     void OnPushCaptured();
     void OnSetBoardKind(int threeD);
     // Operations whose features come later: presentations, review, import scripts, set-up.
-    void OnOpenAnnotations();
     void OnOpenPresentation();
     void OnReviewReady();
+    // One tick of timer 4: the import script's next line when nothing else is under way.
     void OnStepTimer();
     void OnReplayStop();
 
@@ -204,6 +205,31 @@ class CChessBdView : public CSpriteView {
     void OnImportEnd();
     // A move text ("e2e4", "e7e8q") to the game thread as the user's; whether it was taken.
     bool SubmitMoveText(const char* text);
+    // Import scripts: a ".imp" with its ".tok" token file, or an ".ano" alone, played line by
+    // line on the step timer while the game thread builds the tree from it.
+    void OnImportScript();
+    bool OpenImportScript();
+    LRESULT OnOpenAnnotations();
+    void StepImportScript();
+    // Line kinds: 0 move, 2 text, 3 blob, 4 values, 5 take back, 6 nothing, 7 end.
+    int ReadScriptLine();
+    void EndImportScript();
+    void ScriptTakeBack();
+    void ScriptSetValues(const char* text);
+    void ScriptAttachBlob(int count);
+    void ScriptAttachText(const char* text);
+    // The script variables of "vars.txt" in the program folder.
+    bool LoadVarsFile();
+    void FreeVarsFile();
+    void EnsureScriptVars();
+    const std::vector<short>& GetScriptVars() const { return m_scriptVars; }
+    // The script memory file (a script's token bytes, a presentation's byte code): loaded whole
+    // from `path`; false when it cannot be read. RewindScript puts its position at the start.
+    bool LoadPresentation(const char* path);
+    void RewindScript() { m_scriptPosition = 0; }
+    // The move tree as "DEFINE"/"TAKEBACK" lines, from the root of the current line.
+    void OnExportMoveTree();
+    void ExportMoveTreeScript(MoveRecord* record);
 
     // ---- The piece sprites (board_view_pieces.cpp) ------------------------------------------
     void BuildPieceSprites(BOOL showProgress, const char* name);
@@ -327,6 +353,16 @@ class CChessBdView : public CSpriteView {
     MoveRecord* m_pBrowseNode = nullptr;
     MoveRecord* m_pShownNode = nullptr;
     CChessPiece* m_pSetupSelected = nullptr;
+    // Import scripts.
+    std::FILE* m_scriptFile = nullptr;
+    std::vector<BYTE> m_scriptMemory;
+    std::size_t m_scriptPosition = 0;
+    bool m_scriptHasTokens = false;  // an ".ano" script has no token file
+    WORD m_blobCount = 0;
+    char m_lineText[80] = {};
+    std::vector<short> m_scriptVars;
+    bool m_scriptVarsLoaded = false;
+    int m_takeBackFromCount = 0;  // the line count when the script's take-back was asked
     // Why the set-up dialog was last opened: 0 by the user, 1 or 2 the engine refused a set-up.
     LPARAM m_setupReason = 0;
     int m_lastPointX = 0, m_lastPointY = 0;

@@ -446,11 +446,9 @@ int CChessBdView::SubmitUserMove() {
     const WORD ply = app.m_moveReply[1];
     LeaveCriticalSection(&app.m_commandLock);
     if (status == kMoveRefused || status == kMoveEngineStopped) {
-        if (m_importRunning) {
-            if (status == kMoveRefused)
-                AfxMessageBox((std::string("illegal move!:") + text).c_str());
-            return 0;
-        }
+        // A refused script move is said in a box; the board is put back as for a drop.
+        if (m_importRunning && status == kMoveRefused)
+            AfxMessageBox((std::string("illegal move!:") + text).c_str());
         CancelDrop();
         return 0;
     }

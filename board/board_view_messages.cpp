@@ -356,17 +356,8 @@ void CChessBdView::OnReviewGames() {
     win::DebugPrintf("board: game review is not available yet\n");
 }
 
-void CChessBdView::OnOpenAnnotations() {
-    win::DebugPrintf("board: annotations are not available yet\n");
-}
-
 void CChessBdView::OnOpenPresentation() {
     win::DebugPrintf("board: presentations are not available yet\n");
-}
-
-void CChessBdView::OnStepTimer() {
-    // The step timer drives import scripts and presentations; none runs yet.
-    StopStepTimer();
 }
 
 void CChessBdView::OnReplayStop() {
