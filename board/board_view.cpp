@@ -20,6 +20,7 @@
 #include "platform/afx/msgbox.h"
 #include "platform/afx/system_metrics.h"
 #include "platform/afx/win_app.h"
+#include "platform/gdi/font.h"
 #include "platform/win/debug.h"
 
 IMPLEMENT_DYNCREATE(CChessBdView, CSpriteView)
@@ -86,6 +87,7 @@ CChessBdView::~CChessBdView() {
     if (g_hBoardView.load() == m_hWnd || !m_hWnd)
         g_hBoardView = nullptr;
     // Normally gone with the window already.
+    delete m_pPrintFont;
     delete m_pGeometry;
     m_pGeometry = nullptr;
     m_pieceList.DeleteAll();

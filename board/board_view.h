@@ -27,6 +27,8 @@ class CChessDoc;
 class CChessPiece;
 class CCheckNoticeDlg;
 class CProgressDlg;
+class CFont;
+struct CPrintInfo;
 struct MoveRecord;
 
 // ---- Messages the board window handles (the others it shares with the core are in
@@ -231,6 +233,13 @@ class CChessBdView : public CSpriteView {
     void OnExportMoveTree();
     void ExportMoveTreeScript(MoveRecord* record);
 
+    // ---- Printing (board_view_print.cpp) ---------------------------------------------------
+    BOOL OnPreparePrinting(CPrintInfo* info) override;
+    void OnBeginPrinting(CDC* dc, CPrintInfo* info) override;
+    void OnPrint(CDC* dc, CPrintInfo* info) override;
+    void OnEndPrinting(CDC* dc, CPrintInfo* info) override;
+    void PrintPageLines(CDC* dc, int page);
+
     // ---- The piece sprites (board_view_pieces.cpp) ------------------------------------------
     void BuildPieceSprites(BOOL showProgress, const char* name);
     void CreatePieceSprites(const Board& board);
@@ -363,6 +372,13 @@ class CChessBdView : public CSpriteView {
     std::vector<short> m_scriptVars;
     bool m_scriptVarsLoaded = false;
     int m_takeBackFromCount = 0;  // the line count when the script's take-back was asked
+    // Printing.
+    CFont* m_pPrintFont = nullptr;
+    int m_printLineHeight = 0;
+    int m_printLeftMargin = 0;
+    int m_printRulerWidth = 0;
+    int m_printLineCount = 20;
+    int m_printLinesPerPage = 1;
     // Why the set-up dialog was last opened: 0 by the user, 1 or 2 the engine refused a set-up.
     LPARAM m_setupReason = 0;
     int m_lastPointX = 0, m_lastPointY = 0;

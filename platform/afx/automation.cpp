@@ -46,8 +46,10 @@
 #include "platform/afx/frame_wnd.h"
 #include "platform/afx/msgbox.h"
 #include "platform/afx/qt_bridge.h"
+#include "platform/afx/view.h"
 #include "platform/afx/win_app.h"
 #include "platform/afx/wnd.h"
+#include "platform/print/print.h"
 #include "platform/win/debug.h"
 
 // Qt's own step that lets a key reach its shortcut before the widget (exported by Qt GUI for
@@ -150,6 +152,21 @@ QWidget* WindowOfClass(const std::string& name) {
                 return w;
     }
     return nullptr;
+}
+
+// Starts the print job of the first visible view of run-time class `name`, after the answer:
+// its print dialog is modal.
+std::string PrintView(const std::string& name) {
+    QWidget* w = WindowOfClass(name);
+    auto* view = w ? dynamic_cast<CView*>(CWnd::FromWidget(w)) : nullptr;
+    if (!view)
+        return "error no window";
+    QPointer<QWidget> target(w);
+    QTimer::singleShot(0, [target, view] {
+        if (target)
+            view->OnFilePrint();
+    });
+    return "ok";
 }
 
 // Posts the mouse event, so the command is answered before a handler that waits (a user move
@@ -597,6 +614,15 @@ std::string GrabDialog(QWidget* dialog, const std::string& path) {
 
 std::string EndDialogWith(QWidget* dialog, int id) {
     CWnd* owner = CWnd::FromWidget(dialog);
+    // A dialog of the platform's own (the print dialog) ends as its buttons would end it.
+    if (auto* own = qobject_cast<QDialog*>(dialog); own && !owner) {
+        QPointer<QDialog> target(own);
+        QTimer::singleShot(0, [target, id] {
+            if (target)
+                id == IDOK ? target->accept() : target->reject();
+        });
+        return "ok";
+    }
     if (!owner)
         return "error no dialog";
     ::PostMessage(owner->GetSafeHwnd(), WM_COMMAND, WPARAM(id), 0);
@@ -695,6 +721,14 @@ std::string Handle(const std::string& line) {
         return ClickDialogButton(arg);
     if (verb == "popup")
         return PickPopupItem(arg);
+    if (verb == "print")
+        return PrintView(arg);
+    if (verb == "printto") {
+        if (arg.empty())
+            return "error";
+        QueuePrintToFile(arg);
+        return "ok";
+    }
     if (verb == "file")
         return QueueFileAnswer(arg);
     if (verb == "cursor")

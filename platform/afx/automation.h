@@ -32,6 +32,10 @@
 //       popup <id>              picks the item with command id <id> of the popup menu that is up
 //                               (in any of its submenus); "error no menu", "error no item",
 //                               "error disabled"
+//       printto <pdf>           the next print dialog prints to that PDF file (it still shows,
+//                               for "grabdialog" and "dialogok" to answer)
+//       print <class>           starts the print job of the first visible view of run-time
+//                               class <class>, as the framework's print command would
 //       file <path>|cancel      queues the answer of the next file dialog: the file chosen (a
 //                               relative path is taken in the dialog's folder) or Cancel; with
 //                               none queued the dialog shows for a person to answer
