@@ -400,6 +400,11 @@ class CChessBdView : public CSpriteView {
     BOOL m_firstSize = TRUE;
 };
 
+// The move tree below `record` as the export's lines, each ending in CR LF: "DEFINE <move>"
+// and its comment, depth first, with "TAKEBACK" and "/***********/" after each leaf and at the
+// end of each chain of siblings.
+void WriteMoveTreeScript(std::FILE* file, MoveRecord* record);
+
 // The board view behind g_hBoardView, or null.
 CChessBdView* TheBoardView();
 

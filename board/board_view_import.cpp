@@ -443,11 +443,15 @@ void CChessBdView::OnExportMoveTree() {
 }
 
 void CChessBdView::ExportMoveTreeScript(MoveRecord* record) {
+    WriteMoveTreeScript(m_exportFile, record);
+}
+
+void WriteMoveTreeScript(std::FILE* file, MoveRecord* record) {
     // Depth first, children before later siblings, on a stack of its own: a book's sibling
     // chains are long, and the lines they give are the same as a recursive walk's.
-    auto put = [this](const std::string& line) {
-        std::fputs(line.c_str(), m_exportFile);
-        std::fputs(";\r\n", m_exportFile);
+    auto put = [file](const std::string& line) {
+        std::fputs(line.c_str(), file);
+        std::fputs(";\r\n", file);
     };
     auto close = [&] {
         put("TAKEBACK");
@@ -466,10 +470,7 @@ void CChessBdView::ExportMoveTreeScript(MoveRecord* record) {
         if (const char* comment = r->GetComment())
             put(comment);
         // After R's subtree: its next sibling, or the close of its chain.
-        if (MoveRecord* next = r->GetNextSibling())
-            stack.push_back(next);
-        else
-            stack.push_back(nullptr);
+        stack.push_back(r->GetNextSibling());
         if (MoveRecord* child = r->GetFirstChild())
             stack.push_back(child);
         else
