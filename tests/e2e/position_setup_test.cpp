@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <cctype>
+#include <filesystem>
 #include <sstream>
 #include <string>
 
@@ -116,6 +117,16 @@ TEST(PositionSetup, PlacedByButtonsClicksAndMenuCheckedAndPlayedOnByTheEngine) {
     ASSERT_EQ(program.Command("dialogradio " + std::to_string(kWhiteToMove)), "ok");
     const std::string board = e2e::StagedProgram::OutputFolder() + "/setup_position.png";
     ASSERT_EQ(program.Command("grabboard " + board), "ok");
+
+    // A position file that cannot be written keeps the palette open: the engine would read
+    // an older position.
+    const std::string file = program.InstallFolder() + "/zuzuza.epd";
+    std::filesystem::remove_all(file);
+    std::filesystem::create_directory(file);
+    setup.Button(1);
+    EXPECT_TRUE(e2e::WaitForBox(program, library.Text(kTextSetupFileFailed)));
+    EXPECT_TRUE(setup.PaletteUp());
+    std::filesystem::remove(file);
     setup.Button(1);
     ASSERT_TRUE(WaitUntil([&] { return !setup.PaletteUp(); })) << "the palette stayed";
 
