@@ -152,6 +152,20 @@ TEST_F(PgnTransfer, BadFilesAndCancelSayWhyAndAPartGameKeepsItsMoves) {
     Import("illegal_twelfth.pgn");
     EXPECT_TRUE(e2e::WaitForBox(m_program, Text(kTextPgnPartial), 120));
     EXPECT_EQ(Plies(m_program), 22);
+
+    // With the engine on both sides a reply is always on its way: the export waits for the
+    // user's move or the game's end, and says so.
+    ASSERT_EQ(m_program.Command("setplayer 0 0"), "ok");
+    ASSERT_EQ(m_program.Command("setplayer 1 0"), "ok");
+    const std::string out = m_program.Root() + "/thinking.pgn";
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            m_program.Command("file " + out);
+            m_program.Command("command " + std::to_string(kExportCommand));
+            return e2e::WaitForBox(m_program, Text(kTextPgnExportNotNow), 5);
+        },
+        60));
+    EXPECT_FALSE(std::filesystem::exists(out));
 }
 
 }  // namespace
