@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <sstream>
@@ -146,6 +147,44 @@ TEST(PositionSetup, PlacedByButtonsClicksAndMenuCheckedAndPlayedOnByTheEngine) {
         120))
         << shown;
     EXPECT_EQ(At(program.Command("board"), "e8"), 'k') << shown;
+    e2e::CloseProgram(program, pid);
+}
+
+// The engine refuses a position without the material to win: the palette comes back with the
+// reason, and Cancel then starts a fresh game rather than leave the refused position as the
+// game's root while the engine holds the start.
+TEST(PositionSetup, CancelAfterTheEngineRefusedStartsAFreshGame) {
+    testing_support::RealResources library;
+    ASSERT_TRUE(library.Loaded());
+    e2e::StagedProgram program;
+    pid_t pid = program.Start();
+    ASSERT_TRUE(program.WaitForMainWindow()) << program.ErrorOutput(pid);
+    SetupSession setup(program);
+    ASSERT_TRUE(
+        WaitUntil([&] { return setup.Board().size() == 64 && setup.Board() != kStart; }, 60));
+    ASSERT_EQ(program.Command("command " + std::to_string(kSetupCommand)), "ok");
+    ASSERT_TRUE(WaitUntil([&] { return setup.PaletteUp(); }));
+    setup.Button(kClearBoard);
+    ASSERT_TRUE(WaitUntil([&] { return setup.Board() == std::string(64, '.'); }));
+    setup.Place(kWhiteKing, "e1", 'K');
+    setup.Place(kBlackKing, "e8", 'k');
+    setup.Place(1218, "b1", 'N');  // a white knight: no side can win
+    setup.Button(1);
+    EXPECT_TRUE(e2e::WaitForBox(program, library.Text(kTextSetupLacksMaterial), 60));
+    ASSERT_TRUE(WaitUntil([&] { return setup.PaletteUp(); })) << "the palette did not come back";
+    setup.Button(2);
+    ASSERT_TRUE(WaitUntil([&] { return !setup.PaletteUp(); }));
+    // A fresh default game: the engine, White, opens from the starting position.
+    std::string shown;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            shown = setup.Board();
+            return shown.size() == 64 && shown.substr(0, 16) == std::string(kStart).substr(0, 16) &&
+                   shown != kStart && shown.find('N') != std::string::npos &&
+                   std::count(shown.begin(), shown.end(), 'P') == 8;
+        },
+        120))
+        << shown;
     e2e::CloseProgram(program, pid);
 }
 
