@@ -329,6 +329,26 @@ TEST_F(BoardMoves, RefusedDropSlidesBackAndReturnsTheCapturedPiece) {
     EXPECT_EQ(g_refusedMoves, 1);
 }
 
+// A script's move that the game thread refuses is said in a box, and the board is put back as
+// for a refused drop: the captured piece returns to its square and leaves the stack.
+TEST_F(BoardMoves, ARefusedScriptCaptureIsBoxedAndTheBoardPutBack) {
+    StartFrom({{'e', '1', kWhiteKing},
+               {'e', '8', kBlackKing},
+               {'a', '1', kWhiteRook},
+               {'a', '8', kBlackRook}});
+    StartGameThread({});
+    view.m_importRunning = TRUE;
+    EXPECT_EQ(view.PlayScriptMove("a1a8"), 0);
+    view.m_importRunning = FALSE;
+    ASSERT_EQ(submitted, (std::vector<std::string>{"a1a8"}));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "illegal move!:a1a8");
+    EXPECT_EQ(KindOn("a1"), "wr");
+    EXPECT_EQ(KindOn("a8"), "br");
+    EXPECT_EQ(view.GetCapturedCount(), 0);
+    EXPECT_EQ(CaptureLogCount(), 0);
+}
+
 TEST_F(BoardMoves, ThirdRefusalShowsTheExplanationOnlyWhenItIsOn) {
     StartFrom({{'e', '1', kWhiteKing}, {'e', '8', kBlackKing}, {'a', '1', kWhiteRook}});
     StartGameThread({});
