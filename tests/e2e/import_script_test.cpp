@@ -121,8 +121,7 @@ TEST_F(ImportScript, BadLinesAreRefusedByNumberAndTheScriptGoesOnToItsEnd) {
     BoardMenu(kExportTree);
     ASSERT_TRUE(WaitUntil([&] { return Read(out).find("DEFINE d2d4;") != std::string::npos; }))
         << Read(out);
-    EXPECT_NE(Read(out).find("DEFINE e2e4;\r\nfirst comment;\r\nDEFINE e7e5;"),
-              std::string::npos)
+    EXPECT_NE(Read(out).find("DEFINE e2e4;\r\nfirst comment;\r\nDEFINE e7e5;"), std::string::npos)
         << Read(out);
 }
 
