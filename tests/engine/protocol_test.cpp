@@ -581,9 +581,10 @@ TEST_F(EngineProtocol, AHundredQuietPliesGiveTheFiftyMoveDraw) {
     for (int ply = 0; ply < 100; ++ply) {
         const std::string move = ply % 2 ? (ply % 4 == 1 ? "h8g8" : "g8h8") : white[ply / 2];
         last = e->Send(Bare(move));
-        if (ply < 99)
+        if (ply < 99) {
             ASSERT_EQ(last.find("DRAW 50"), std::string::npos)
                 << "drawn early at ply " << ply + 1 << ": " << last;
+        }
     }
     std::vector<std::string> lines = Lines(last);
     ASSERT_EQ(lines.size(), 3u) << last;
