@@ -69,12 +69,13 @@ struct Player {
         Command("answer 7");
     }
     // Ends what a person would still have open before quitting: a file dialog by Escape, any
-    // other dialog by its Cancel.
+    // other dialog but the chat by its Cancel.
     void DismissDialogs() {
         int quiet = 0;
         for (int i = 0; i < 40 && quiet < 4; ++i) {
             const std::string d = Command("dialog");
-            if (d.rfind("error", 0) == 0) {
+            // The chat (template 295) is modeless and stays open; it ends with the program.
+            if (d.rfind("error", 0) == 0 || d.rfind("295,", 0) == 0) {
                 ++quiet;  // a dialog may still be on its way (the clock settings are posted)
                 std::this_thread::sleep_for(std::chrono::milliseconds(500));
                 continue;
