@@ -452,7 +452,10 @@ void ResyncEngineToLine() {
     }
     for (int i = 1; i < Line().Count(); ++i) {
         MoveRecord* node = GetLineNode(i);
-        if (node && std::strcmp(node->GetMoveText(), "time") != 0)
+        // A loss on time or a resignation ("rrrr") ends the line and is no move: the engine
+        // would never answer it.
+        if (node && std::strcmp(node->GetMoveText(), "time") != 0 &&
+            std::strcmp(node->GetMoveText(), "rrrr") != 0)
             ReplayRaw(e, node->GetMoveText(), node->GetExtraText()[0]);
     }
     if (answers) {

@@ -20,6 +20,7 @@
 #include "core/commentary_state.h"
 #include "core/engine.h"
 #include "core/engine_device.h"
+#include "core/game_flow.h"
 #include "core/game_tree_file.h"
 #include "core/game_trees.h"
 #include "core/move_record.h"
@@ -334,6 +335,58 @@ TEST_F(Commentary, ARefusedSearchEndsTheThreadWithItsStopRecord) {
         EXPECT_NE(r.code, kSpoolComment);
     // The abandoned search is settled: a new game stops whatever the engine still does.
     EXPECT_NE(queen->written.find(std::string("n\r\n\0", 4)), std::string::npos);
+}
+
+// A game that ends on the user's book move still has that ply in the book line, pushed once
+// however many look.
+TEST_F(Commentary, AGameEndingOnTheUsersBookMoveFeedsItAsABookPly) {
+    MakeBook({"e2e4", "e7e5", "d1h5"});
+    app.m_trees.Line().bookLine.SetCount(3);  // the game has not followed the book to ply 3 yet
+    MoveRecord* last = Play({"e2e4", "e7e5", "d1h5"});
+    last->flags |= kFlagDraw;
+    EXPECT_TRUE(GameEndedAtPly(3));
+    EXPECT_TRUE(GameEndedAtPly(3));
+    EXPECT_EQ(app.m_trees.Line().bookLine.Count(), 4);
+    EXPECT_EQ(FeedOpeningPly(3), kPlyDone);
+    const std::vector<Rec> recs = Take();
+    ASSERT_FALSE(recs.empty());
+    EXPECT_EQ(recs[0].code, kSpoolStep);
+    EXPECT_EQ(recs.back().text, "d1h5");
+}
+
+// Stopping a commentary in the middle of a search that never ends, or losing the engine there:
+// both threads end and are joined, and the engine is left searching nothing.
+TEST_F(Commentary, AStopOrALostEngineDuringAPlyEndsBothThreads) {
+    InstallCommentaryHooks();
+    for (bool killed : {false, true}) {
+        SCOPED_TRACE(killed ? "engine lost" : "stopped");
+        ASSERT_TRUE(app.m_trees.CreateWorkingTree("unnamed.tre"));
+        Play({"a2a3"});
+        app.m_publishedLineCount = 2;
+        queen->searches = {""};  // the search gets no answer
+        queen->written.clear();
+        FlowHooks().startCommentary();
+        EXPECT_TRUE(CommentaryRunning);
+        // Wait until the search is out.
+        for (int i = 0; i < 400 && queen->written.find("g\r\n") == std::string::npos; ++i)
+            Sleep(25);
+        ASSERT_NE(queen->written.find("g\r\n"), std::string::npos);
+        if (killed) {
+            queen->ended = true;
+            for (int i = 0; i < 400 && CommentaryRunning; ++i)
+                Sleep(25);
+            EXPECT_FALSE(CommentaryRunning) << "the commentary noticed the lost engine";
+        }
+        FlowHooks().stopCommentary();
+        EXPECT_FALSE(CommentaryRunning);
+        EXPECT_EQ(app.m_commentaryThread, nullptr);
+        EXPECT_EQ(app.m_spoolThread, nullptr);
+        if (!killed) {
+            EXPECT_NE(queen->written.find(std::string("n\r\n\0", 4)), std::string::npos);
+        }
+        queen->ended = false;
+    }
+    FlowHooks() = GameFlowHooks{};
 }
 
 }  // namespace

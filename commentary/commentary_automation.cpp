@@ -1,0 +1,63 @@
+#include "commentary/commentary_automation.h"
+
+#include <QTimer>
+#include <cstdio>
+#include <string>
+
+#include "core/chess_app.h"
+#include "core/commentary_state.h"
+#include "core/game_flow.h"
+#include "core/game_trees.h"
+#include "core/move_record.h"
+#include "platform/afx/automation.h"
+
+namespace {
+
+std::string StartCommentedGame(const std::string&) {
+    QTimer::singleShot(0, [] { StartNewGame(1, 1, 5, 1); });
+    return "ok";
+}
+
+std::string CommentaryStatus(const std::string&) {
+    CChessApp& app = TheApp();
+    return std::to_string(CommentaryRunning ? 1 : 0) + " " + std::to_string(CommentaryMode) +
+           " " + std::to_string(app.m_analysedPly) + " " +
+           std::to_string(app.m_publishedLineCount) + " " + std::to_string(CommentaryLevel);
+}
+
+// The moves of a side line from its first node down the first children.
+std::string SideLine(const MoveRecord* first) {
+    std::string moves;
+    for (const MoveRecord* n = first; n; n = n->GetFirstChild())
+        moves += (moves.empty() ? "" : " ") + std::string(n->GetMoveText(), 4);
+    return moves;
+}
+
+std::string LineComments(const std::string&) {
+    std::string out;
+    const int count = TheApp().m_trees.Line().line.Count();
+    for (int i = 1; i < count; ++i) {
+        const MoveRecord* node = GetLineNode(i);
+        const MoveRecord* parent = GetLineNode(i - 1);
+        if (!node || !parent)
+            break;
+        char score[32];
+        std::snprintf(score, sizeof score, "%.2f", double(node->GetScore()));
+        const char* comment = node->GetComment();
+        out += std::to_string(i) + " " + std::string(node->GetMoveText(), 4) + " " + score +
+               " |" + (comment ? comment : "") + "|";
+        for (const MoveRecord* c = parent->GetFirstChild(); c; c = c->GetNextSibling())
+            if (c != node)
+                out += " [" + SideLine(c) + "]";
+        out += "\t";
+    }
+    return out;
+}
+
+}  // namespace
+
+void RegisterCommentaryAutomation() {
+    win::RegisterAutomationCommand("commentgame", StartCommentedGame);
+    win::RegisterAutomationCommand("commentary", CommentaryStatus);
+    win::RegisterAutomationCommand("comments", LineComments);
+}
