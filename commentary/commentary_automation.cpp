@@ -20,9 +20,9 @@ std::string StartCommentedGame(const std::string&) {
 
 std::string CommentaryStatus(const std::string&) {
     CChessApp& app = TheApp();
-    return std::to_string(CommentaryRunning ? 1 : 0) + " " + std::to_string(CommentaryMode) +
-           " " + std::to_string(app.m_analysedPly) + " " +
-           std::to_string(app.m_publishedLineCount) + " " + std::to_string(CommentaryLevel);
+    return std::to_string(CommentaryRunning ? 1 : 0) + " " + std::to_string(CommentaryMode) + " " +
+           std::to_string(app.m_analysedPly) + " " + std::to_string(app.m_publishedLineCount) +
+           " " + std::to_string(CommentaryLevel);
 }
 
 // The moves of a side line from its first node down the first children.
@@ -35,20 +35,17 @@ std::string SideLine(const MoveRecord* first) {
 
 std::string LineComments(const std::string&) {
     std::string out;
-    const int count = TheApp().m_trees.Line().line.Count();
-    for (int i = 1; i < count; ++i) {
-        const MoveRecord* node = GetLineNode(i);
-        const MoveRecord* parent = GetLineNode(i - 1);
-        if (!node || !parent)
-            break;
+    const MoveRecord* parent = GetLineNode(0);
+    int ply = 1;
+    for (const MoveRecord* node = parent ? parent->GetFirstChild() : nullptr; node;
+         parent = node, node = node->GetFirstChild(), ++ply) {
         char score[32];
         std::snprintf(score, sizeof score, "%.2f", double(node->GetScore()));
         const char* comment = node->GetComment();
-        out += std::to_string(i) + " " + std::string(node->GetMoveText(), 4) + " " + score +
+        out += std::to_string(ply) + " " + std::string(node->GetMoveText(), 4) + " " + score +
                " |" + (comment ? comment : "") + "|";
-        for (const MoveRecord* c = parent->GetFirstChild(); c; c = c->GetNextSibling())
-            if (c != node)
-                out += " [" + SideLine(c) + "]";
+        for (const MoveRecord* c = node->GetNextSibling(); c; c = c->GetNextSibling())
+            out += " [" + SideLine(c) + "]";
         out += "\t";
     }
     return out;

@@ -2,8 +2,9 @@
 //   "commentgame": starts the profile game against the adaptive opponent as the new-game
 //                  choice does (the user White, the opponent Black), after the answer;
 //   "commentary":  "<running 0|1> <mode> <analysed ply> <published line count> <level>";
-//   "comments":    the current line, one ply a line: "<ply> <move> <score> |<comment>|" and,
-//                  for every side line beside the ply, " [<moves>]"; plies end in a tab.
+//   "comments":    the game's main line (first children from the root), one ply after another:
+//                  "<ply> <move> <score> |<comment>|", for every side line beside the ply
+//                  " [<moves>]", and a tab.
 #pragma once
 
 void RegisterCommentaryAutomation();

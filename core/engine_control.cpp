@@ -296,6 +296,7 @@ void ResetEngineGame() {
 
 void ResetGameTree() {
     CChessApp& app = App();
+    StopCommentary();  // it reads the line and the nodes of the tree that closes
     EnterCriticalSection(&app.m_commandLock);
     app.m_sharedBoard.Reset();
     LeaveCriticalSection(&app.m_commandLock);
@@ -305,6 +306,7 @@ void ResetGameTree() {
 
 void StartFromSetUpPosition(int side) {
     CChessApp& app = App();
+    StopCommentary();
     app.m_trees.CloseTree();
     app.m_trees.CreateWorkingTree("unnamed.tre");
     Line().SetCount(1);
