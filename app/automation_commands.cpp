@@ -161,6 +161,35 @@ std::string JumpToPly(const std::string& arg) {
     return "ok";
 }
 
+// "startgame <kind> <choice> <white> <black>": starts a new game of that kind with those roster
+// codes, as the new-game wizard's finish does. It runs after the answer.
+std::string StartGame(const std::string& arg) {
+    int kind = 0, choice = 0, white = 0, black = 0;
+    if (std::sscanf(arg.c_str(), "%d %d %d %d", &kind, &choice, &white, &black) != 4)
+        return "error";
+    QTimer::singleShot(0, [=] { StartNewGame(kind, choice, white, black); });
+    return "ok";
+}
+
+// "comment <ply>": the comment of the line's move at <ply> ("" when it has none).
+std::string LineComment(const std::string& arg) {
+    char* end = nullptr;
+    const long ply = std::strtol(arg.c_str(), &end, 10);
+    if (arg.empty() || *end || ply < 0 || ply >= TheApp().m_trees.Line().line.Count())
+        return "error";
+    const MoveRecord* node = GetLineNode(int(ply));
+    const char* text = node ? node->GetComment() : nullptr;
+    return text ? text : "";
+}
+
+// "review": how many review messages the board view has received, and the last one's mark.
+std::string ReviewMessages(const std::string&) {
+    const CChessBdView* view = TheBoardView();
+    if (!view)
+        return "error";
+    return std::to_string(view->m_reviewsReceived) + " " + std::to_string(view->m_lastReviewMark);
+}
+
 // "stamps": the clock stamps of the current line's moves, ply 1 first, blank-separated.
 std::string LineStamps(const std::string&) {
     std::string out;
@@ -198,6 +227,9 @@ void RegisterProgramAutomation() {
     win::RegisterAutomationCommand("jump", JumpToPly);
     win::RegisterAutomationCommand("setplayer", SetPlayer);
     win::RegisterAutomationCommand("stamps", LineStamps);
+    win::RegisterAutomationCommand("startgame", StartGame);
+    win::RegisterAutomationCommand("comment", LineComment);
+    win::RegisterAutomationCommand("review", ReviewMessages);
     win::RegisterAutomationCommand("status", StatusText);
     win::RegisterAutomationCommand("line", LineText);
     win::RegisterAutomationCommand("frame", ViewFrameRect);

@@ -316,6 +316,9 @@ class CChessBdView : public CSpriteView {
     CChessDoc* m_pDoc = nullptr;
     BOOL m_sceneFinished = FALSE;
     BOOL m_reviewDeferred = FALSE;
+    // UM_REVIEW_READY messages received, and the last one's wParam (kReviewNotWritten: no file).
+    int m_reviewsReceived = 0;
+    WPARAM m_lastReviewMark = 0;
     BOOL m_hintActive = FALSE;
     char m_hintMove[10] = {};
     WORD m_hintKind = 0;

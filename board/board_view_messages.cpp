@@ -92,6 +92,8 @@ LRESULT CChessBdView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             OnOpenPresentation();
             return 0;
         case UM_REVIEW_READY:
+            ++m_reviewsReceived;
+            m_lastReviewMark = wParam;
             OnReviewReady();
             return 0;
         case UM_SHOW_HINT:

@@ -50,6 +50,15 @@ bool AddOpeningJobs(Generator& g, std::set<std::string>* trees, std::string* err
         if (e.is_regular_file() && e.path().extension() == ".txt")
             files.push_back(e.path().filename().string());
     std::sort(files.begin(), files.end());
+    // The variables the book scripts may count with.
+    std::string countersText;
+    auto counters = std::make_shared<ScriptCounters>();
+    if (!ReadFile(g.GetPaths().source + "/scripts/counters.txt", &countersText) ||
+        !ParseScriptCounters(countersText, "scripts/counters.txt", counters.get(), error)) {
+        if (error->empty())
+            *error = "cannot read scripts/counters.txt";
+        return false;
+    }
     for (const auto& file : files) {
         std::string text;
         auto source = std::make_shared<OpeningSource>();
@@ -62,13 +71,15 @@ bool AddOpeningJobs(Generator& g, std::set<std::string>* trees, std::string* err
             job.outputs.push_back({Root::kStage, o});
             trees->insert(o);
         }
-        job.key = [text](const Paths&) { return HashParts({"openings 1", text}); };
-        job.run = [source](const Paths& p, std::string* err) {
+        job.key = [text, countersText](const Paths&) {
+            return HashParts({"openings 2", text, countersText});
+        };
+        job.run = [source, counters](const Paths& p, std::string* err) {
             std::vector<std::string> outs;
             for (const auto& o : source->outputs)
                 outs.push_back(p.stage + "/" + o);
             return CompileOpenings(*source, Scratch(p, "trees") + "/" + source->name + ".pool",
-                                   outs, err);
+                                   outs, err, *counters);
         };
         g.Add(std::move(job));
     }

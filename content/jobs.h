@@ -35,5 +35,8 @@ bool WriteStageIni(const std::string& stage, std::string* error);
 // Contact sheets that a person can look at, written into `folder` (PNG files); they are not
 // part of the stage. Needs a QGuiApplication.
 bool MakeSheets(const Paths& paths, const std::string& folder, std::string* error);
+// The speech sheets: clips.txt (id, archive, seconds, words) and remarks.txt (every remark the
+// commentary joins), in `folder`.
+bool MakeSpeechSheets(const Paths& paths, const std::string& folder, std::string* error);
 
 }  // namespace content

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <set>
 #include <sstream>
 
 #include "content/generator.h"
@@ -78,6 +79,14 @@ bool ParseMove(const std::string& token, OpeningMove* move, std::string* why) {
     return true;
 }
 
+// The framed script stored at a node (its length from the first two bytes).
+std::string StoredScript(const GameTreeFile& tree, const MoveRecord& node) {
+    const auto* at = reinterpret_cast<const unsigned char*>(tree.Text(node.comment));
+    if (!at)
+        return "";
+    return std::string(reinterpret_cast<const char*>(at), 2 + at[0] * 256 + at[1]);
+}
+
 std::mutex& TreeLock() {
     static std::mutex lock;
     return lock;
@@ -85,7 +94,8 @@ std::mutex& TreeLock() {
 
 // A character picks among siblings by weight, but plays an unweighted sibling at once: so in
 // each group either every move has a weight or none has, and the weights add up to at most 100.
-bool CheckWeights(const GameTreeFile& tree, const MoveRecord* root, const std::string& name,
+bool CheckWeights(const GameTreeFile& tree, const MoveRecord* root,
+                  const std::set<const MoveRecord*>& scripted, const std::string& name,
                   std::string* error) {
     std::vector<const MoveRecord*> todo{root};
     while (!todo.empty()) {
@@ -94,7 +104,9 @@ bool CheckWeights(const GameTreeFile& tree, const MoveRecord* root, const std::s
         int weighted = 0, plain = 0, sum = 0;
         for (const MoveRecord* c = node->GetFirstChild(); c; c = c->GetNextSibling()) {
             todo.push_back(c);
-            if (const char* w = c->GetComment()) {
+            if (scripted.count(c)) {
+                ++plain;  // a script, not a weight
+            } else if (const char* w = c->GetComment()) {
                 ++weighted;
                 sum += std::atoi(w);
             } else {
@@ -123,18 +135,80 @@ bool ParseOpenings(const std::string& text, const std::string& name, OpeningSour
     int number = 0;
     while (std::getline(in, line)) {
         ++number;
-        const auto hash = line.find('#');
-        if (hash != std::string::npos)
-            line.resize(hash);
-        std::istringstream words(line);
-        std::string word;
-        std::vector<std::string> tokens;
-        while (words >> word)
-            tokens.push_back(word);
-        if (tokens.empty())
-            continue;
         const std::string where = name + ":" + std::to_string(number) + ": ";
-        if (tokens[0] == "output") {
+        // Split off the scripts in braces first: they hold blanks and '#'.
+        std::vector<std::pair<std::string, std::string>> parts;  // (moves, script after them)
+        {
+            std::string moves;
+            size_t i = 0;
+            bool comment = false;
+            while (i < line.size() && !comment) {
+                const char c = line[i];
+                if (c == '#') {
+                    comment = true;
+                } else if (c == '{') {
+                    const auto close = line.find('}', i);
+                    if (close == std::string::npos || line.find('{', i + 1) < close) {
+                        *error = where + "a script's \"{\" has no \"}\"";
+                        return false;
+                    }
+                    parts.push_back({moves, line.substr(i + 1, close - i - 1)});
+                    moves.clear();
+                    i = close;
+                } else if (c == '}') {
+                    *error = where + "\"}\" without \"{\"";
+                    return false;
+                } else {
+                    moves += c;
+                }
+                ++i;
+            }
+            parts.push_back({moves, ""});
+        }
+        std::vector<std::string> tokens;
+        OpeningLine ol;
+        ol.lineNumber = number;
+        bool isOutput = false;
+        for (size_t p = 0; p < parts.size(); ++p) {
+            std::istringstream words(parts[p].first);
+            std::string word;
+            while (words >> word)
+                tokens.push_back(word);
+            if (!tokens.empty() && tokens[0] == "output") {
+                isOutput = true;
+                break;
+            }
+            for (const auto& t : tokens) {
+                const std::string m = StripMoveNumber(t);
+                if (m.empty() || m.find_first_not_of('.') == std::string::npos)
+                    continue;
+                OpeningMove move;
+                std::string why;
+                if (!ParseMove(m, &move, &why)) {
+                    *error = where + why;
+                    return false;
+                }
+                ol.moves.push_back(move);
+            }
+            tokens.clear();
+            if (p + 1 < parts.size()) {
+                if (ol.moves.empty()) {
+                    *error = where + "a script must follow a move";
+                    return false;
+                }
+                if (ol.moves.back().weight) {
+                    *error = where + ol.moves.back().san + " has a weight and a script";
+                    return false;
+                }
+                ol.moves.back().script = parts[p].second;
+            }
+        }
+        if (isOutput) {
+            std::istringstream words(parts[0].first);
+            std::string word;
+            tokens.clear();
+            while (words >> word)
+                tokens.push_back(word);
             if (tokens.size() != 2 || tokens[1].find("..") != std::string::npos ||
                 tokens[1][0] == '/') {
                 *error = where + "write \"output folder/file\" below the stage";
@@ -142,20 +216,6 @@ bool ParseOpenings(const std::string& text, const std::string& name, OpeningSour
             }
             source->outputs.push_back(tokens[1]);
             continue;
-        }
-        OpeningLine ol;
-        ol.lineNumber = number;
-        for (const auto& t : tokens) {
-            const std::string m = StripMoveNumber(t);
-            if (m.empty() || m.find_first_not_of('.') == std::string::npos)
-                continue;
-            OpeningMove move;
-            std::string why;
-            if (!ParseMove(m, &move, &why)) {
-                *error = where + why;
-                return false;
-            }
-            ol.moves.push_back(move);
         }
         if (!ol.moves.empty())
             source->lines.push_back(std::move(ol));
@@ -168,7 +228,8 @@ bool ParseOpenings(const std::string& text, const std::string& name, OpeningSour
 }
 
 bool CompileOpenings(const OpeningSource& source, const std::string& poolPath,
-                     const std::vector<std::string>& outputs, std::string* error) {
+                     const std::vector<std::string>& outputs, std::string* error,
+                     const ScriptCounters& counters) {
     std::lock_guard<std::mutex> hold(TreeLock());
     MakeParentFolders(poolPath);
     GameTreeFile tree;
@@ -182,6 +243,7 @@ bool CompileOpenings(const OpeningSource& source, const std::string& poolPath,
     MoveRecord* root = tree.AllocMoveRecord();
     root->Init(StartingBoard());
     tree.SetRoot(tree.IndexOf(root));
+    std::set<const MoveRecord*> scripted;
     for (const auto& line : source.lines) {
         Position pos;
         MoveRecord* node = root;
@@ -211,6 +273,28 @@ bool CompileOpenings(const OpeningSource& source, const std::string& poolPath,
                 if (!had)
                     child->SetComment(tree.AllocText(w.c_str()));
             }
+            if (!m.script.empty()) {
+                std::string framed, why;
+                if (!CompileNodeScript(m.script, pos, counters, &framed, &why)) {
+                    *error = where + m.san + ": " + why;
+                    ok = false;
+                    break;
+                }
+                if (child->comment) {
+                    const std::string had = StoredScript(tree, *child);
+                    if (had != framed) {
+                        *error = where + m.san + " already has another script";
+                        ok = false;
+                        break;
+                    }
+                } else {
+                    // A 0 after the script keeps the comment slot a text the tree check accepts.
+                    auto* room = static_cast<char*>(tree.Alloc(framed.size() + 1));
+                    std::memcpy(room, framed.data(), framed.size());
+                    child->comment = tree.IndexOf(room);
+                }
+                scripted.insert(child);
+            }
             if (m.condition) {
                 if (child->conditionCode &&
                     (child->conditionCode != m.condition || child->conditionVar != m.variable ||
@@ -230,7 +314,7 @@ bool CompileOpenings(const OpeningSource& source, const std::string& poolPath,
             break;
     }
     if (ok)
-        ok = CheckWeights(tree, root, source.name, error);
+        ok = CheckWeights(tree, root, scripted, source.name, error);
     for (const auto& out : outputs) {
         if (!ok)
             break;

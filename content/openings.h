@@ -12,11 +12,15 @@
 //             character chooses it among its siblings;
 //   @vI>N     a condition: play it only when script variable I is above N (kind 'W');
 //   @vI<N     only when it is below N (kind 'w').
+//   {...}     after a move: its node script (node_scripts.h), stored as the node's comment; a
+//             move cannot carry both a script and a weight. '#' inside braces is text.
 // A move annotated twice must be annotated the same way.
 #pragma once
 
 #include <string>
 #include <vector>
+
+#include "content/node_scripts.h"
 
 namespace content {
 
@@ -26,6 +30,7 @@ struct OpeningMove {
     char condition = 0;  // 'W', 'w' or 0
     int variable = 0;
     int value = 0;
+    std::string script;  // the text between the braces
 };
 
 struct OpeningLine {
@@ -48,7 +53,9 @@ bool ParseOpenings(const std::string& text, const std::string& name, OpeningSour
 // `outputs` (absolute paths). Every move is checked against the position; an illegal,
 // ambiguous or conflicting move fails with "name:line: reason". Compilations run one at a
 // time: the tree code works on the process's current tree.
+// Scripts may use the `counters`' variables only.
 bool CompileOpenings(const OpeningSource& source, const std::string& poolPath,
-                     const std::vector<std::string>& outputs, std::string* error);
+                     const std::vector<std::string>& outputs, std::string* error,
+                     const ScriptCounters& counters = {});
 
 }  // namespace content

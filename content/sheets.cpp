@@ -56,7 +56,8 @@ bool FontSheet(const Paths& paths, const std::string& folder, std::string* error
 
 bool MakeSheets(const Paths& paths, const std::string& folder, std::string* error) {
     std::filesystem::create_directories(folder);
-    return FontSheet(paths, folder, error) && MakeSet2DSheets(paths, folder, error);
+    return FontSheet(paths, folder, error) && MakeSet2DSheets(paths, folder, error) &&
+           MakeSpeechSheets(paths, folder, error);
 }
 
 }  // namespace content

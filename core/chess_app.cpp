@@ -48,6 +48,10 @@ CChessApp::CChessApp() : CWinApp("Kestrix") {
 }
 
 CChessApp::~CChessApp() {
+    // Closing the tree stops the commentary first, which reads this object: close it while the
+    // object is still the application, not in the members' destructors.
+    m_trees.CloseTree();
+    m_trees.CloseBook();
     if (theChessApp == this)
         theChessApp = nullptr;
 }

@@ -2,6 +2,9 @@
 // under stress, and a stop that ends both sides.
 #include "commentary/spool_queue.h"
 
+#include "core/chess_app.h"
+#include "core/game_flow.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -170,6 +173,18 @@ TEST_F(SpoolQueueTest, SignalStoppedEndsTheConsumerAndCloseFreesWhatIsLeft) {
     EXPECT_EQ(q->Get(r), SpoolStatus::kStopped);
     EXPECT_EQ(q->GetCount(), 5u);
     DestroySpoolQueue(q);  // frees the five records (the sanitizer build checks for leaks)
+}
+
+// The application frees its queue, and what it still holds, through the installed hook.
+TEST_F(SpoolQueueTest, TheApplicationFreesItsQueueAndItsLeftovers) {
+    CChessApp app;
+    InstallSpoolQueueHooks();
+    app.m_pSpoolQueue = new SpoolQueue(&lock);
+    ASSERT_EQ(app.m_pSpoolQueue->Put(Record(1, "a second stop, never taken")), SpoolStatus::kOk);
+    app.DeleteSpoolQueue();
+    EXPECT_EQ(app.m_pSpoolQueue, nullptr);
+    app.DeleteSpoolQueue();  // nothing left to free
+    FlowHooks().deleteSpoolQueue = nullptr;
 }
 
 }  // namespace

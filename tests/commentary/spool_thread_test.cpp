@@ -325,6 +325,76 @@ TEST_F(SpoolTest, BookScriptsAreBoundedByTheBookPool) {
     EXPECT_STREQ(played->GetComment(), "Open game");
 }
 
+// The generator's compiled script in the staged book, read back by the expander: the Ruy
+// Lopez speaks its name, writes its comment and adds the Italian Game beside it.
+TEST_F(SpoolTest, TheStagedBooksScriptsExpand) {
+    const char* stage = std::getenv("KESTRIX_STAGE");
+    ASSERT_NE(stage, nullptr);
+    ASSERT_TRUE(app.m_trees.OpenBookIn((std::string(stage) + "/kestrix/").c_str(), "wopen.bk"));
+    const MoveRecord* book = CurrentBook()->Node(CurrentBook()->Root());
+    MoveRecord* game = root;
+    MoveRecord* beforeBb5 = nullptr;
+    for (const char* move : {"e2e4", "e7e5", "g1f3", "b8c6", "f1b5"}) {
+        beforeBb5 = game;
+        book = BookChild(*book, move);
+        ASSERT_NE(book, nullptr) << move;
+        game = FindOrAddChild(*game, move, 0);
+    }
+    SpoolWriter w;
+    ASSERT_TRUE(w.OpenSpoolFile(folder.Path("spool.tmp")));
+    SpoolRecord r;
+    r.kind = SpoolRecord::kNodeScript;
+    r.nodeA = beforeBb5;
+    r.nodeB = const_cast<MoveRecord*>(book);
+    r.commentNode = game;
+    w.Handle(r);
+    w.CloseSpoolFile();
+    EXPECT_EQ(folder.Read("spool.tmp"), Bytes({'S', 7200 & 0xFF, 7200 >> 8, 237}));
+    EXPECT_STREQ(game->GetComment(), "Ruy Lopez");
+    MoveRecord* italian = beforeBb5->FindChild("f1c4");
+    ASSERT_NE(italian, nullptr);
+    EXPECT_STREQ(italian->GetComment(), "Italian Game, the other main road");
+}
+
+// Comments appended by the spool thread while the game thread adds nodes: both allocate in the
+// pool under its lock, so the tree stays sound and every text arrives whole.
+TEST_F(SpoolTest, CommentsAndNodesAddedAtOnceKeepTheTreeSound) {
+    constexpr int kEach = 400;
+    SpoolQueue queue(&app.m_commandLock);
+    std::thread spool([&] { SpoolThreadProc(&queue); });
+    std::thread game([&] {
+        MoveRecord* last = e4;
+        for (int i = 0; i < kEach; ++i)
+            last = FindOrAddChild(*last, i % 2 ? "e7e5" : "e2e4", 0);
+    });
+    for (int i = 0; i < kEach; ++i) {
+        auto r = std::make_unique<SpoolRecord>();
+        r->kind = SpoolRecord::kEvent;
+        r->code = 97;
+        r->commentNode = root;
+        r->SetText("ok");
+        ASSERT_EQ(queue.Put(std::move(r)), SpoolStatus::kOk);
+    }
+    auto stop = std::make_unique<SpoolRecord>();
+    stop->kind = SpoolRecord::kStop;
+    ASSERT_EQ(queue.Put(std::move(stop)), SpoolStatus::kOk);
+    game.join();
+    spool.join();
+    std::string expected = "ok";
+    for (int i = 1; i < kEach; ++i)
+        expected += "  ok";
+    EXPECT_EQ(root->GetComment(), expected);
+    const std::string copy = folder.Path("copy.tre");
+    ASSERT_TRUE(CurrentTree()->WriteTo(copy.c_str()));
+    const std::string bytes = folder.Read("copy.tre");
+    EXPECT_EQ(CheckTreeImage(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()),
+              "");
+    int depth = 0;
+    for (MoveRecord* n = e4->GetFirstChild(); n; n = n->GetFirstChild())
+        ++depth;
+    EXPECT_EQ(depth, kEach);
+}
+
 // The install folder cannot take "spool.tmp": one box, every record still taken.
 TEST_F(SpoolTest, AnUnwritableSpoolFileShowsOneBoxAndProducersNeverBlock) {
     testing_support::RealResources resources;

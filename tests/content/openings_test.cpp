@@ -167,6 +167,12 @@ TEST(OpeningSources, EveryShippedSourceCompilesIntoSoundTrees) {
     const fs::path folder = fs::path(KESTRIX_CONTENT_SOURCE) / "openings";
     const fs::path out = fs::temp_directory_path() / ("kestrix-src-" + std::to_string(::getpid()));
     std::set<std::string> written;
+    std::string countersText, countersError;
+    ScriptCounters counters;  // the variables the books' scripts count with
+    ASSERT_TRUE(
+        ReadFile(std::string(KESTRIX_CONTENT_SOURCE) + "/scripts/counters.txt", &countersText));
+    ASSERT_TRUE(ParseScriptCounters(countersText, "counters.txt", &counters, &countersError))
+        << countersError;
     for (const auto& e : fs::directory_iterator(folder)) {
         if (e.path().extension() != ".txt")
             continue;
@@ -179,7 +185,8 @@ TEST(OpeningSources, EveryShippedSourceCompilesIntoSoundTrees) {
             outs.push_back((out / o).string());
             EXPECT_TRUE(written.insert(o).second) << o << " is written by two sources";
         }
-        ASSERT_TRUE(CompileOpenings(source, (out / "pool").string(), outs, &error)) << error;
+        ASSERT_TRUE(CompileOpenings(source, (out / "pool").string(), outs, &error, counters))
+            << error;
         for (const auto& o : outs) {
             GameTreeFile tree;
             std::string why;

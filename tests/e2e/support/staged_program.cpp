@@ -34,8 +34,10 @@ void Write(const fs::path& path, const std::string& text) {
     std::ofstream(path) << text;
 }
 
-// Copies the stage, but links the discs' archives (the program only reads them, and they are
-// most of the stage's bytes) instead of copying them for every test.
+// Copies the stage, but links the sound archives (the program only reads them, and they are
+// most of the stage's bytes) instead of copying them for every test. A test that changes a
+// file in its copy writes through a link into the stage itself: such files (the picture
+// archives that tests damage on purpose, everything else) stay real copies.
 void CopyStage(const fs::path& from, const fs::path& to) {
     const fs::path stage = fs::absolute(from);
     for (auto it = fs::recursive_directory_iterator(stage); it != fs::end(it); ++it) {
@@ -44,7 +46,8 @@ void CopyStage(const fs::path& from, const fs::path& to) {
         const std::string top = rel.begin()->string();
         if (it->is_directory()) {
             fs::create_directories(target);
-        } else if ((top == "disc1" || top == "disc2") && it->path().extension() == ".bag") {
+        } else if (top == "disc1" && it->path().extension() == ".bag" &&
+                   it->path().filename().string().rfind("snd", 0) == 0) {
             fs::create_symlink(it->path(), target);
         } else {
             fs::copy_file(it->path(), target, fs::copy_options::overwrite_existing);
