@@ -2,7 +2,8 @@
 // ply by ply at a person's pace while the real queen comments it, and for every ply this prints
 // the commentary's lag (plies published but not yet taken up), its level, the seconds the
 // analysis of the ply took and the opening delay the adaptive opponent would wait before a
-// book move there. Codes 2 and 3 (no commentary) print the opponent's delays only.
+// book move there, while the game follows the opponent's book ("bopen.bk"). Codes 2 and 3 (no
+// commentary) print the opponent's delays only.
 //
 // usage: kestrix_commentary_pacing STAGE_INSTALL_FOLDER [USER_SECONDS [COMPUTER_SECONDS]]
 // The user takes USER_SECONDS a move (default 5), the computer COMPUTER_SECONDS outside its
@@ -69,8 +70,9 @@ int OpeningDelayMs(int lineCount, int analysedPly, int& choice) {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: kestrix_commentary_pacing STAGE_INSTALL_FOLDER [USER_SECONDS "
-                             "[COMPUTER_SECONDS]]\n");
+        std::fprintf(stderr,
+                     "usage: kestrix_commentary_pacing STAGE_INSTALL_FOLDER [USER_SECONDS "
+                     "[COMPUTER_SECONDS]]\n");
         return 2;
     }
     const std::string stage = argv[1];
@@ -86,7 +88,7 @@ int main(int argc, char** argv) {
 
     const std::string folder = std::filesystem::temp_directory_path() / "kestrix-pacing";
     std::filesystem::create_directories(folder);
-    for (const char* name : {"run386", "king", "queen", "tavrel"}) {
+    for (const char* name : {"run386", "king", "queen", "tavrel", "bopen.bk"}) {
         std::error_code ec;
         std::filesystem::create_symlink(stage + "/" + name, folder + "/" + name, ec);
     }
@@ -100,6 +102,9 @@ int main(int argc, char** argv) {
     app.m_trees.SetInstallFolder(install);
     app.m_trees.Activate();
     app.m_trees.CreateWorkingTree("unnamed.tre");
+    // The adaptive opponent's book as Black: the game's plies that are in it are book plies.
+    const bool book = app.m_trees.OpenBookIn(install.c_str(), "bopen.bk");
+    bool inBook = book;
     EngineSettings settings;
     settings.installFolder = install;
     Engine::SetSettings(settings);
@@ -147,7 +152,7 @@ int main(int argc, char** argv) {
         const bool userPly = ply % 2 == 1;
         double wait = userPly ? userSeconds : computerSeconds;
         int delay = 0;
-        if (!userPly && ply <= 20) {
+        if (!userPly && inBook) {
             delay = OpeningDelayMs(ply, app.m_analysedPly, choice);
             wait = delay / 1000.0;
         }
@@ -155,12 +160,21 @@ int main(int argc, char** argv) {
         (userPly ? g_white : g_black) += 10 - long(wait);
         node = FindOrAddChild(*node, kGame[ply - 1], 0);
         app.m_trees.PushLineNode(node);
+        if (inBook) {
+            GameTreeFile* b = CurrentBook();
+            std::uint32_t child = b->Node(app.m_trees.Line().bookLine.Top())->GetFirstChildIndex();
+            while (child && std::strncmp(b->Node(child)->GetMoveText(), kGame[ply - 1], 4) != 0)
+                child = b->Node(child)->GetNextSiblingIndex();
+            inBook = child != 0;
+            if (inBook)
+                app.m_trees.PushBookNode(child);
+        }
         EnterCriticalSection(&app.m_commandLock);
         app.m_publishedLineCount = ply + 1;
         lagAt[ply] = ply - app.m_analysedPly;
         LeaveCriticalSection(&app.m_commandLock);
-        std::printf("  %3d  %3d  %s\n", ply, lagAt[ply],
-                    delay ? std::to_string(delay).c_str() : "-");
+        std::printf("  %3d  %3d  %s%s\n", ply, lagAt[ply],
+                    delay ? std::to_string(delay).c_str() : "-", inBook ? "  (book)" : "");
         std::fflush(stdout);
     }
     // The game ends on the last ply: a resignation.
