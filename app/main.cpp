@@ -1,7 +1,6 @@
 // The program's entry point: the one application object, the media engine's share of it (the
 // two archive readers, the sound channels, the folders), and the framework's main.
 #include "app/automation_commands.h"
-#include "commentary/commentary_automation.h"
 #include "commentary/commentary_thread.h"
 #include "commentary/spool_queue.h"
 #include "core/chess_app.h"
@@ -33,7 +32,6 @@ int main(int argc, char** argv) {
     CChessApp::SetSoundMaker(MakeSoundSystem);
     CChessApp::SetFoldersHook(TellMediaTheFolders);
     RegisterProgramAutomation();
-    RegisterCommentaryAutomation();
     InstallSpoolQueueHooks();
     InstallCommentaryHooks();
     int code = win::RunApplication(theApp, argc, argv);

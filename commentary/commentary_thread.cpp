@@ -4,6 +4,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "commentary/commentary_automation.h"
 #include "commentary/commentary_level.h"
 #include "commentary/judge_tables.h"
 #include "commentary/move_announcements.h"
@@ -488,4 +489,5 @@ void InstallCommentaryHooks() {
     hooks.startCommentary = StartCommentaryThreads;
     hooks.postSpoolStop = PostSpoolStop;
     hooks.stopCommentary = StopCommentaryThreads;
+    RegisterCommentaryAutomation();
 }
