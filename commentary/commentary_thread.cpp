@@ -4,6 +4,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "commentary/commentary_automation.h"
 #include "commentary/commentary_level.h"
 #include "commentary/judge_tables.h"
 #include "commentary/move_announcements.h"
@@ -30,6 +31,8 @@
 namespace {
 
 std::atomic<bool> g_stop{false};
+// Threads started and not yet joined.
+std::atomic<bool> g_threadsOut{false};
 std::atomic<DWORD> g_threadId{0};
 
 constexpr DWORD kPlyPollMs = 200;
@@ -227,11 +230,9 @@ void SetCommentaryMode() {
 }
 
 void StopCommentaryThreads() {
+    if (!g_threadsOut || GetCurrentThreadId() == g_threadId)
+        return;  // nothing to stop, or asked from the commentary itself
     CChessApp& app = Application();
-    if (GetCurrentThreadId() == g_threadId)
-        return;  // never from the commentary itself
-    if (!app.m_commentaryThread && !app.m_spoolThread)
-        return;
     g_stop = true;
     Join(app.m_commentaryThread);
     // The queue still hands out what it holds, then tells the spool thread to stop.
@@ -240,6 +241,7 @@ void StopCommentaryThreads() {
     Join(app.m_spoolThread);
     g_stop = false;
     CommentaryRunning = false;
+    g_threadsOut = false;
 }
 
 void StartCommentaryThreads() {
@@ -248,6 +250,7 @@ void StartCommentaryThreads() {
     app.DeleteSpoolQueue();
     app.m_pSpoolQueue = new SpoolQueue();
     SetLastScore(0, 0.0f);
+    g_threadsOut = true;
     app.m_spoolThread = CreateThread(nullptr, 0, SpoolThreadProc, app.m_pSpoolQueue, 0, nullptr);
     CommentaryRunning = true;
     app.m_commentaryThread = CreateThread(nullptr, 0, CommentaryThreadProc, nullptr, 0, nullptr);
@@ -486,4 +489,5 @@ void InstallCommentaryHooks() {
     hooks.startCommentary = StartCommentaryThreads;
     hooks.postSpoolStop = PostSpoolStop;
     hooks.stopCommentary = StopCommentaryThreads;
+    RegisterCommentaryAutomation();
 }

@@ -38,5 +38,5 @@ void CommentTimeLoss(int n);
 bool CommentaryStopAsked();
 
 // The flow hooks: startCommentary (stop the old commentary, a new queue, the spool and
-// commentary threads), postSpoolStop and stopCommentary.
+// commentary threads), postSpoolStop and stopCommentary; and the commentary's automation verbs.
 void InstallCommentaryHooks();

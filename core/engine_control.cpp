@@ -296,6 +296,7 @@ void ResetEngineGame() {
 
 void ResetGameTree() {
     CChessApp& app = App();
+    StopCommentary();  // it reads the line and the nodes of the tree that closes
     EnterCriticalSection(&app.m_commandLock);
     app.m_sharedBoard.Reset();
     LeaveCriticalSection(&app.m_commandLock);
@@ -305,6 +306,7 @@ void ResetGameTree() {
 
 void StartFromSetUpPosition(int side) {
     CChessApp& app = App();
+    StopCommentary();
     app.m_trees.CloseTree();
     app.m_trees.CreateWorkingTree("unnamed.tre");
     Line().SetCount(1);
@@ -452,7 +454,10 @@ void ResyncEngineToLine() {
     }
     for (int i = 1; i < Line().Count(); ++i) {
         MoveRecord* node = GetLineNode(i);
-        if (node && std::strcmp(node->GetMoveText(), "time") != 0)
+        // A loss on time or a resignation ("rrrr") ends the line and is no move: the engine
+        // would never answer it.
+        if (node && std::strcmp(node->GetMoveText(), "time") != 0 &&
+            std::strcmp(node->GetMoveText(), "rrrr") != 0)
             ReplayRaw(e, node->GetMoveText(), node->GetExtraText()[0]);
     }
     if (answers) {

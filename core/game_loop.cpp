@@ -462,6 +462,7 @@ void StartBookBuilding(int colour) {
     CChessApp& app = App();
     if (app.m_bookBuilding)
         return;
+    StopCommentary();
     app.m_trees.CloseTree();
     for (int side = 0; side < 2; ++side) {
         Player*& p = side == 0 ? app.m_pWhite : app.m_pBlack;
@@ -492,12 +493,14 @@ void StartBookBuilding(int colour) {
 void EndBookBuilding() {
     CChessApp& app = App();
     app.m_bookBuilding = 0;
+    StopCommentary();
     app.m_trees.CloseTree();
     app.m_trees.CreateWorkingTree("unnamed.tre");
     ResetEngine();
 }
 
 void LoadGameFromCommand() {
+    StopCommentary();
     ResetEngine();
     if (!App().m_trees.LoadGameTree(reinterpret_cast<const char*>(g_commandCopy + 1)))
         return;

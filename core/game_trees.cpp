@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "core/board.h"
-#include "core/game_flow.h"
 #include "core/move_record.h"
 #include "core/ui_hooks.h"
 #include "platform/win/debug.h"
@@ -100,8 +99,6 @@ bool GameTrees::CreateWorkingTree(const char* name) {
 void GameTrees::CloseTree() {
     if (!treeMapped_)
         return;
-    // The commentary reads the line and the nodes of this tree.
-    StopCommentary();
     if (treeIsOwnFile_) {
         // A book being built is its own file: mark it written (word 2 a copy of word 1),
         // unmap it and cut it to the words in use, which gives what WriteTreeFile writes.

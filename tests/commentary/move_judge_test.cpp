@@ -18,6 +18,7 @@
 #include "commentary/spool_producers.h"
 #include "commentary/spool_queue.h"
 #include "common/temp_tree.h"
+#include "core/adaptive_timing.h"
 #include "core/chess_app.h"
 #include "core/commentary_state.h"
 #include "core/game_tree_file.h"
@@ -244,6 +245,31 @@ TEST(CommentaryPacing, LevelCommandsForTheRanking) {
         SCOPED_TRACE(std::to_string(u.L) + " " + std::to_string(u.increment));
         EXPECT_EQ(UserPlyLevelCommand(u.L, u.remaining, u.increment, u.lineCount, u.k), u.command);
     }
+}
+
+// Games of codes 2 and 3 have no commentary, and a code-1 commentary can end before its game:
+// the opponent then paces itself as if every ply had been analysed, at level 5.
+TEST(CommentaryPacing, NoRunningCommentaryMeansNoLag) {
+    BookDelayFacts facts;
+    facts.plyCount = 11;
+    facts.ownSeconds = 900;
+    facts.incrementSeconds = 10;
+    facts.levelCap = 240;
+    CommentaryLevel = 9;
+    for (bool running : {false, true}) {
+        SCOPED_TRACE(running);
+        CommentaryRunning = running;
+        facts.analysedPly = PacingAnalysedPly(facts.plyCount, 2);
+        EXPECT_EQ(facts.analysedPly, running ? 2 : 10);
+        EXPECT_EQ(PacingCommentaryLevel(), running ? 9 : 5);
+        int choice = 1, caughtUp = 1;
+        BookDelayFacts level = facts;
+        level.analysedPly = facts.plyCount - 1;
+        const int ms = BookMoveDelay(facts, choice);
+        EXPECT_EQ(ms == BookMoveDelay(level, caughtUp), !running) << "the lag adds to the delay";
+    }
+    CommentaryRunning = false;
+    CommentaryLevel = 5;
 }
 
 // The better line on a real tree, its records taken from a real queue.
