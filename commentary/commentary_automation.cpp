@@ -1,6 +1,5 @@
 #include "commentary/commentary_automation.h"
 
-#include <QTimer>
 #include <cstdio>
 #include <string>
 
@@ -12,11 +11,6 @@
 #include "platform/afx/automation.h"
 
 namespace {
-
-std::string StartCommentedGame(const std::string&) {
-    QTimer::singleShot(0, [] { StartNewGame(1, 1, 5, 1); });
-    return "ok";
-}
 
 std::string CommentaryStatus(const std::string&) {
     CChessApp& app = TheApp();
@@ -54,7 +48,6 @@ std::string LineComments(const std::string&) {
 }  // namespace
 
 void RegisterCommentaryAutomation() {
-    win::RegisterAutomationCommand("commentgame", StartCommentedGame);
     win::RegisterAutomationCommand("commentary", CommentaryStatus);
     win::RegisterAutomationCommand("comments", LineComments);
 }

@@ -127,7 +127,7 @@ TEST(CommentedGame, TheQueenJudgesAHungQueenAndTheReviewIsWritten) {
     Game game(program);
 
     // The profile game: the user White, the adaptive opponent Black, commented.
-    ASSERT_EQ(program.Command("commentgame"), "ok");
+    ASSERT_EQ(program.Command("startgame 1 1 5 1"), "ok");
     ASSERT_TRUE(WaitUntil([&] { return ReadStatus(program).running == 1; }, 60))
         << program.Command("commentary") << " boxes: " << program.Boxes().size();
     EXPECT_EQ(ReadStatus(program).mode, 1);
