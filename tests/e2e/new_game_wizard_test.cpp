@@ -468,14 +468,14 @@ TEST(NewGameWizard, ThePrincessPlaysFromTheProfilesCopy) {
     EXPECT_EQ(Field(game, 2), "The Princess");
     std::ifstream copy(install + player + ".tmp");
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(copy)), {}), "saved as White");
-    // A free game chosen next (New Game sent as code sends it: its menu item is greyed during a
-    // recorded game) no longer counts as one against the profile, so the program closes.
-    ASSERT_TRUE(s.OpenChooser());
-    s.Click(500, 200);  // Lab
-    ASSERT_EQ(s.WaitDialog([](unsigned id) { return id == 226; }), 226u);
-    s.Click(170, 450);
-    s.WaitGame([](const std::string& g) { return g.find("|profile 0|") != std::string::npos; });
-    e2e::CloseProgram(s.program, s.pid);
+    // Closing right after the start resigns the recorded game (Yes to the question), and the
+    // program then ends by itself.
+    ASSERT_EQ(s.Cmd("answer 6"), "ok");
+    ASSERT_EQ(s.Cmd("close"), "ok");
+    EXPECT_TRUE(s.Box("Resigned"));
+    const auto code = s.program.WaitExit(s.pid, 60);
+    ASSERT_TRUE(code) << "the program did not end";
+    EXPECT_EQ(*code, 0) << s.program.ErrorOutput(s.pid);
 }
 
 }  // namespace
