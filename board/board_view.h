@@ -178,7 +178,9 @@ class CChessBdView : public CSpriteView {
     void OnShowLastMove();
     void OnClearBrowse();
     void OnArmMoveDelay();
-    void OnGameStarted(BOOL whiteAtBottom);
+    // `networkStart`: the network game's start itself, not a change of players; only it asks
+    // the host for the clock.
+    void OnGameStarted(BOOL whiteAtBottom, bool networkStart);
     void OnOpenGreatGame();
     void OnReviewGames();
     void OnMoveRejected(WPARAM reason);

@@ -452,7 +452,11 @@ int CChessBdView::SubmitUserMove() {
         CancelDrop();
         return 0;
     }
-    ShowStatus(Text(kTextThinking));
+    // Between two local users nobody thinks: the bar tells whose turn it is instead.
+    if (IsTwoHumanGame())
+        ShowTurnStatus();
+    else
+        ShowStatus(Text(kTextThinking));
     SendToView(g_hMoveListView, UM_MOVELIST_ADD_PLY, WPARAM(GetSideToMove()), LPARAM(text));
     SendToView(g_hMoveListView, UM_MOVELIST_STATUS);
     SendToView(g_hVarListView, UM_VARLIST_REBUILD);

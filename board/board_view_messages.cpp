@@ -109,7 +109,7 @@ LRESULT CChessBdView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             OnArmMoveDelay();
             return 0;
         case UM_GAME_STARTED:
-            OnGameStarted(BOOL(wParam));
+            OnGameStarted(BOOL(wParam), lParam == 1);
             return 0;
         case UM_IMPORT_BEGIN:
             OnImportBegin();
@@ -284,7 +284,7 @@ void CChessBdView::OnMoveDelayTick() {
     OnEngineMoveDone(WORD(m_heldFlags), text);
 }
 
-void CChessBdView::OnGameStarted(BOOL whiteAtBottom) {
+void CChessBdView::OnGameStarted(BOOL whiteAtBottom, bool networkStart) {
     CChessApp& app = TheApp();
     if (CWnd* main = AfxGetMainWnd()) {
         main->ShowWindow(SW_SHOW);
@@ -305,7 +305,9 @@ void CChessBdView::OnGameStarted(BOOL whiteAtBottom) {
     if (whiteAtBottom) {
         if (flipped)
             OnFlipBoard();
-        if (network)
+        // The side change that comes with the start (and the one after the game) sends
+        // this message too: the sheet opens once, for the start.
+        if (network && networkStart)
             if (CWnd* main = AfxGetMainWnd())
                 main->PostMessage(WM_COMMAND, ID_CLOCK_SETTINGS, 0);
     } else if (!flipped) {

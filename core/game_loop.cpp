@@ -77,7 +77,7 @@ int NetworkIdleStep() {
         DeleteSide(local);
         local = new LocalPlayer(number);
         Stop(0);
-        PostToView(g_hBoardView, UM_GAME_STARTED, number == 0 ? 1 : 0);
+        PostToView(g_hBoardView, UM_GAME_STARTED, number == 0 ? 1 : 0, 1);  // the game starts
         return 0;
     }
     if (GetNetConnectStatus() < 0) {

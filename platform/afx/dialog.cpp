@@ -264,6 +264,7 @@ INT_PTR CDialog::DoModal() {
     }
     if (!m_bEnded) {
         if (auto* dlg = qobject_cast<QDialog*>(m_pWidget)) {
+            win::ModalLoop loop([this] { EndDialog(IDCANCEL); });
             dlg->setWindowModality(Qt::ApplicationModal);
             dlg->exec();
             // Hiding a dialog ends Qt's loop, but on the platform a hidden modal dialog runs on

@@ -9,6 +9,7 @@
 #include "platform/afx/automation.h"
 #include "platform/afx/msgbox.h"
 #include "platform/afx/win_app.h"
+#include "platform/afx/wnd.h"
 
 namespace {
 
@@ -204,6 +205,7 @@ std::optional<std::string> CFileDialog::ShowDialog(const win::FileDialogRequest&
     if (!request.initialName.empty())
         dlg.selectFile(win::ToQString(request.initialName));
     std::optional<std::string> chosen;
+    win::ModalLoop loop([&dlg] { dlg.reject(); });
     if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty())
         chosen = WithDefaultExt(win::FromQString(dlg.selectedFiles().front()));
     RepaintCovered(dlg.frameGeometry(), &dlg);

@@ -111,7 +111,10 @@ int ShowBox(const BoxRequest& r) {
     for (size_t i = 0; i < choices.size(); ++i)
         if (choices[i].id == dismiss && (choices.size() == 1 || dismiss == IDCANCEL))
             box.setEscapeButton(buttons[i]);
-    box.exec();
+    {
+        win::ModalLoop loop([&box] { box.reject(); });
+        box.exec();
+    }
     for (size_t i = 0; i < choices.size(); ++i)
         if (box.clickedButton() == buttons[i])
             return choices[i].id;

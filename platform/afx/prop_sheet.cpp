@@ -256,6 +256,7 @@ INT_PTR CPropertySheet::DoModal() {
     }
     if (!m_bEnded) {
         if (auto* dlg = qobject_cast<QDialog*>(m_pWidget)) {
+            win::ModalLoop loop([this] { EndDialog(IDCANCEL); });
             dlg->setWindowModality(Qt::ApplicationModal);
             dlg->exec();
         }

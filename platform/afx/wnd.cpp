@@ -2,6 +2,7 @@
 #include "platform/win/keyboard.h"
 
 #include <algorithm>
+#include <vector>
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -102,7 +103,33 @@ RECT ToRect(const QRect& r) {
     return RECT{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
 }
 
+std::vector<win::ModalLoop*>& ModalLoops() {
+    static std::vector<win::ModalLoop*> loops;
+    return loops;
+}
+
 }  // namespace
+
+namespace win {
+
+ModalLoop::ModalLoop(std::function<void()> end) : m_end(std::move(end)) {
+    ModalLoops().push_back(this);
+}
+
+ModalLoop::~ModalLoop() {
+    auto& loops = ModalLoops();
+    loops.erase(std::remove(loops.begin(), loops.end(), this), loops.end());
+}
+
+bool EndModalLoops() {
+    const std::vector<ModalLoop*> loops = ModalLoops();
+    for (auto it = loops.rbegin(); it != loops.rend(); ++it)
+        if ((*it)->m_end)
+            (*it)->m_end();
+    return !loops.empty();
+}
+
+}  // namespace win
 
 CWnd::CWnd() = default;
 
@@ -707,6 +734,12 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             OnTimer(UINT_PTR(wParam));
             return 0;
         case WM_CLOSE:
+            // A modal loop under way ends first; the close comes again once it has returned.
+            if (CWinApp* app = AfxGetApp();
+                app && app->m_pMainWnd == this && win::EndModalLoops()) {
+                PostMessage(WM_CLOSE, 0, 0);
+                return 0;
+            }
             OnClose();
             return 0;
         case WM_SHOWWINDOW:

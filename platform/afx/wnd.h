@@ -4,6 +4,7 @@
 // delivered to WindowProc on the GUI thread; WindowProc hands each to a named virtual handler.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "platform/afx/cmd_target.h"
@@ -316,4 +317,22 @@ inline LPARAM PointToLParam(int x, int y) {
 inline POINT LParamToPoint(LPARAM l) {
     return POINT{SHORT(LOWORD(UINT_PTR(l))), SHORT(HIWORD(UINT_PTR(l)))};
 }
+
+// A modal loop under way (a dialog's, a file dialog's, a message box's), held for as long as
+// it runs; `end` ends it as cancelled. A close of the main window ends every loop first and
+// comes again once they have returned, so the window is never freed under a loop that runs
+// in it. GUI thread only.
+class ModalLoop {
+  public:
+    explicit ModalLoop(std::function<void()> end);
+    ~ModalLoop();
+    ModalLoop(const ModalLoop&) = delete;
+    ModalLoop& operator=(const ModalLoop&) = delete;
+
+  private:
+    friend bool EndModalLoops();
+    std::function<void()> m_end;
+};
+// Ends every modal loop under way as cancelled, the innermost first; false when none runs.
+bool EndModalLoops();
 }  // namespace win

@@ -224,11 +224,24 @@ TEST(BoardPlay, TwoPeopleCaptureTakeBackAndFoolsMate) {
     ASSERT_FALSE(opening.isNull());
     EXPECT_GT(opening.width(), 100);
 
-    // 1. e4 d5 2. exd5: the pawn on d5 is taken; take-back brings it back.
-    board.Drag("e2", "e4");
-    board.WaitFor([](const std::string& b) { return At(b, "e4") == 'P'; });
-    board.Drag("d7", "d5");
-    board.WaitFor([](const std::string& b) { return At(b, "d5") == 'p'; });
+    // 1. e4 d5 2. exd5: the pawn on d5 is taken; take-back brings it back. Nobody thinks
+    // between two people: after each move the status bar tells the next one to move.
+    const std::string turn = library.Text(kTextMovePiece);
+    const std::string thinking = library.Text(kTextThinking);
+    ASSERT_EQ(program.Command("command 32791"), "ok");  // the move list, to see a move is in
+    ASSERT_TRUE(e2e::WaitUntil([&] { return program.Command("movelist").rfind("error", 0); }));
+    auto statusAfterMove = [&](const char* from, const char* to) {
+        const std::string before = program.Command("movelist");
+        board.Drag(from, to);
+        EXPECT_TRUE(e2e::WaitUntil([&] { return program.Command("movelist") != before; }))
+            << from << to << " is not in the move list";
+        return program.Command("status");
+    };
+    for (const auto& [from, to] : {std::pair{"e2", "e4"}, std::pair{"d7", "d5"}}) {
+        const std::string status = statusAfterMove(from, to);
+        EXPECT_EQ(status.find(thinking), std::string::npos) << from << to << ": " << status;
+        EXPECT_NE(status.find(turn), std::string::npos) << from << to << ": " << status;
+    }
     board.Drag("e4", "d5");
     shown = board.WaitFor([](const std::string& b) { return At(b, "d5") == 'P'; });
     ASSERT_EQ(At(shown, "d5"), 'P') << shown;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <sstream>
 #include <thread>
 
+#include "support/play.h"
 #include "support/staged_program.h"
 
 namespace {
@@ -142,6 +144,27 @@ TEST(MainFrame, ClosingWhileTheEngineThinksEndsEveryProcessPromptly) {
     std::string log = program.ErrorOutput(pid);
     EXPECT_EQ(log.find("COMP"), std::string::npos) << "the engine had moved before the close";
     EXPECT_EQ(log.find("did not stop"), std::string::npos) << log;
+}
+
+// A close while a modal dialog is up (File Open, a file dialog of the desktop) ends the dialog
+// as cancelled first; the program then closes as it always does.
+TEST(MainFrame, ClosingWhileFileOpenIsUpEndsItFirst) {
+    e2e::StagedProgram program;
+    pid_t pid = program.Start();
+    ASSERT_TRUE(program.WaitForMainWindow()) << program.ErrorOutput(pid);
+    auto shownWindows = [&] {
+        const std::string w = program.Command("windows");
+        return w.empty() ? 0 : 1 + int(std::count(w.begin(), w.end(), ';'));
+    };
+    const int before = shownWindows();
+    ASSERT_EQ(program.Command("command 57601"), "ok");  // File Open
+    ASSERT_TRUE(e2e::WaitUntil([&] { return shownWindows() > before; }))
+        << program.Command("windows");
+    ASSERT_EQ(program.Command("close"), "ok");
+    auto code = program.WaitExit(pid, 30);
+    ASSERT_TRUE(code) << "closing hung: " << program.ErrorOutput(pid);
+    EXPECT_EQ(*code, 0) << program.ErrorOutput(pid);
+    EXPECT_TRUE(program.ProcessesFromInstall().empty()) << "an engine or companion outlived it";
 }
 
 TEST(MainFrame, TerminationSignalsEndItAsACloseDoes) {

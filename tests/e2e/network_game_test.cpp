@@ -69,8 +69,9 @@ struct Player {
         Command("answer 7");
     }
     // Ends what a person would still have open before quitting: a file dialog by Escape, any
-    // other dialog but the chat by its Cancel.
-    void DismissDialogs() {
+    // other dialog but the chat by its Cancel. How many of them were the clock settings sheet.
+    int DismissDialogs() {
+        int sheets = 0;
         int quiet = 0;
         for (int i = 0; i < 40 && quiet < 4; ++i) {
             const std::string d = Command("dialog");
@@ -81,9 +82,12 @@ struct Player {
                 continue;
             }
             quiet = 0;
+            if (d.find("Clock Settings") != std::string::npos)
+                ++sheets;
             Command(d.find("Save Game As") != std::string::npos ? "dialogkey Esc" : "dialogcancel");
             e2e::WaitUntil([&] { return Command("dialog") != d; }, 10);
         }
+        return sheets;
     }
     void Grab(const std::string& name) {
         Command("grab " + StagedProgram::OutputFolder() + "/network-" + name + ".png");
@@ -114,8 +118,8 @@ bool Connect(Player& host, Player& guest) {
         ADD_FAILURE() << "no clock settings: " << host.Command("windows");
         return false;
     }
-    // The sheet may come twice (the side change and the game's start each ask for it).
-    host.DismissDialogs();
+    // One start, one sheet.
+    EXPECT_EQ(host.DismissDialogs(), 1) << "the clock settings at the game's start";
     return host.Command("dialog").rfind("error", 0) == 0;
 }
 
@@ -158,7 +162,7 @@ TEST(NetworkGame, ScholarsMateThenTheGuestIsKilledOnItsTurn) {
     ASSERT_TRUE(e2e::Drag(host.program, "h5", "f7"));
     EXPECT_TRUE(e2e::WaitForBox(host.program, over, 60));
     EXPECT_TRUE(e2e::WaitForBox(guest.program, over, 60));
-    host.DismissDialogs();
+    EXPECT_EQ(host.DismissDialogs(), 0) << "the clock settings opened after the game";
     guest.DismissDialogs();
 
     // A new game over a new connection; the guest dies while it is to move.
@@ -167,7 +171,7 @@ TEST(NetworkGame, ScholarsMateThenTheGuestIsKilledOnItsTurn) {
     host.AnswerGameEnd();
     ::kill(guest.pid, SIGKILL);
     EXPECT_TRUE(e2e::WaitForBox(host.program, over, 60));
-    host.DismissDialogs();
+    EXPECT_EQ(host.DismissDialogs(), 0) << "the clock settings opened after the lost link";
 
     // The survivor leaves the network game and plays on at its own board.
     host.Command("command 32896");
@@ -202,9 +206,8 @@ TEST(NetworkGame, TwoProgramsPlayChatAndResign) {
     const std::string sheet = Poll([&] { return host.Command("dialog"); },
                                    [](const std::string& d) { return d.rfind("error", 0) != 0; });
     ASSERT_EQ(sheet.rfind("error", 0), std::string::npos) << "the clock settings did not open";
-    host.Command("dialogcancel");
-    Poll([&] { return host.Command("dialog"); },
-         [](const std::string& d) { return d.rfind("error", 0) == 0; });
+    EXPECT_NE(sheet.find("Clock Settings"), std::string::npos) << sheet;
+    EXPECT_EQ(host.DismissDialogs(), 1) << "the clock settings opened more than once";
 
     // Moves with the mouse reach the other board.
     ASSERT_TRUE(e2e::Play(host.program, "e2", "e4", 'P'));
@@ -241,8 +244,9 @@ TEST(NetworkGame, TwoProgramsPlayChatAndResign) {
     EXPECT_TRUE(e2e::WaitForBox(guest.program, over, 60));
     EXPECT_TRUE(e2e::WaitForBox(host.program, over, 60));
 
-    guest.DismissDialogs();
-    host.DismissDialogs();
+    // The game is over: nobody is asked for the clock again.
+    EXPECT_EQ(guest.DismissDialogs(), 0);
+    EXPECT_EQ(host.DismissDialogs(), 0) << "the clock settings opened after the game";
     e2e::CloseProgram(guest.program, guest.pid);
     e2e::CloseProgram(host.program, host.pid);
     EXPECT_TRUE(host.program.ProcessesFromInstall().empty());

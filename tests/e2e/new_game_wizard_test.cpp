@@ -16,6 +16,7 @@
 #include "common/dialog_automation.h"
 #include "common/real_resources.h"
 #include "resources/string_ids.h"
+#include "support/clock_sheet.h"
 #include "support/play.h"
 #include "support/staged_program.h"
 
@@ -197,6 +198,61 @@ TEST(NewGameWizard, TheKingsProfileGame) {
     s.Click(170, 450);
     const std::string lab = s.WaitGame([](const std::string& g) { return g.rfind("5 5", 0) == 0; });
     EXPECT_NE(lab.find("|profile 0|"), std::string::npos) << lab;
+    e2e::CloseProgram(s.program, s.pid);
+}
+
+// The King's game on a clock of five seconds, set through the clock settings sheet: the user's
+// (White's) flag falls. A profile game has no "continue" choice: no time-expired notice comes,
+// the clock shows the fallen flag, the game ends as lost on time with its message, and the board
+// takes no further move.
+TEST(NewGameWizard, TheKingsProfileGameIsLostOnTime) {
+    testing_support::RealResources library;
+    Session s;
+    ASSERT_TRUE(s.started) << s.program.ErrorOutput(s.pid);
+    ASSERT_TRUE(s.OpenChooser());
+    ASSERT_TRUE(s.OpenCard(133, 193));
+    s.Choose();
+    const std::string game = s.WaitGame([](const std::string& g) {
+        return g.rfind("5 1", 0) == 0 && g.find("|profile 1|") != std::string::npos;
+    });
+    ASSERT_NE(game.find("|profile 1|"), std::string::npos) << game;
+    ASSERT_TRUE(s.WaitViewShown("CClockView"));
+    ASSERT_TRUE(s.WaitNoDialog());
+    // The user moves (a game without a move of the user's does not count), the King answers.
+    ASSERT_TRUE(e2e::Play(s.program, "e2", "e4", 'P', 60));
+    const std::string answered =
+        s.WaitBoard([](const std::string& b) { return BlackMovedFrom(kStart, b); }, 120);
+    ASSERT_TRUE(BlackMovedFrom(kStart, answered)) << answered;
+    ASSERT_TRUE(WaitUntil([&] { return s.Cmd("line") == "2 w"; })) << s.Cmd("line");
+    e2e::SetSuddenDeath(s.program, 0, 0, 5,
+                        e2e::StagedProgram::OutputFolder() + "/wizard_king_clock.png");
+
+    const std::string lost = library.Text(kTextLostOnTime);
+    EXPECT_TRUE(s.Box(lost, 60)) << s.Cmd("clock");
+    EXPECT_EQ(s.Cmd("clock").rfind(library.Text(kTextClockFallen), 0), 0u) << s.Cmd("clock");
+    // The loss on time is the game's last record; the game stays the King's profile game.
+    EXPECT_EQ(s.Cmd("line"), "3 w");
+    EXPECT_NE(s.Game().find("|profile 1|"), std::string::npos) << s.Game();
+    EXPECT_EQ(s.Cmd("grab " + e2e::StagedProgram::OutputFolder() + "/wizard_king_lost_on_time.png"),
+              "ok");
+    // No time-expired notice with its choice to play on, now or later.
+    EXPECT_EQ(s.Cmd("dialog"), "error no dialog");
+    ASSERT_TRUE(s.WaitNoDialog());
+    // A further move is refused: the game is over.
+    ASSERT_TRUE(e2e::Drag(s.program, "d2", "d4"));
+    const std::string after = s.WaitBoard(
+        [](const std::string& b) { return At(b, "d2") == 'P' && At(b, "d4") == '.'; }, 20);
+    EXPECT_EQ(At(after, "d4"), '.') << after;
+    EXPECT_EQ(s.Cmd("line"), "3 w");
+    for (const std::string& box : s.program.Boxes())
+        EXPECT_EQ(box.find("run out"), std::string::npos) << box;
+
+    // A free game chosen next no longer counts as one against the profile; the program closes.
+    ASSERT_TRUE(s.OpenChooser());
+    s.Click(500, 200);  // Lab
+    ASSERT_EQ(s.WaitDialog([](unsigned id) { return id == 226; }), 226u);
+    s.Click(170, 450);
+    s.WaitGame([](const std::string& g) { return g.find("|profile 0|") != std::string::npos; });
     e2e::CloseProgram(s.program, s.pid);
 }
 
@@ -468,14 +524,14 @@ TEST(NewGameWizard, ThePrincessPlaysFromTheProfilesCopy) {
     EXPECT_EQ(Field(game, 2), "The Princess");
     std::ifstream copy(install + player + ".tmp");
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(copy)), {}), "saved as White");
-    // A free game chosen next (New Game sent as code sends it: its menu item is greyed during a
-    // recorded game) no longer counts as one against the profile, so the program closes.
-    ASSERT_TRUE(s.OpenChooser());
-    s.Click(500, 200);  // Lab
-    ASSERT_EQ(s.WaitDialog([](unsigned id) { return id == 226; }), 226u);
-    s.Click(170, 450);
-    s.WaitGame([](const std::string& g) { return g.find("|profile 0|") != std::string::npos; });
-    e2e::CloseProgram(s.program, s.pid);
+    // Closing right after the start resigns the recorded game (Yes to the question), and the
+    // program then ends by itself.
+    ASSERT_EQ(s.Cmd("answer 6"), "ok");
+    ASSERT_EQ(s.Cmd("close"), "ok");
+    EXPECT_TRUE(s.Box("Resigned"));
+    const auto code = s.program.WaitExit(s.pid, 60);
+    ASSERT_TRUE(code) << "the program did not end";
+    EXPECT_EQ(*code, 0) << s.program.ErrorOutput(s.pid);
 }
 
 }  // namespace
