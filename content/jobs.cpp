@@ -15,6 +15,7 @@
 #include "content/screens.h"
 #include "content/sets2d.h"
 #include "content/sets3d.h"
+#include "content/talk.h"
 #include "core/user_settings.h"
 #include "media/bag_archive.h"
 
@@ -341,6 +342,7 @@ bool AddAllJobs(Generator& g, std::string* error) {
     AddSet2DJobs(staged);
     AddSet3DJobs(staged);
     AddLineupJobs(staged);
+    AddTalkJobs(staged);
     g.TakeJobs(staged);
     return true;
 }
