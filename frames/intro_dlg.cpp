@@ -179,7 +179,8 @@ void CIntroDlg::OnTimer(UINT_PTR id) {
             if (m_lastReading - m_waitStart >= 500) {
                 StopTimer(2);
                 m_fadeSteps = 0;
-                m_stage = "fade";
+                if (MusicOn())
+                    m_stage = "fade";
                 StartTimer(3, 50);
             }
             break;
@@ -397,6 +398,18 @@ std::string CreditsText(const std::string&) {
     return credits ? "offset " + std::to_string(credits->GetSourceY()) : "none";
 }
 
+// "presenter": "none", or "queen <row> speaking <0|1> result <id>" ("queen none" while she is
+// away) of the presenter dialog that is showing.
+std::string PresenterText(const std::string&) {
+    CPresenterDlg* dlg = CPresenterDlg::Current();
+    if (!dlg)
+        return "none";
+    CTalkingSprite* queen = dlg->GetQueen();
+    return "queen " + (queen ? std::to_string(queen->GetRow()) : std::string("none")) +
+           " speaking " + std::to_string(dlg->IsSpeaking() ? 1 : 0) + " result " +
+           std::to_string(dlg->GetResult());
+}
+
 // "channel <n>": "playing" or "idle".
 std::string ChannelText(const std::string& arg) {
     const int channel = std::atoi(arg.c_str());
@@ -409,6 +422,7 @@ std::string ChannelText(const std::string& arg) {
 
 void RegisterIntroAutomation() {
     win::RegisterAutomationCommand("channel", ChannelText);
+    win::RegisterAutomationCommand("presenter", PresenterText);
     win::RegisterAutomationCommand("clips", StartedClipsText);
     win::RegisterAutomationCommand("intro", IntroText);
     win::RegisterAutomationCommand("credits", CreditsText);

@@ -92,5 +92,5 @@ class CIntroVideoDlg : public CDialog {
 
 // Runs the intro for choice 0 or 1 (the application's start-up calls it).
 void RunIntro(int choice);
-// The automation's verbs "clips", "intro" and "credits".
+// The automation's verbs "clips", "intro", "credits", "channel" and "presenter".
 void RegisterIntroAutomation();

@@ -54,11 +54,19 @@ class InputWatch : public QObject {
     bool m_seen = false;
 };
 
+CPresenterDlg* g_current = nullptr;
+
 }  // namespace
+
+CPresenterDlg* CPresenterDlg::Current() {
+    return g_current;
+}
 
 CPresenterDlg::CPresenterDlg(UINT templateId) : CPictureDlg(templateId) {}
 
 CPresenterDlg::~CPresenterDlg() {
+    if (g_current == this)
+        g_current = nullptr;
     // The sprites belong to the dialog's list, which deletes them with the window.
     m_pQueen = nullptr;
     m_pCrown = nullptr;
@@ -73,7 +81,20 @@ int CPresenterDlg::OnCreate(CREATESTRUCT* cs) {
     m_pCrown = nullptr;
     m_pViewButton = m_pExitButton = nullptr;
     m_result = m_unused1 = m_unused2 = 0;
+    g_current = this;
     return 0;
+}
+
+void CPresenterDlg::OnDestroy() {
+    if (m_pQueen)
+        m_pQueen->StopSpeaking();
+    m_pQueen = nullptr;
+    m_pCrown = nullptr;
+    m_pViewButton = m_pExitButton = nullptr;
+    m_speaking = FALSE;
+    if (g_current == this)
+        g_current = nullptr;
+    CPictureDlg::OnDestroy();
 }
 
 void CPresenterDlg::AddSprite(CSprite* sprite, BOOL redraw) {

@@ -61,6 +61,8 @@ class CPresenterDlg : public CPictureDlg {
     CSprite* GetCrown() const { return m_pCrown; }
     CButtonSprite* GetViewButton() const { return m_pViewButton; }
     CButtonSprite* GetExitButton() const { return m_pExitButton; }
+    // The presenter dialog whose window was made last and still lives, or null.
+    static CPresenterDlg* Current();
 
     // Kept for dialogs that never came: a single sprite from "great2.bag" at (0, 0) ("couldn't
     // load king sprite" when it cannot be read), and a timed event nothing waits for.
@@ -69,6 +71,9 @@ class CPresenterDlg : public CPictureDlg {
 
   protected:
     int OnCreate(CREATESTRUCT* cs) override;
+    // The sprites go with the window: the queen and crown are forgotten first, so a speech
+    // loop that sees the window go stops without touching them.
+    void OnDestroy() override;
     void OnKeyDown(UINT, UINT, UINT) override {}
     void OnLButtonDown(UINT, POINT) override {}
 

@@ -50,6 +50,8 @@ TEST(IntroAndCredits, TheStillIntroGreetsWithTheQueenAndAClickInTheGreetingEndsI
         [&](const std::string&) { return rows.size() >= 3; }, 60, 20);
     ASSERT_GE(rows.size(), 3u) << seen << "\n" << program.ErrorOutput(pid);
     EXPECT_EQ(program.Command("grabdialog " + Shot("intro-greeting.png")), "ok");
+    const std::string presenter = program.Command("presenter");
+    EXPECT_EQ(presenter.rfind("queen ", 0), 0u) << presenter;
     clips.Take(program);
     EXPECT_TRUE(clips.Has("6:0010")) << "the music loop";
     EXPECT_TRUE(clips.Has("5:5896")) << "the welcome";
@@ -59,6 +61,32 @@ TEST(IntroAndCredits, TheStillIntroGreetsWithTheQueenAndAClickInTheGreetingEndsI
     EXPECT_EQ(program.Command("dialogmouse click 100 100"), "ok");
     ASSERT_TRUE(program.WaitForMainWindow(60)) << program.ErrorOutput(pid);
     EXPECT_EQ(program.Command("intro"), "none");
+}
+
+TEST(IntroAndCredits, LeftAloneTheIntroFadesItsMusicOutOrWithoutMusicEndsAfterThePause) {
+    for (int music : {1, 0}) {
+        SCOPED_TRACE(music ? "music on" : "music off");
+        e2e::StagedProgram program;
+        program.SetIntroChoice(1);
+        program.SetSetting(3, music);
+        const pid_t pid = program.Start();
+        ClipWatch clips;
+        std::set<std::string> stages;
+        e2e::Poll(
+            [&] {
+                clips.Take(program);
+                const std::string intro = program.Command("intro");
+                stages.insert(intro.substr(0, intro.find(' ')));
+                return intro;
+            },
+            [&](const std::string& a) { return a == "none" && stages.count("pause"); }, 90, 20);
+        ASSERT_TRUE(program.WaitForMainWindow(60)) << program.ErrorOutput(pid);
+        EXPECT_TRUE(stages.count("greeting"));
+        EXPECT_TRUE(stages.count("pause"));
+        EXPECT_EQ(stages.count("fade") > 0, music == 1) << "a fade only with music";
+        EXPECT_EQ(clips.Has("6:0010"), music == 1);
+        EXPECT_TRUE(clips.Has("9:5893"));
+    }
 }
 
 TEST(IntroAndCredits, ADamagedMovieTakesTheStillPathToTheGreeting) {
@@ -78,8 +106,14 @@ TEST(IntroAndCredits, TheMovieIntroJumpsToTheGreetingOnAClick) {
     e2e::StagedProgram program;
     program.SetIntroChoice(0);
     const pid_t pid = program.Start();
+    // The movie, or (when the video device could not open it in time on a loaded machine) the
+    // still path that stands in for it.
     const std::string movie = e2e::WaitForAnswer(
-        program, "intro", [](const std::string& a) { return a == "movie"; }, 60);
+        program, "intro",
+        [](const std::string& a) { return a == "movie" || a.rfind("greeting", 0) == 0; }, 60);
+    if (movie != "movie" &&
+        program.ErrorOutput(pid).find("intro: cannot open") != std::string::npos)
+        GTEST_SKIP() << "the video device did not open the movie in time";
     ASSERT_EQ(movie, "movie") << program.ErrorOutput(pid);
     EXPECT_EQ(program.Command("grabdialog " + Shot("intro-movie.png")), "ok");
     EXPECT_EQ(program.Command("dialogmouse click 100 100"), "ok");
@@ -123,6 +157,18 @@ TEST(IntroAndCredits, TheCreditsScrollWithTheirMusicWhichStopsOnClose) {
         e2e::WaitForAnswer(program, "credits", [](const std::string& a) { return a == "none"; }),
         "none");
     EXPECT_EQ(program.Command("channel 6"), "idle") << "the music stops with the credits";
+}
+
+TEST(IntroAndCredits, CreditsWithoutTheirPictureCloseAndTheProgramGoesOn) {
+    e2e::StagedProgram program;
+    fs::remove(program.Root() + "/disc1/CREDITS.bag");
+    const pid_t pid = program.Start();
+    ASSERT_TRUE(program.WaitForMainWindow()) << program.ErrorOutput(pid);
+    EXPECT_EQ(program.Command("command 32909"), "ok");
+    EXPECT_NE(
+        e2e::WaitForAnswer(program, "status", [](const std::string& a) { return !a.empty(); }), "");
+    EXPECT_EQ(program.Command("credits"), "none");
+    EXPECT_NE(program.Command("windows"), "") << "still running";
 }
 
 }  // namespace

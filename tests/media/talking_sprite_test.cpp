@@ -9,6 +9,7 @@
 #include <chrono>
 #include <map>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -153,6 +154,7 @@ TEST_F(TalkingSpriteTest, RowsFollowTheirDurationsThenTheRestRowAndSpeechesRunIn
     EXPECT_EQ(sprite.GetQueueCount(), 3);
     EXPECT_EQ(sprite.GetRow(), 0) << "nothing starts before the first Tick";
 
+    CChessApp::TakeStartedClips();
     std::vector<int> clips;
     std::vector<Shown> shown;
     const auto end = Clock::now() + std::chrono::seconds(20);
@@ -169,6 +171,8 @@ TEST_F(TalkingSpriteTest, RowsFollowTheirDurationsThenTheRestRowAndSpeechesRunIn
     // Each speech started once, in order: no speech is started a second time by the Tick after
     // the one that started it.
     EXPECT_EQ(clips, (std::vector<int>{4781, 5893, 0}));
+    // Each voice was started once on the voice channel; clip 0 has none.
+    EXPECT_EQ(CChessApp::TakeStartedClips(), (std::vector<std::string>{"9:4781", "9:5893"}));
     std::vector<int> rows;
     for (const Shown& s : shown)
         rows.push_back(s.row);

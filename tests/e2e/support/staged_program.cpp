@@ -84,15 +84,20 @@ StagedProgram::StagedProgram() {
               "/disc1\nCD2Path=" + m_root + "/disc2\nInternetReady=0\n");
 }
 
-void StagedProgram::SetIntroChoice(int choice) {
-    // Value 19 of the 23 little-endian values of "user.cfg".
+void StagedProgram::SetSetting(int index, int value) {
+    // The 23 little-endian values of "user.cfg".
     std::fstream file(InstallFolder() + "/user.cfg",
                       std::ios::in | std::ios::out | std::ios::binary);
-    if (!file)
+    if (!file || index < 0 || index >= 23)
         return;
-    file.seekp(19 * 4);
-    const char bytes[4] = {char(choice), 0, 0, 0};
+    file.seekp(index * 4);
+    const char bytes[4] = {char(value & 0xFF), char(value >> 8 & 0xFF), char(value >> 16 & 0xFF),
+                           char(value >> 24 & 0xFF)};
     file.write(bytes, 4);
+}
+
+void StagedProgram::SetIntroChoice(int choice) {
+    SetSetting(19, choice);
 }
 
 StagedProgram::~StagedProgram() {

@@ -22,6 +22,8 @@ class StagedProgram {
     // The start-up intro of the copy's settings: 0 the movie, 1 the still pictures, 2 none (the
     // copy's default).
     void SetIntroChoice(int choice);
+    // Value `index` of the copy's "user.cfg" (3: music on or off).
+    void SetSetting(int index, int value);
 
     // Starts the program with `args`; another instance may be started beside it. An instance
     // given its own automation folder (under Root()) answers commands there.
