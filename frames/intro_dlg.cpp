@@ -156,6 +156,8 @@ void CIntroDlg::OnTimer(UINT_PTR id) {
         case 5:
             StopTimer(5);
             if (!m_player.Play()) {
+                win::DebugPrintf("intro: cannot play the movie (%lu)\r\n",
+                                 static_cast<unsigned long>(m_player.LastError()));
                 // The movie cannot be played: the sound back, and the still pictures.
                 m_player.Close();
                 StartStills();
@@ -205,6 +207,7 @@ void CIntroDlg::OnTimer(UINT_PTR id) {
 
 LRESULT CIntroDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == MM_MCINOTIFY) {
+        win::DebugPrintf("intro: the movie ended (%u)\r\n", unsigned(wParam));
         OnMovieEnded();
         return 0;
     }
