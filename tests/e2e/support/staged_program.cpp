@@ -78,9 +78,26 @@ StagedProgram::StagedProgram() {
         Write(m_root + "/disc1/disc1.id", "1\n");
     if (!fs::exists(m_root + "/disc2/disc2.id"))
         Write(m_root + "/disc2/disc2.id", "2\n");
+    SetIntroChoice(2);  // no intro, unless a test asks for one
     Write(m_root + "/windows/orvane.ini",
           "[Kestrix]\nInstallPath=" + m_root + "/kestrix\nCDPath=" + m_root +
               "/disc1\nCD2Path=" + m_root + "/disc2\nInternetReady=0\n");
+}
+
+void StagedProgram::SetSetting(int index, int value) {
+    // The 23 little-endian values of "user.cfg".
+    std::fstream file(InstallFolder() + "/user.cfg",
+                      std::ios::in | std::ios::out | std::ios::binary);
+    if (!file || index < 0 || index >= 23)
+        return;
+    file.seekp(index * 4);
+    const char bytes[4] = {char(value & 0xFF), char(value >> 8 & 0xFF), char(value >> 16 & 0xFF),
+                           char(value >> 24 & 0xFF)};
+    file.write(bytes, 4);
+}
+
+void StagedProgram::SetIntroChoice(int choice) {
+    SetSetting(19, choice);
 }
 
 StagedProgram::~StagedProgram() {
