@@ -16,6 +16,7 @@
 #include "core/game_trees.h"
 #include "core/move_record.h"
 #include "core/player.h"
+#include "core/player_history.h"
 #include "core/view_handles.h"
 #include "platform/afx/cstring.h"
 #include "platform/afx/frame_wnd.h"
@@ -364,7 +365,6 @@ void CChessBdView::RunResultScene(int kind) {
 }
 
 void CChessBdView::RestoreProfileFiles() {
-    CChessApp& app = TheApp();
     SayClip(5758);
     const int games = PlayHooks().profileGameCount ? PlayHooks().profileGameCount() : 0;
     if (games == 1) {
@@ -372,11 +372,5 @@ void CChessBdView::RestoreProfileFiles() {
             PlayHooks().deletePlayerFiles();
         return;
     }
-    const std::string stem =
-        std::string(app.m_installFolder ? app.m_installFolder : "") + app.m_userName;
-    CopyFile((stem + ".~kr").c_str(), (stem + ".krx").c_str(), FALSE);
-    if (games % 2)
-        CopyFile((stem + ".~pb").c_str(), (stem + ".prb").c_str(), FALSE);
-    else
-        CopyFile((stem + ".~pw").c_str(), (stem + ".prw").c_str(), FALSE);
+    RestoreLastGameFiles(games);  // each file checked and written whole
 }

@@ -188,3 +188,5 @@ constexpr unsigned int kTextBlackTreeStem = TextId(61667);
 constexpr unsigned int kTextWhiteTreeStem = TextId(61668);
 constexpr unsigned int kTextTreePathTooLong = TextId(61690);  // the path after a line break
 constexpr unsigned int kTextBadPlayerName = TextId(61691);    // the name after a blank
+constexpr unsigned int kTextProfileUnreadable = TextId(61692);  // the path on the next line
+constexpr unsigned int kTextGameNotRecorded = TextId(61693);    // the path on the next line
