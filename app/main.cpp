@@ -6,6 +6,7 @@
 #include "commentary/spool_queue.h"
 #include "core/chess_app.h"
 #include "core/network_play.h"
+#include "frames/profile_steps.h"
 #include "media/bag_archive.h"
 #include "media/media_host.h"
 #include "media/sound_archive.h"
@@ -36,6 +37,7 @@ int main(int argc, char** argv) {
     RegisterProgramAutomation();
     InstallSpoolQueueHooks();
     InstallCommentaryHooks();
+    InstallPlayerProfiles();
     PlayHooks().networkGameClose = NetGameClose;  // the board's end of a network game
     int code = win::RunApplication(theApp, argc, argv);
     media::SetPictureArchive(nullptr);
