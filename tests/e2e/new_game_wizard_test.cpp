@@ -208,6 +208,9 @@ TEST(NewGameWizard, TheKingsRecordedGameForANewPlayer) {
     s.Shot("new_player_rating");
     ASSERT_EQ(s.Cmd("dialogok"), "ok");
     ASSERT_EQ(s.WaitDialog([](unsigned id) { return id == 194; }), 194u);
+    const auto length = ParseDialog(s.Cmd("dialog"));
+    ASSERT_TRUE(length && length->Find(1221));
+    EXPECT_NE(length->Find(1221)->text.find("Fischer clock"), std::string::npos);
     ASSERT_EQ(s.Cmd("dialogradio 1035"), "ok");  // 45 minutes
     s.Shot("game_length");
     ASSERT_EQ(s.Cmd("dialogok"), "ok");
