@@ -23,6 +23,8 @@
 #include "platform/afx/msgbox.h"
 #include "platform/afx/win_app.h"
 #include "platform/win/files.h"
+#include "platform/win/time.h"
+#include "platform/win/window.h"
 
 using namespace board_play;
 
@@ -289,6 +291,22 @@ void CChessBdView::AfterMove(WORD flags, BOOL byUser) {
         OnGameOver(flags);
 }
 
+namespace {
+// Waits, bounded and handling the messages sent meanwhile (the game thread's boxes), until the
+// profile has handled the ending now on the line; whether it did.
+bool WaitForProfileRecord() {
+    const int line = TheApp().m_publishedLineCount.load();
+    const DWORD start = GetTickCount();
+    while (LastRecordedEnding() != line) {
+        if (GetTickCount() - start > 5000)
+            return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_SENDMESSAGE);
+    }
+    ClearRecordedEnding();
+    return true;
+}
+}  // namespace
+
 void CChessBdView::OnGameOver(WORD flags) {
     CChessApp& app = TheApp();
     PauseClock();
@@ -321,7 +339,7 @@ void CChessBdView::OnGameOver(WORD flags) {
         return;
     }
     if (!app.m_userHasMoved && app.m_profileGame) {
-        if (app.m_profileGame == 1)
+        if (app.m_profileGame == 1 && WaitForProfileRecord())
             RestoreProfileFiles();
         app.m_profileGame = 0;
         if (app.m_exiting && AfxGetMainWnd())
@@ -330,6 +348,7 @@ void CChessBdView::OnGameOver(WORD flags) {
         return;
     }
     if (app.m_profileGame == 1) {
+        WaitForProfileRecord();  // the scene speaks of this game's counts
         RunResultScene(GetUserResult() == 1 ? 1 : 2);
     } else if (app.m_profileGame >= 2) {
         // Every game against a saved profile (marks 2 and 3) ends the same way.

@@ -1,6 +1,7 @@
 #include "core/player_history.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -540,15 +541,32 @@ void RestoreLastGameFiles(int games) {
 
 // ---- Hooks --------------------------------------------------------------------------------------
 
+namespace {
+std::atomic<int> g_recordedEnding{-1};
+}  // namespace
+
+int LastRecordedEnding() {
+    return g_recordedEnding.load();
+}
+
+void ClearRecordedEnding() {
+    g_recordedEnding.store(-1);
+}
+
 void InstallProfileFlowHooks() {
     FlowHooks().recordGame = [] {
         CChessApp& app = TheApp();
         PlayerHistory* history = app.m_pHistory;
-        if (!history)
+        const int line = app.m_trees.Line().line.Count();
+        if (!history) {
+            g_recordedEnding.store(line);
             return;
+        }
         MoveRecord* node = GetCurrentNode();
-        const int plies = std::max(app.m_trees.Line().line.Count() - 1, 0);
-        if (!history->RecordGame(node ? node->GetFlags() : 0, IsLastMoverHuman(), plies))
+        const bool recorded = history->RecordGame(node ? node->GetFlags() : 0, IsLastMoverHuman(),
+                                                  std::max(line - 1, 0));
+        g_recordedEnding.store(line);
+        if (!recorded)
             ShowProfileMessage(kTextGameNotRecorded, PlayerHistory::ProfilePath());
     };
     FlowHooks().recordedGames = [] {

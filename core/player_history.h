@@ -160,6 +160,13 @@ void DeletePlayerFiles(const char* name);
 // over theirs, each checked for its size first and written whole. Reloads the current profile.
 void RestoreLastGameFiles(int games);
 
+// The line count (ending included) of the last game ending the recording hook handled,
+// recorded or not; -1 before any and once cleared. The board's game-over handling, which can
+// run before the game thread records, waits for it so that the scenes read this game's counts
+// and a take-back undoes only a game recorded at this end.
+int LastRecordedEnding();
+void ClearRecordedEnding();
+
 // The profile's hooks into the game flow and the opponents: recording, the game count the
 // colours alternate by, and the ratings and variables the opponents read.
 void InstallProfileFlowHooks();
