@@ -29,6 +29,7 @@
 #include "core/game_trees.h"
 #include "core/move_record.h"
 #include "core/player.h"
+#include "core/player_history.h"
 #include "frames/captures_view.h"
 #include "frames/chat_dialog.h"
 #include "frames/clock_view.h"
@@ -332,6 +333,19 @@ std::string GameText(const std::string&) {
 
 }  // namespace
 
+// "profile": the current profile: "<name> <extension> <games> <rating> <opponent rating>", or
+// "none".
+std::string ProfileText(const std::string&) {
+    const CChessApp& app = TheApp();
+    const PlayerHistory* history = app.m_pHistory;
+    if (!history)
+        return "none";
+    return std::string(app.m_userName) + " " + app.m_profileExtension + " " +
+           std::to_string(history->GetGameCount()) + " " +
+           std::to_string(history->GetCurrentRating()) + " " +
+           std::to_string(history->CurrentOpponentRating());
+}
+
 void RegisterProgramAutomation() {
     win::RegisterAutomationCommand("netgame", NetGame);
     win::RegisterAutomationCommand("chat", ChatLines);
@@ -344,6 +358,7 @@ void RegisterProgramAutomation() {
     win::RegisterAutomationCommand("review", ReviewMessages);
     win::RegisterAutomationCommand("status", StatusText);
     win::RegisterAutomationCommand("line", LineText);
+    win::RegisterAutomationCommand("profile", ProfileText);
     win::RegisterAutomationCommand("frame", ViewFrameRect);
     win::RegisterAutomationCommand("game", GameText);
     win::RegisterAutomationCommand("board", BoardText);

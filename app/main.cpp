@@ -7,6 +7,7 @@
 #include "core/chess_app.h"
 #include "core/network_play.h"
 #include "frames/intro_dlg.h"
+#include "frames/profile_steps.h"
 #include "media/bag_archive.h"
 #include "media/media_host.h"
 #include "media/sound_archive.h"
@@ -38,6 +39,7 @@ int main(int argc, char** argv) {
     RegisterProgramAutomation();
     InstallSpoolQueueHooks();
     InstallCommentaryHooks();
+    InstallPlayerProfiles();
     PlayHooks().networkGameClose = NetGameClose;  // the board's end of a network game
     int code = win::RunApplication(theApp, argc, argv);
     media::SetPictureArchive(nullptr);

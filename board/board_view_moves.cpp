@@ -16,12 +16,15 @@
 #include "core/game_trees.h"
 #include "core/move_record.h"
 #include "core/player.h"
+#include "core/player_history.h"
 #include "core/view_handles.h"
 #include "platform/afx/cstring.h"
 #include "platform/afx/frame_wnd.h"
 #include "platform/afx/msgbox.h"
 #include "platform/afx/win_app.h"
 #include "platform/win/files.h"
+#include "platform/win/time.h"
+#include "platform/win/window.h"
 
 using namespace board_play;
 
@@ -288,6 +291,22 @@ void CChessBdView::AfterMove(WORD flags, BOOL byUser) {
         OnGameOver(flags);
 }
 
+namespace {
+// Waits, bounded and handling the messages sent meanwhile (the game thread's boxes), until the
+// profile has handled the ending now on the line; whether it did.
+bool WaitForProfileRecord() {
+    const int line = TheApp().m_publishedLineCount.load();
+    const DWORD start = GetTickCount();
+    while (LastRecordedEnding() != line) {
+        if (GetTickCount() - start > 5000)
+            return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_SENDMESSAGE);
+    }
+    ClearRecordedEnding();
+    return true;
+}
+}  // namespace
+
 void CChessBdView::OnGameOver(WORD flags) {
     CChessApp& app = TheApp();
     PauseClock();
@@ -320,7 +339,7 @@ void CChessBdView::OnGameOver(WORD flags) {
         return;
     }
     if (!app.m_userHasMoved && app.m_profileGame) {
-        if (app.m_profileGame == 1)
+        if (app.m_profileGame == 1 && WaitForProfileRecord())
             RestoreProfileFiles();
         app.m_profileGame = 0;
         if (app.m_exiting && AfxGetMainWnd())
@@ -329,6 +348,7 @@ void CChessBdView::OnGameOver(WORD flags) {
         return;
     }
     if (app.m_profileGame == 1) {
+        WaitForProfileRecord();  // the scene speaks of this game's counts
         RunResultScene(GetUserResult() == 1 ? 1 : 2);
     } else if (app.m_profileGame >= 2) {
         // Every game against a saved profile (marks 2 and 3) ends the same way.
@@ -364,7 +384,6 @@ void CChessBdView::RunResultScene(int kind) {
 }
 
 void CChessBdView::RestoreProfileFiles() {
-    CChessApp& app = TheApp();
     SayClip(5758);
     const int games = PlayHooks().profileGameCount ? PlayHooks().profileGameCount() : 0;
     if (games == 1) {
@@ -372,11 +391,5 @@ void CChessBdView::RestoreProfileFiles() {
             PlayHooks().deletePlayerFiles();
         return;
     }
-    const std::string stem =
-        std::string(app.m_installFolder ? app.m_installFolder : "") + app.m_userName;
-    CopyFile((stem + ".~kr").c_str(), (stem + ".krx").c_str(), FALSE);
-    if (games % 2)
-        CopyFile((stem + ".~pb").c_str(), (stem + ".prb").c_str(), FALSE);
-    else
-        CopyFile((stem + ".~pw").c_str(), (stem + ".prw").c_str(), FALSE);
+    RestoreLastGameFiles(games);  // each file checked and written whole
 }

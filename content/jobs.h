@@ -23,7 +23,7 @@ core::UserSettings DefaultUserSettings();
 
 // The clock settings sheet's help texts, copied from content/clock_help/ to the data disc.
 inline constexpr const char* kClockHelpTexts[] = {"clocks.txt", "sudden.txt", "fisher.txt",
-                                                  "multi.txt", "hglass.txt"};
+                                                  "multi.txt",  "hglass.txt", "KCLOCK.txt"};
 
 // "orvane.ini" for a stage at `stage` (absolute): section "Kestrix" with InstallPath, CDPath,
 // CD2Path (the stage's kestrix, disc1 and disc2 folders) and InternetReady 1.

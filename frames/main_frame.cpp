@@ -17,6 +17,7 @@
 #include "core/chess_app.h"
 #include "core/engine.h"
 #include "core/game_flow.h"
+#include "core/player_history.h"
 #include "core/view_handles.h"
 #include "frames/captures_view.h"
 #include "frames/chat_dialog.h"
@@ -430,9 +431,9 @@ void CMainFrame::CloseDown() {
         app.StartTwoPlayerGame();
     }
 
-    StopGameThread();  // 7
-    // 8: the player history comes with the profiles.
-    if (app.m_userHasMoved)  // 9
+    StopGameThread();            // 7
+    SetCurrentHistory(nullptr);  // 8
+    if (app.m_userHasMoved)      // 9
         app.ClearShownPosition();
     app.StopSound();                    // 10
     SaveBarState(kBarSettingsSection);  // 11

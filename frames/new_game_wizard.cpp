@@ -14,6 +14,7 @@
 #include "core/game_flow.h"
 #include "core/game_trees.h"
 #include "core/install_paths.h"
+#include "core/player_history.h"
 #include "core/view_handles.h"
 #include "frames/main_frame.h"
 #include "frames/opponent_dialogs.h"
@@ -285,6 +286,7 @@ BOOL CMainFrame::StartProfileGame() {
         return FALSE;
     SendToView(g_hBoardView, UM_CLEAR_BROWSE);
     HideVarList();
+    ClearRecordedEnding();  // an earlier game's ending is not this one's
     PresetProfilePlayers();
     if (app.m_pEngine)
         app.m_pEngine->WriteRaw("j\r\n");

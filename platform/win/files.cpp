@@ -337,6 +337,82 @@ BOOL SetEndOfFile(HANDLE file) {
     return TRUE;
 }
 
+long& win::DurableWriteByteLimit() {
+    static long limit = -1;
+    return limit;
+}
+
+BOOL StageFileReplacing(LPCSTR name, const void* data, DWORD size, std::string* staged) {
+    using namespace win;
+    if (!name || !staged || (!data && size)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    const std::string target = MapFolderKeepName(name);
+    std::string temp = target + ".kxnew-XXXXXX";
+    std::vector<char> tempName(temp.begin(), temp.end());
+    tempName.push_back(0);
+    const int fd = ::mkostemp(tempName.data(), O_CLOEXEC);
+    if (fd < 0) {
+        SetLastErrorFromErrno(errno, target);
+        return FALSE;
+    }
+    int err = 0;
+    DWORD toWrite = size;
+    long& limit = DurableWriteByteLimit();
+    if (limit >= 0 && long(toWrite) > limit)
+        toWrite = DWORD(limit);
+    if (!WriteAll(fd, static_cast<const char*>(data), toWrite))
+        err = errno;
+    if (err == 0 && limit >= 0) {
+        limit -= long(toWrite);
+        if (toWrite < size)
+            err = ENOSPC;
+    }
+    struct stat old;
+    if (err == 0)
+        ::fchmod(fd, ::stat(target.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644);
+    if (err == 0 && ::fsync(fd) != 0)
+        err = errno;
+    if (::close(fd) != 0 && err == 0)
+        err = errno;
+    if (err != 0) {
+        ::unlink(tempName.data());
+        SetLastErrorFromErrno(err, target);
+        return FALSE;
+    }
+    staged->assign(tempName.data());
+    return TRUE;
+}
+
+BOOL CommitStagedFile(const std::string& staged, LPCSTR name) {
+    using namespace win;
+    const std::string target = MapFolderKeepName(name ? name : "");
+    if (!name || ::rename(staged.c_str(), target.c_str()) != 0) {
+        const int err = name ? errno : EINVAL;
+        ::unlink(staged.c_str());
+        SetLastErrorFromErrno(err, target);
+        return FALSE;
+    }
+    const auto slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return TRUE;
+}
+
+void DiscardStagedFile(const std::string& staged) {
+    ::unlink(staged.c_str());
+}
+
+BOOL WriteFileReplacing(LPCSTR name, const void* data, DWORD size) {
+    std::string staged;
+    return StageFileReplacing(name, data, size, &staged) && CommitStagedFile(staged, name);
+}
+
 BOOL CopyFile(LPCSTR existing, LPCSTR target, BOOL failIfExists) {
     if (!existing || !target) {
         SetLastError(ERROR_INVALID_PARAMETER);

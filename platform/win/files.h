@@ -87,6 +87,24 @@ BOOL SetEndOfFile(HANDLE file);
 // ERROR_ACCESS_DENIED; a copy onto itself fails with ERROR_SHARING_VIOLATION. A copy cut short
 // (disk full) leaves no target behind.
 BOOL CopyFile(LPCSTR existing, LPCSTR target, BOOL failIfExists);
+// Replaces `name` with `size` bytes so that no cut (a crash, a full disk) leaves anything but
+// the old file or the new one: the bytes go to a new file beside it (the target's name followed
+// by ".kxnew-" and six characters), are flushed to the disk, renamed over the target, and the
+// folder is flushed. On failure (112 disk full, 5 access denied, ...) the target is as it was
+// and the new file is gone.
+BOOL WriteFileReplacing(LPCSTR name, const void* data, DWORD size);
+// The two halves of it, for replacing several files together: StageFileReplacing writes and
+// flushes the new file beside `name` (its real path into `staged`; nothing is left on
+// failure); CommitStagedFile renames it over `name` and flushes the folder;
+// DiscardStagedFile removes it.
+BOOL StageFileReplacing(LPCSTR name, const void* data, DWORD size, std::string* staged);
+BOOL CommitStagedFile(const std::string& staged, LPCSTR name);
+void DiscardStagedFile(const std::string& staged);
+namespace win {
+// Tests: the durable writes stop with ERROR_DISK_FULL once this many bytes have been written
+// by them in all (-1: never).
+long& DurableWriteByteLimit();
+}  // namespace win
 // Read-only files and folders fail with ERROR_ACCESS_DENIED.
 BOOL DeleteFile(LPCSTR name);
 // Renames a file or folder; an existing target fails with ERROR_ALREADY_EXISTS. A change of

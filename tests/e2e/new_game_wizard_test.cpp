@@ -4,6 +4,7 @@
 // Screenshots of the screens go to the e2e output folder.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -167,37 +168,152 @@ TEST(NewGameWizard, TheAbbotThroughThePictureAndHisCard) {
     e2e::CloseProgram(s.program, s.pid);
 }
 
-// The King on the defaults: the profile game with a Fischer clock of 20 minutes + 20 seconds,
-// the user White against the adaptive opponent, who answers once the user has moved.
-TEST(NewGameWizard, TheKingsProfileGame) {
+std::string ReadFileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return in ? std::string((std::istreambuf_iterator<char>(in)), {}) : "<missing>";
+}
+int Le16At(const std::string& bytes, size_t at) {
+    return at + 1 < bytes.size()
+               ? std::int16_t(std::uint8_t(bytes[at]) | (std::uint8_t(bytes[at + 1]) << 8))
+               : -99999;
+}
+
+// The King for a new user: the chooser is empty (its OK hidden), New player, "Ann" at level 7
+// with grade 150 (rating 1800), 45 minutes a side, then a rated game as White: a move by mouse,
+// the King's answer, and a resignation. The profile holds the game with the new ratings and its
+// backups the first state; after a restart the player's record reads it back, and the King
+// plays White in the next game.
+TEST(NewGameWizard, TheKingsRecordedGameForANewPlayer) {
     Session s;
     ASSERT_TRUE(s.started) << s.program.ErrorOutput(s.pid);
+    const std::string install = s.program.InstallFolder() + "/";
     ASSERT_TRUE(s.OpenChooser());
     ASSERT_TRUE(s.OpenCard(133, 193));
     s.Choose();
+    ASSERT_EQ(s.WaitDialog([](unsigned id) { return id == 250; }), 250u);
+    auto chooser = ParseDialog(s.Cmd("dialog"));
+    ASSERT_TRUE(chooser && chooser->Find(1258) && chooser->Find(1));
+    EXPECT_EQ(chooser->Find(1)->flags.find('v'), std::string::npos) << "OK shown with no player";
+    EXPECT_EQ(chooser->Find(1259)->value, -1);
+    s.Shot("profile_chooser_empty");
+    s.Click(chooser->Find(1258)->x + 10, chooser->Find(1258)->y + 10);
+
+    ASSERT_EQ(s.WaitDialog([](unsigned id) { return id == 192; }), 192u);
+    ASSERT_EQ(s.Cmd("dialogtext 1037 Ann"), "ok");
+    ASSERT_EQ(s.Cmd("dialogradio 1053"), "ok");  // "I know my rating"
+    s.Shot("new_player_name");
+    ASSERT_EQ(s.Cmd("dialogok"), "ok");
+    ASSERT_EQ(s.WaitDialog([](unsigned id) { return id == 195; }), 195u);
+    ASSERT_EQ(s.Cmd("dialogradio 1092"), "ok");  // the grade: 8 x 150 + 600
+    ASSERT_EQ(s.Cmd("dialogtext 1045 150"), "ok");
+    s.Shot("new_player_rating");
+    ASSERT_EQ(s.Cmd("dialogok"), "ok");
+    ASSERT_EQ(s.WaitDialog([](unsigned id) { return id == 194; }), 194u);
+    const auto length = ParseDialog(s.Cmd("dialog"));
+    ASSERT_TRUE(length && length->Find(1221));
+    EXPECT_NE(length->Find(1221)->text.find("Fischer clock"), std::string::npos);
+    ASSERT_EQ(s.Cmd("dialogradio 1035"), "ok");  // 45 minutes
+    s.Shot("game_length");
+    ASSERT_EQ(s.Cmd("dialogok"), "ok");
+
     const std::string game = s.WaitGame([](const std::string& g) {
-        return g.rfind("5 1", 0) == 0 && g.find("|profile 1|") != std::string::npos;
+        return g.rfind("5 1", 0) == 0 && g.find("|profile 1|") != std::string::npos &&
+               g.find("clock 2 2700 45") != std::string::npos;
     });
-    EXPECT_EQ(game.substr(0, 3), "5 1") << game;
-    EXPECT_NE(game.find("|profile 1|clock 2 1200 20"), std::string::npos) << game;
+    EXPECT_NE(game.find("|profile 1|clock 2 2700 45"), std::string::npos) << game;
     EXPECT_EQ(Field(game, 2), "The Kestrix King");
+    EXPECT_EQ(s.Cmd("profile"), "Ann krx 0 1800 2200");
+    const std::string first = ReadFileBytes(install + "Ann.krx");
+    ASSERT_EQ(first.size(), 2004u + 16u);
     EXPECT_TRUE(s.WaitViewShown("CClockView")) << "the clock view was not opened";
     ASSERT_TRUE(s.WaitNoDialog());
     ASSERT_TRUE(e2e::Play(s.program, "e2", "e4", 'P', 60));
     const std::string answered =
         s.WaitBoard([](const std::string& b) { return BlackMovedFrom(kStart, b); }, 120);
-    EXPECT_TRUE(BlackMovedFrom(kStart, answered)) << answered;
-    // Closing resigns the recorded game instead; a free game chosen next no longer counts for
-    // the record, and the program then closes.
+    ASSERT_TRUE(BlackMovedFrom(kStart, answered)) << answered;
     ASSERT_EQ(s.Cmd("answer 6"), "ok");
-    ASSERT_EQ(s.Cmd("close"), "ok");
-    EXPECT_TRUE(s.Box("Resigned"));
+    ASSERT_EQ(s.Cmd("command 32777"), "ok");  // resign
+    const std::string recorded =
+        Poll([&] { return s.Cmd("profile"); },
+             [](const std::string& p) { return p.rfind("Ann krx 1", 0) == 0; });
+    ASSERT_EQ(recorded.rfind("Ann krx 1", 0), 0u) << recorded;
+
+    // Records 0 and 1: a loss by resignation after 3 plies (moves (3 - 1) / 2 = 1) from 1800
+    // against 2200 in the first game (F = 4, s = 0, a last gain of 300).
+    const std::string profile = ReadFileBytes(install + "Ann.krx");
+    ASSERT_EQ(profile.size(), 2004u + 32u);
+    EXPECT_EQ(Le16At(profile, 0), 1);
+    EXPECT_EQ(Le16At(profile, 2004 + 4), 1800);
+    EXPECT_EQ(Le16At(profile, 2004 + 12), 2200);
+    EXPECT_EQ(Le16At(profile, 2020 + 8), -1);
+    EXPECT_EQ(Le16At(profile, 2020 + 6), 1);
+    const int rating = Le16At(profile, 2020 + 4);
+    EXPECT_LT(rating, 1800);
+    EXPECT_LT(Le16At(profile, 2020 + 12), 2200);
+    for (const char* backup : {"Ann.prb", "Ann.prw", "Ann.~kr"})
+        EXPECT_EQ(ReadFileBytes(install + backup), first) << backup;
+
+    // The second game: the King plays White; Ann resigns before her first move, which does not
+    // count: the game is taken back (5758) and the profile is as it was, byte for byte.
+    ASSERT_TRUE(s.OpenChooser());
+    ASSERT_TRUE(s.OpenCard(133, 193));
+    s.Choose();
+    ASSERT_EQ(s.WaitDialog([](unsigned id) { return id == 250; }), 250u);
+    chooser = ParseDialog(s.Cmd("dialog"));
+    ASSERT_TRUE(chooser && chooser->Find(1259));
+    EXPECT_EQ(chooser->Find(1259)->value, 0);
+    EXPECT_NE(chooser->Find(1)->flags.find('v'), std::string::npos);
+    ASSERT_EQ(s.Cmd("dialogok"), "ok");
+    ASSERT_EQ(s.WaitDialog([](unsigned id) { return id == 194; }), 194u);
+    ASSERT_EQ(s.Cmd("dialogok"), "ok");
+    const std::string second = s.WaitGame([](const std::string& g) {
+        return g.rfind("1 5", 0) == 0 && g.find("|profile 1|") != std::string::npos;
+    });
+    ASSERT_EQ(second.rfind("1 5", 0), 0u) << second;
+    s.WaitBoard([](const std::string& b) { return b != kStart; }, 120);
+    ASSERT_EQ(s.Cmd("answer 6"), "ok");
+    ASSERT_EQ(s.Cmd("command 32777"), "ok");
+    EXPECT_TRUE(WaitUntil([&] { return ReadFileBytes(install + "Ann.~kr") == profile; }, 60))
+        << "the second game was not recorded first";
+    EXPECT_TRUE(WaitUntil([&] { return ReadFileBytes(install + "Ann.krx") == profile; }, 60))
+        << "the second game was not taken back";
+    EXPECT_EQ(ReadFileBytes(install + "Ann.prw"), first);
+    // A free game next no longer counts for the record; the program then closes.
     ASSERT_TRUE(s.OpenChooser());
     s.Click(500, 200);  // Lab
     ASSERT_EQ(s.WaitDialog([](unsigned id) { return id == 226; }), 226u);
     s.Click(170, 450);
-    const std::string lab = s.WaitGame([](const std::string& g) { return g.rfind("5 5", 0) == 0; });
-    EXPECT_NE(lab.find("|profile 0|"), std::string::npos) << lab;
+    s.WaitGame([](const std::string& g) { return g.find("|profile 0|") != std::string::npos; });
+    e2e::CloseProgram(s.program, s.pid);
+
+    // After a restart: the record (the chooser without New) reads the game back.
+    s.pid = s.program.Start();
+    ASSERT_TRUE(s.program.WaitForMainWindow());
+    ASSERT_EQ(s.Cmd("command 32893"), "ok");
+    ASSERT_EQ(s.WaitDialog([](unsigned id) { return id == 250; }), 250u);
+    chooser = ParseDialog(s.Cmd("dialog"));
+    ASSERT_TRUE(chooser && chooser->Find(1258) && chooser->Find(1259));
+    EXPECT_EQ(chooser->Find(1258)->flags.find('v'), std::string::npos) << "New in record mode";
+    EXPECT_EQ(chooser->Find(1259)->value, 0);
+    s.Shot("profile_chooser_record");
+    ASSERT_EQ(s.Cmd("dialogok"), "ok");
+    ASSERT_EQ(s.WaitDialog([](unsigned id) { return id == 298; }), 298u);
+    const auto record = ParseDialog(s.Cmd("dialog"));
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->title, "The record of Ann");
+    const std::pair<unsigned, std::string> counts[] = {
+        {1273, "1"}, {1274, "0"}, {1275, "1"}, {1276, "0"}, {1283, std::to_string(rating)}};
+    for (const auto& [id, text] : counts) {
+        ASSERT_TRUE(record->Find(id)) << id;
+        EXPECT_EQ(record->Find(id)->text, text) << id;
+    }
+    ASSERT_TRUE(record->Find(1305));
+    EXPECT_EQ(record->Find(1305)->flags.find('v'), std::string::npos) << "a next page of 1 game";
+    s.Shot("player_record");
+    ASSERT_EQ(s.Cmd("dialogok"), "ok");
+    ASSERT_TRUE(s.WaitNoDialog());
+    EXPECT_EQ(s.Cmd("profile"), "Ann krx 1 " + std::to_string(rating) + " " +
+                                    std::to_string(Le16At(profile, 2020 + 12)));
     e2e::CloseProgram(s.program, s.pid);
 }
 
@@ -503,27 +619,46 @@ TEST(NewGameWizard, AMissingScreenArchiveEndsAsCancelled) {
     e2e::CloseProgram(s.program, s.pid);
 }
 
-// The Princess plays from a copy of the player's saved profile of the user's colour: a stale
-// copy is replaced, and the game counts as a game against a saved profile (flag 2).
+// A profile of no games made for `rating` (opponent rating `opponent`).
+std::string NewProfileBytes(int rating, int opponent) {
+    std::string bytes(2004 + 16, '\0');
+    bytes[2004 + 4] = char(rating & 0xFF);
+    bytes[2004 + 5] = char(rating >> 8);
+    bytes[2004 + 12] = char(opponent & 0xFF);
+    bytes[2004 + 13] = char(opponent >> 8);
+    return bytes;
+}
+
+// The Princess plays from a copy of the player's saved profile of the user's colour (a stale
+// copy is replaced), with the opponent rating 5000, and the game counts as a game against a
+// saved profile (flag 2). The player is chosen in the chooser, which has no New button here.
 TEST(NewGameWizard, ThePrincessPlaysFromTheProfilesCopy) {
     testing_support::RealResources library;
     Session s;
     ASSERT_TRUE(s.started) << s.program.ErrorOutput(s.pid);
     const std::string player = library.Text(kTextBlackName);
     const std::string install = s.program.InstallFolder() + "/";
-    std::ofstream(install + player + ".prb") << "saved as White";
+    const std::string saved = NewProfileBytes(1234, 1354);
+    std::ofstream(install + player + ".krx", std::ios::binary) << NewProfileBytes(1500, 1700);
+    std::ofstream(install + player + ".prb", std::ios::binary) << saved;
     std::ofstream(install + player + ".tmp") << "stale";
     ASSERT_TRUE(s.OpenChooser());
     ASSERT_TRUE(s.OpenCard(336, 356));
     ASSERT_EQ(s.Cmd("answer 6"), "ok");  // White
     s.Choose();
+    ASSERT_EQ(s.WaitDialog([](unsigned id) { return id == 250; }), 250u);
+    const auto chooser = ParseDialog(s.Cmd("dialog"));
+    ASSERT_TRUE(chooser && chooser->Find(1258));
+    EXPECT_EQ(chooser->Find(1258)->flags.find('v'), std::string::npos);
+    ASSERT_EQ(s.Cmd("dialogok"), "ok");
     const std::string game =
         s.WaitGame([](const std::string& g) { return g.rfind("5 2", 0) == 0; });
     ASSERT_EQ(game.substr(0, 3), "5 2") << game;
     EXPECT_NE(game.find("|profile 2|"), std::string::npos) << game;
     EXPECT_EQ(Field(game, 2), "The Princess");
-    std::ifstream copy(install + player + ".tmp");
-    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(copy)), {}), "saved as White");
+    std::ifstream copy(install + player + ".tmp", std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(copy)), {}), saved);
+    EXPECT_EQ(s.Cmd("profile"), player + " tmp 0 1234 5000");
     // Closing right after the start resigns the recorded game (Yes to the question), and the
     // program then ends by itself.
     ASSERT_EQ(s.Cmd("answer 6"), "ok");
