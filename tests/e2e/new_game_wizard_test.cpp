@@ -321,6 +321,26 @@ TEST(NewGameWizard, TheKingsRecordedGameForANewPlayer) {
 // (White's) flag falls. A profile game has no "continue" choice: no time-expired notice comes,
 // the clock shows the fallen flag, the game ends as lost on time with its message, and the board
 // takes no further move.
+// Makes a new player for the King's game on the profile pages: the name, a known rating, and
+// the game's length (45 minutes).
+void NewPlayerForTheKing(Session& s, const std::string& name) {
+    ASSERT_EQ(s.WaitDialog([](unsigned id) { return id == 250; }), 250u);
+    auto chooser = ParseDialog(s.Cmd("dialog"));
+    ASSERT_TRUE(chooser && chooser->Find(1258));
+    s.Click(chooser->Find(1258)->x + 10, chooser->Find(1258)->y + 10);
+    ASSERT_EQ(s.WaitDialog([](unsigned id) { return id == 192; }), 192u);
+    ASSERT_EQ(s.Cmd("dialogtext 1037 " + name), "ok");
+    ASSERT_EQ(s.Cmd("dialogradio 1053"), "ok");
+    ASSERT_EQ(s.Cmd("dialogok"), "ok");
+    ASSERT_EQ(s.WaitDialog([](unsigned id) { return id == 195; }), 195u);
+    ASSERT_EQ(s.Cmd("dialogradio 1092"), "ok");
+    ASSERT_EQ(s.Cmd("dialogtext 1045 150"), "ok");
+    ASSERT_EQ(s.Cmd("dialogok"), "ok");
+    ASSERT_EQ(s.WaitDialog([](unsigned id) { return id == 194; }), 194u);
+    ASSERT_EQ(s.Cmd("dialogradio 1035"), "ok");
+    ASSERT_EQ(s.Cmd("dialogok"), "ok");
+}
+
 TEST(NewGameWizard, TheKingsProfileGameIsLostOnTime) {
     testing_support::RealResources library;
     Session s;
@@ -328,6 +348,7 @@ TEST(NewGameWizard, TheKingsProfileGameIsLostOnTime) {
     ASSERT_TRUE(s.OpenChooser());
     ASSERT_TRUE(s.OpenCard(133, 193));
     s.Choose();
+    NewPlayerForTheKing(s, "Bea");
     const std::string game = s.WaitGame([](const std::string& g) {
         return g.rfind("5 1", 0) == 0 && g.find("|profile 1|") != std::string::npos;
     });
