@@ -303,7 +303,8 @@ int CChessApp::Run() {
 
 BOOL CChessApp::ConfirmExit() {
     m_exiting = 1;
-    if (!m_profileGame)
+    // A profile game that has already ended (its scene shown) has nothing left to resign.
+    if (!m_profileGame || m_boardGameOver)
         return TRUE;
     UINT text = HasRatedOpponent() ? kTextResignOnClose : kTextResignToLeave;
     if (AfxMessageBox(text, MB_YESNO) == IDYES) {

@@ -384,13 +384,10 @@ TEST(NewGameWizard, TheKingsProfileGameIsLostOnTime) {
     for (const std::string& box : s.program.Boxes())
         EXPECT_EQ(box.find("run out"), std::string::npos) << box;
 
-    // A free game chosen next no longer counts as one against the profile; the program closes.
-    ASSERT_TRUE(s.OpenChooser());
-    s.Click(500, 200);  // Lab
-    ASSERT_EQ(s.WaitDialog([](unsigned id) { return id == 226; }), 226u);
-    s.Click(170, 450);
-    s.WaitGame([](const std::string& g) { return g.find("|profile 0|") != std::string::npos; });
+    // The ended game has nothing left to resign: the program closes without asking.
     e2e::CloseProgram(s.program, s.pid);
+    for (const std::string& box : s.program.Boxes())
+        EXPECT_EQ(box.find(library.Text(kTextResignOnClose)), std::string::npos) << box;
 }
 
 // The Queen after a two-player game with moves: OK on the continue question keeps the
