@@ -27,6 +27,7 @@
 #include "platform/afx/msgbox.h"
 #include "platform/afx/system_metrics.h"
 #include "platform/afx/win_app.h"
+#include "platform/gdi/font.h"
 #include "platform/win/debug.h"
 #include "platform/win/files.h"
 
@@ -95,6 +96,7 @@ CChessBdView::~CChessBdView() {
     if (g_hBoardView.load() == m_hWnd || !m_hWnd)
         g_hBoardView = nullptr;
     // Normally gone with the window already.
+    delete m_pPrintFont;
     delete m_pGeometry;
     m_pGeometry = nullptr;
     m_pieceList.DeleteAll();
@@ -552,6 +554,19 @@ BOOL CChessBdView::OnCommandTable(UINT id, int code, CCmdUI* cmdUI) {
         win::OnCommand<CChessBdView>(ID_FILE_SAVE_AS, &CChessBdView::OnFileSaveAs),
         win::OnCommand<CChessBdView>(ID_BOARD_FLIP, &CChessBdView::OnFlipBoard),
         win::OnCommand<CChessBdView>(ID_BOARD_PROPERTIES, &CChessBdView::OnBoardProperties),
+        // Position set-up: the context menus' pieces and tools, and the dialog.
+        win::OnCommandRange<CChessBdView>(32853, 32856, &CChessBdView::OnSetupPieceCommand),
+        win::OnCommandRange<CChessBdView>(32858, 32863, &CChessBdView::OnSetupPieceCommand),
+        win::OnCommandRange<CChessBdView>(32865, 32866, &CChessBdView::OnSetupPieceCommand),
+        win::OnCommand<CChessBdView>(32857, &CChessBdView::OnSetupStartPosition),
+        win::OnCommand<CChessBdView>(32867, &CChessBdView::OnSetupClearBoard),
+        win::OnCommand<CChessBdView>(32810, &CChessBdView::OnSetupRemovePiece),
+        win::OnCommand<CChessBdView>(32811, &CChessBdView::OnSetupCopyPiece),
+        win::OnCommand<CChessBdView>(32812, &CChessBdView::OnSetupNotice),
+        win::OnCommand<CChessBdView>(32813, &CChessBdView::OnSetupDialogCommand),
+        // Import scripts and the tree export.
+        win::OnCommand<CChessBdView>(32841, &CChessBdView::OnImportScript),
+        win::OnCommand<CChessBdView>(32787, &CChessBdView::OnExportMoveTree),
     };
     return win::DispatchCommand<CChessBdView>(this, table, id, code, cmdUI) ||
            CSpriteView::OnCommandTable(id, code, cmdUI);

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #include "core/board.h"
 #include "media/osb_view.h"
@@ -28,6 +29,8 @@ class CChessDoc;
 class CChessPiece;
 class CCheckNoticeDlg;
 class CProgressDlg;
+class CFont;
+struct CPrintInfo;
 struct MoveRecord;
 
 // ---- Messages the board window handles (the others it shares with the core are in
@@ -97,6 +100,7 @@ extern int g_coloursSwapped;
 // The set-up selection: colour (0 White, 1 Black) and kind (PieceKind, or 6 the empty square).
 extern WORD g_setupColour;
 extern WORD g_setupKind;
+constexpr WORD kSetupEmptySquare = 6;
 
 // The application's flags of a profile game's start: the opponent's first move is held back
 // while the opening scene runs (MoveHeldBackFlag), and the start itself is under way
@@ -185,18 +189,66 @@ class CChessBdView : public CSpriteView {
     void OnPushCaptured();
     void OnSetBoardKind(int threeD);
     // Operations whose features come later: presentations, review, import scripts, set-up.
-    void OnOpenAnnotations();
-    void OnSetupSnapshot();
-    void OnSetupSquareClick(WPARAM code, LPARAM point);
-    void OnSetupDone(BOOL ok, int side);
-    void OnSetupBegin(LPARAM reason);
     void OnOpenPresentation();
     void OnReviewReady();
+    // One tick of timer 4: the import script's next line when nothing else is under way.
+    void OnStepTimer();
+    void OnReplayStop();
+
+    // ---- Position set-up (board_view_setup.cpp) ---------------------------------------------
+    void OnSetupBegin(LPARAM reason);
+    // Puts a piece of the selection's kind on the square under the last pointer point.
+    void SetupPlacePiece(WORD colour, WORD kind);
+    void OnSetupSquareClick(WPARAM code, LPARAM point);
+    void OnSetupSnapshot();
+    void OnSetupDone(BOOL ok, int side);
+    void OnSetupStartPosition();
+    void OnSetupClearBoard();
+    void OnSetupRemovePiece();
+    void OnSetupCopyPiece();
+    void OnSetupNotice();
+    // The board's set-up commands (the context menus' pieces), by command id.
+    void OnSetupPieceCommand(UINT id);
+    void OnSetupDialogCommand();
+
+    // ---- PGN replay, import scripts and the tree export (board_view_import.cpp) -----------
     void OnImportBegin();
     LRESULT OnImportMove(const char* text);
     void OnImportEnd();
-    void OnStepTimer();
-    void OnReplayStop();
+    // A move text ("e2e4", "e7e8q") to the game thread as the user's; whether it was taken.
+    bool SubmitMoveText(const char* text);
+    // Import scripts: a ".imp" with its ".tok" token file, or an ".ano" alone, played line by
+    // line on the step timer while the game thread builds the tree from it.
+    void OnImportScript();
+    bool OpenImportScript();
+    LRESULT OnOpenAnnotations();
+    void StepImportScript();
+    // Line kinds: 0 move, 2 text, 3 blob, 4 values, 5 take back, 6 nothing, 7 end.
+    int ReadScriptLine();
+    void EndImportScript();
+    void ScriptTakeBack();
+    void ScriptSetValues(const char* text);
+    void ScriptAttachBlob(int count);
+    void ScriptAttachText(const char* text);
+    // The script variables of "vars.txt" in the program folder.
+    bool LoadVarsFile();
+    void FreeVarsFile();
+    void EnsureScriptVars();
+    const std::vector<short>& GetScriptVars() const { return m_scriptVars; }
+    // The script memory file (a script's token bytes, a presentation's byte code): loaded whole
+    // from `path`; false when it cannot be read. RewindScript puts its position at the start.
+    bool LoadPresentation(const char* path);
+    void RewindScript() { m_scriptPosition = 0; }
+    // The move tree as "DEFINE"/"TAKEBACK" lines, from the root of the current line.
+    void OnExportMoveTree();
+    void ExportMoveTreeScript(MoveRecord* record);
+
+    // ---- Printing (board_view_print.cpp) ---------------------------------------------------
+    BOOL OnPreparePrinting(CPrintInfo* info) override;
+    void OnBeginPrinting(CDC* dc, CPrintInfo* info) override;
+    void OnPrint(CDC* dc, CPrintInfo* info) override;
+    void OnEndPrinting(CDC* dc, CPrintInfo* info) override;
+    void PrintPageLines(CDC* dc, int page);
 
     // ---- The piece sprites (board_view_pieces.cpp) ------------------------------------------
     void BuildPieceSprites(BOOL showProgress, const char* name);
@@ -320,6 +372,25 @@ class CChessBdView : public CSpriteView {
     MoveRecord* m_pBrowseNode = nullptr;
     MoveRecord* m_pShownNode = nullptr;
     CChessPiece* m_pSetupSelected = nullptr;
+    // Import scripts.
+    std::FILE* m_scriptFile = nullptr;
+    std::vector<BYTE> m_scriptMemory;
+    std::size_t m_scriptPosition = 0;
+    bool m_scriptHasTokens = false;  // an ".ano" script has no token file
+    WORD m_blobCount = 0;
+    char m_lineText[80] = {};
+    std::vector<short> m_scriptVars;
+    bool m_scriptVarsLoaded = false;
+    int m_takeBackFromCount = 0;  // the line count when the script's take-back was asked
+    // Printing.
+    CFont* m_pPrintFont = nullptr;
+    int m_printLineHeight = 0;
+    int m_printLeftMargin = 0;
+    int m_printRulerWidth = 0;
+    int m_printLineCount = 20;
+    int m_printLinesPerPage = 1;
+    // Why the set-up dialog was last opened: 0 by the user, 1 or 2 the engine refused a set-up.
+    LPARAM m_setupReason = 0;
     int m_lastPointX = 0, m_lastPointY = 0;
     CChessPiece* m_pLastResurrected = nullptr;
     CProgressDlg* m_pProgress = nullptr;
@@ -342,6 +413,11 @@ class CChessBdView : public CSpriteView {
     BOOL m_firstSize = TRUE;
 };
 
+// The move tree below `record` as the export's lines, each ending in CR LF: "DEFINE <move>"
+// and its comment, depth first, with "TAKEBACK" and "/***********/" after each leaf and at the
+// end of each chain of siblings.
+void WriteMoveTreeScript(std::FILE* file, MoveRecord* record);
+
 // The board view behind g_hBoardView, or null.
 CChessBdView* TheBoardView();
 
@@ -360,8 +436,6 @@ struct BoardPlayHooks {
     void (*deletePlayerFiles)() = nullptr;
     // Ends the network component's game.
     void (*networkGameClose)() = nullptr;
-    // Places the set-up selection at the view's last pointer point.
-    void (*setupPlacePiece)(CChessBdView* view) = nullptr;
 };
 BoardPlayHooks& PlayHooks();
 

@@ -42,7 +42,6 @@ constexpr UINT kCmdHelpKey = 32780;
 constexpr UINT kCmdShowLastMove = 32907;
 constexpr UINT kMenuHint = 32900;
 constexpr UINT kCmdTakeBackMenu = 32775;
-constexpr WORD kSetupEmptySquare = 6;
 constexpr int kBlinkMs = 250;
 constexpr UINT kDragCursor = 365;
 
@@ -192,7 +191,7 @@ void CChessBdView::OnLButtonDown(UINT, POINT point) {
         } else if (!g_setupMode) {
             if (CanPickUp(piece))
                 BeginDrag(point, piece);
-        } else if (!m_pSetupSelected || m_pSetupSelected->GetKind() == kSetupEmptySquare) {
+        } else if (g_setupKind == kSetupEmptySquare) {
             piece->TakeOffBoard();
             piece->SetMatched(FALSE);
             FlushDirtyRects();
@@ -237,9 +236,8 @@ void CChessBdView::OnMarkingClick(POINT point) {
     } else if (g_setupMode) {
         m_lastPointX = point.x;
         m_lastPointY = point.y;
-        if (m_pSetupSelected && m_pSetupSelected->GetKind() != kSetupEmptySquare &&
-            PlayHooks().setupPlacePiece)
-            PlayHooks().setupPlacePiece(this);
+        if (g_setupKind != kSetupEmptySquare)
+            SetupPlacePiece(g_setupColour, g_setupKind);
     }
 }
 
@@ -448,11 +446,9 @@ int CChessBdView::SubmitUserMove() {
     const WORD ply = app.m_moveReply[1];
     LeaveCriticalSection(&app.m_commandLock);
     if (status == kMoveRefused || status == kMoveEngineStopped) {
-        if (m_importRunning) {
-            if (status == kMoveRefused)
-                AfxMessageBox((std::string("illegal move!:") + text).c_str());
-            return 0;
-        }
+        // A refused script move is said in a box; the board is put back as for a drop.
+        if (m_importRunning && status == kMoveRefused)
+            AfxMessageBox((std::string("illegal move!:") + text).c_str());
         CancelDrop();
         return 0;
     }

@@ -358,46 +358,8 @@ void CChessBdView::OnReviewGames() {
     win::DebugPrintf("board: game review is not available yet\n");
 }
 
-void CChessBdView::OnOpenAnnotations() {
-    win::DebugPrintf("board: annotations are not available yet\n");
-}
-
-void CChessBdView::OnSetupSnapshot() {
-    win::DebugPrintf("board: the set-up snapshot is not available yet\n");
-}
-
-void CChessBdView::OnSetupSquareClick(WPARAM, LPARAM) {
-    win::DebugPrintf("board: set-up clicks are not available yet\n");
-}
-
-void CChessBdView::OnSetupDone(BOOL, int) {
-    win::DebugPrintf("board: the position set-up is not available yet\n");
-}
-
-void CChessBdView::OnSetupBegin(LPARAM) {
-    win::DebugPrintf("board: the position set-up is not available yet\n");
-}
-
 void CChessBdView::OnOpenPresentation() {
     win::DebugPrintf("board: presentations are not available yet\n");
-}
-
-void CChessBdView::OnImportBegin() {
-    win::DebugPrintf("board: import replay is not available yet\n");
-}
-
-LRESULT CChessBdView::OnImportMove(const char*) {
-    win::DebugPrintf("board: import replay is not available yet\n");
-    return 0;
-}
-
-void CChessBdView::OnImportEnd() {
-    win::DebugPrintf("board: import replay is not available yet\n");
-}
-
-void CChessBdView::OnStepTimer() {
-    // The step timer drives import scripts and presentations; none runs yet.
-    StopStepTimer();
 }
 
 void CChessBdView::OnReplayStop() {

@@ -13,6 +13,7 @@
 #include "content/openings.h"
 #include "content/opponents.h"
 #include "content/screens.h"
+#include "content/script_vars.h"
 #include "content/sets2d.h"
 #include "content/sets3d.h"
 #include "core/user_settings.h"
@@ -86,6 +87,44 @@ bool AddOpeningJobs(Generator& g, std::set<std::string>* trees, std::string* err
         };
         g.Add(std::move(job));
     }
+    return true;
+}
+
+// "kestrix/vars.txt" from vars/vars.txt; every opening source's conditions must name a variable
+// it lists.
+bool AddScriptVarsJob(Generator& g, std::string* error) {
+    const std::string source = g.GetPaths().source;
+    std::string text;
+    auto vars = std::make_shared<std::vector<ScriptVar>>();
+    if (!ReadFile(source + "/vars/vars.txt", &text)) {
+        *error = "cannot read vars/vars.txt";
+        return false;
+    }
+    if (!ParseScriptVars(text, "vars/vars.txt", vars.get(), error))
+        return false;
+    std::vector<std::string> files;
+    for (const auto& e : fs::directory_iterator(source + "/openings"))
+        if (e.is_regular_file() && e.path().extension() == ".txt")
+            files.push_back(e.path().filename().string());
+    for (const auto& file : files) {
+        std::string openings;
+        OpeningSource parsed;
+        if (!ReadFile(source + "/openings/" + file, &openings) ||
+            !ParseOpenings(openings, file, &parsed, error) ||
+            !CheckConditionVariables(parsed, int(vars->size()), error))
+            return false;
+    }
+    Job job;
+    job.name = "vars";
+    job.outputs = {{Root::kStage, "kestrix/vars.txt"}};
+    job.key = [text](const Paths&) { return HashParts({"vars 1", text}); };
+    job.run = [vars](const Paths& p, std::string* err) {
+        if (WriteFileAtomic(p.stage + "/kestrix/vars.txt", ScriptVarsText(*vars)))
+            return true;
+        *err = "cannot write kestrix/vars.txt";
+        return false;
+    };
+    g.Add(std::move(job));
     return true;
 }
 
@@ -334,9 +373,9 @@ bool AddAllJobs(Generator& g, std::string* error) {
         staged.Add(std::move(job));
     }
     std::set<std::string> trees;
-    if (!AddOpeningJobs(staged, &trees, error) || !AddOpponentJobs(staged, trees, error) ||
-        !AddClipJobs(staged, error) || !AddHelpJob(staged, error) ||
-        !AddScreenJobs(staged, trees, error))
+    if (!AddOpeningJobs(staged, &trees, error) || !AddScriptVarsJob(staged, error) ||
+        !AddOpponentJobs(staged, trees, error) || !AddClipJobs(staged, error) ||
+        !AddHelpJob(staged, error) || !AddScreenJobs(staged, trees, error))
         return false;
     AddSet2DJobs(staged);
     AddSet3DJobs(staged);

@@ -332,7 +332,9 @@ void CChessApp::OnFileNewCommand() {
 void CChessApp::OnFileOpenCommand() {
     OpenGame();
 }
-void CChessApp::OnFilePrintSetup() {}
+void CChessApp::OnFilePrintSetup() {
+    CWinApp::OnFilePrintSetup();
+}
 
 // ---- Uncalled operations -----------------------------------------------------------------------
 

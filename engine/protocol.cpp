@@ -238,6 +238,9 @@ bool EngineProtocol::Handle(const std::string& token) {
     {
         std::lock_guard<std::mutex> lock(mutex);
         pending = promotionPending;
+        // Whether the last "<" stopped early is told only to the ">" that follows it.
+        if (token[0] != '>')
+            readStopped = false;
     }
     if (pending && token.size() == 1) {
         std::string text;
@@ -436,20 +439,22 @@ void EngineProtocol::HandleReadPgn(const std::string& name) {
     StopSearch();
     std::lock_guard<std::mutex> lock(mutex);
     autoPlay = false;
+    // Whatever the file holds, the game is new: a failed read leaves no moves.
+    game.SetStart();
+    startFen.clear();
+    moves.clear();
+    alternatives.clear();
     std::ifstream file(name, std::ios::binary);
     PgnGame pgn;
     if (IsPlainFileName(name) && file) {
         std::stringstream text;
         text << file.rdbuf();
-        if (ReadPgn(text.str(), pgn)) {
-            game.SetStart();
-            if (!pgn.startFen.empty())
-                game.SetFen(pgn.startFen);
-            startFen = pgn.startFen;
-            moves.clear();
+        // A game from another position or of another variant cannot be replayed from the
+        // start, which is what the system's import does: it is refused.
+        if (ReadPgn(text.str(), pgn) && pgn.startFen.empty() && pgn.variant.empty()) {
             for (Move m : pgn.moves)
                 PlayMove(m);
-            alternatives.clear();
+            readStopped = pgn.stopped;
         }
     }
     Reply(")");
@@ -460,7 +465,7 @@ void EngineProtocol::HandleWritePgn(const std::string& name) {
     if (IsPlainFileName(name)) {
         std::string text;
         if (EqualsNoCase(name, COORDINATE_FILE)) {
-            text = WriteCoordinateMoves(moves);
+            text = WriteCoordinateMoves(moves, readStopped);
         } else {
             PgnGame pgn;
             pgn.startFen = startFen;

@@ -49,9 +49,17 @@
 //   a        play both sides continuously (COMP for each move) until the game ends or "r"
 //   {        read "zuzuza.epd" from the current folder (its first line, every time) and set
 //            that position; castling rights are those the placement still allows
-//   <name    read the first game of a PGN file in the current folder
-//   >name    write the game: "tempnew.tmp" gets coordinate moves ending in "::", any other
-//            name PGN; the file is closed before the prompt. Names with a path are refused
+//   <name    read the first game of a PGN file in the current folder and replay its main line
+//            from the initial position; a file with no game, a game from another position
+//            ([FEN] other than the start) or of another [Variant] leaves a new game with no
+//            moves. A main line that stops at a move that cannot be read, is illegal or is a
+//            null move keeps the moves before it
+//   >name    write the game: any name but "tempnew.tmp" gets PGN. "tempnew.tmp" gets the
+//            moves in coordinate notation, blank-separated, then "::" on the same line
+//            ("e2e4 e7e5 g1f3 ::"); right after a "<" that stopped early, the word
+//            "[unreadable]" stands between the moves and the "::" ("e2e4 [unreadable] ::"); a
+//            game with no moves is "::" alone. The file is closed before the prompt. Names
+//            with a path are refused
 //   laN      N = 1..7: about 2, 5, 10, 15, 30, 60, 120 seconds a move
 //   luN      N seconds a move (1 to 86400)
 //   lsN      use the clock from "w" (N is not used); "lsl" is the same
@@ -207,7 +215,8 @@ class EngineProtocol {
     Writer out, err;
     std::mutex mutex;
     Position game;
-    std::string startFen;  // empty = initial position
+    std::string startFen;      // empty = initial position
+    bool readStopped = false;  // the last "<" stopped at a move it could not replay
     std::vector<Move> moves;
     bool force = false, autoPlay = false, benchmark = false;
     std::atomic<int> progress{0};

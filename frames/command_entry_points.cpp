@@ -31,11 +31,3 @@ void OpenChatDialog(CWnd*) {
     if (!dialog->Create())
         delete dialog;  // no window was made, so nothing else deletes it
 }
-
-void RunPgnImport() {
-    win::DebugPrintf("commands: PGN import is not available yet");
-}
-
-void RunPgnExport() {
-    win::DebugPrintf("commands: PGN export is not available yet");
-}

@@ -149,8 +149,11 @@ class CMainFrame : public CMDIRememberFrame {
     void OnPlayerRecord();
     void OnLeaveNetworkGame();
     void OnLeaveNetworkGameAlt();
+    // PGN import and export through the engine (pgn_transfer.cpp).
     void ImportPgn();
     void ExportPgn();
+    // Replays the engine's answer file of an import on the board; 1.
+    int ReplayCoordinateMoves(const char* path);
     void OnHint();
     void OnBoardProperties();
     void OnView3D();

@@ -396,14 +396,6 @@ void CMainFrame::OnLeaveNetworkGameAlt() {
     StartNewGame(4, 5, kRosterLocal, kRosterLocal);
 }
 
-void CMainFrame::ImportPgn() {
-    RunPgnImport();
-}
-
-void CMainFrame::ExportPgn() {
-    RunPgnExport();
-}
-
 void CMainFrame::OnHint() {
     if (IsHumanVsComputer() && GetGameOverFlags() == 0) {
         UpdateGameStatus(1);

@@ -102,5 +102,3 @@ void RunOptionsDialog();                 // the options dialog, modal (32884)
 BOOL OpenHelpContents(HWND owner);       // the help file's contents page; FALSE when it cannot open
 void RunCreditsDialog(UINT templateId);  // the credits, modal, with template 362 or 363
 void OpenChatDialog(CWnd* parent);       // the modeless network chat dialog
-void RunPgnImport();
-void RunPgnExport();

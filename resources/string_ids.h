@@ -96,6 +96,23 @@ constexpr unsigned int kTextBoardNotice = TextId(61530);
 constexpr unsigned int kTextNoHint = TextId(61531);
 constexpr unsigned int kTextImportRefused = TextId(61535);
 constexpr unsigned int kTextScriptNoPiece = TextId(61517);
+// Import scripts and the tree export.
+constexpr unsigned int kTextScriptOpenFailed = TextId(61515);
+constexpr unsigned int kTextScriptEnded = TextId(61516);
+constexpr unsigned int kTextScriptSecondComment = TextId(61518);
+constexpr unsigned int kTextTreeExportFailed = TextId(61519);
+constexpr unsigned int kTextScriptBadLine = TextId(61677);  // then the line's number
+// PGN import and export.
+constexpr unsigned int kTextPgnImportQuestion = TextId(61598);
+constexpr unsigned int kTextPgnNoGame = TextId(61600);
+constexpr unsigned int kTextPgnPartial = TextId(61601);
+constexpr unsigned int kTextPgnFilter = TextId(61670);
+constexpr unsigned int kTextPgnImportTitle = TextId(61671);
+constexpr unsigned int kTextPgnExportTitle = TextId(61672);
+constexpr unsigned int kTextPgnCopyFailed = TextId(61673);
+constexpr unsigned int kTextPgnExportFailed = TextId(61674);
+constexpr unsigned int kTextPgnExportNotNow = TextId(61675);
+constexpr unsigned int kTextPgnNoAnswer = TextId(61676);
 constexpr unsigned int kTextNetworkSave = TextId(61544);
 constexpr unsigned int kTextNewGameQuestion = TextId(61545);
 constexpr unsigned int kTextSceneTitle = TextId(61546);
@@ -121,6 +138,19 @@ constexpr unsigned int kTextWhiteClearlyBetter = TextId(61561);
 constexpr unsigned int kTextAboutEqual = TextId(61562);
 constexpr unsigned int kTextSpoolNotWritable = TextId(61578);
 constexpr unsigned int kTextBuildingPieces = TextId(61615);
+
+// Setting up a position.
+constexpr unsigned int kTextSetupNoKings = TextId(61492);
+constexpr unsigned int kTextSetupTooFew = TextId(61493);
+constexpr unsigned int kTextSetupKingCount = TextId(61494);
+constexpr unsigned int kTextSetupTooManyQueens = TextId(61495);
+constexpr unsigned int kTextSetupFileFailed = TextId(61496);
+constexpr unsigned int kTextSetupPawnFirstRank = TextId(61572);
+constexpr unsigned int kTextSetupHowTo = TextId(61573);
+constexpr unsigned int kTextSetupPawnLastRank = TextId(61574);
+constexpr unsigned int kTextSetupAlreadyOpen = TextId(61575);
+constexpr unsigned int kTextSetupLacksMaterial = TextId(61576);
+constexpr unsigned int kTextSetupRefused = TextId(61577);
 
 // The game's end, as the board view announces it.
 constexpr unsigned int kTextCheckmate = TextId(61536);

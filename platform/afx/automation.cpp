@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QGroupBox>
 #include <QImage>
 #include <QKeyEvent>
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPlainTextEdit>
@@ -45,8 +47,10 @@
 #include "platform/afx/menu.h"
 #include "platform/afx/msgbox.h"
 #include "platform/afx/qt_bridge.h"
+#include "platform/afx/view.h"
 #include "platform/afx/win_app.h"
 #include "platform/afx/wnd.h"
+#include "platform/print/print.h"
 #include "platform/win/debug.h"
 
 // Qt's own step that lets a key reach its shortcut before the widget (exported by Qt GUI for
@@ -151,6 +155,21 @@ QWidget* WindowOfClass(const std::string& name) {
     return nullptr;
 }
 
+// Starts the print job of the first visible view of run-time class `name`, after the answer:
+// its print dialog is modal.
+std::string PrintView(const std::string& name) {
+    QWidget* w = WindowOfClass(name);
+    auto* view = w ? dynamic_cast<CView*>(CWnd::FromWidget(w)) : nullptr;
+    if (!view)
+        return "error no window";
+    QPointer<QWidget> target(w);
+    QTimer::singleShot(0, [target, view] {
+        if (target)
+            view->OnFilePrint();
+    });
+    return "ok";
+}
+
 // Posts the mouse event, so the command is answered before a handler that waits (a user move
 // waits for the game thread) runs.
 std::string PostMouse(const std::string& arg) {
@@ -204,10 +223,21 @@ UINT ControlIdOf(QWidget* w) {
     return w->property("ctrlId").toUInt();
 }
 
-// Clicks a button of the modal dialog that is up. The click runs after the answer, since it may
+// The dialog the dialog commands act on: the modal dialog that is up, else a visible modeless
+// dialog (a palette beside the board).
+QWidget* TargetDialog() {
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<QDialog*>(w) && w->isVisible() && CWnd::FromWidget(w))
+            return w;
+    return nullptr;
+}
+
+// Clicks a button of the dialog that is up. The click runs after the answer, since it may
 // end the dialog's loop, which the command's own handler runs inside.
 std::string ClickDialogButton(const std::string& arg) {
-    QWidget* dialog = QApplication::activeModalWidget();
+    QWidget* dialog = TargetDialog();
     if (!dialog)
         return "error no dialog";
     const UINT id = UINT(std::strtoul(arg.c_str(), nullptr, 10));
@@ -619,6 +649,15 @@ std::string EndDialogWith(QWidget* dialog, int id) {
                 });
                 return "ok";
             }
+        // A dialog of the platform's own (the print dialog) ends as its buttons would end it.
+        if (auto* own = qobject_cast<QDialog*>(dialog)) {
+            QPointer<QDialog> target(own);
+            QTimer::singleShot(0, [target, id] {
+                if (target)
+                    id == IDOK ? target->accept() : target->reject();
+            });
+            return "ok";
+        }
         return "error no dialog";
     }
     ::PostMessage(owner->GetSafeHwnd(), WM_COMMAND, WPARAM(id), 0);
@@ -645,7 +684,7 @@ bool DialogCommand(const std::string& verb, const std::string& arg, std::string*
     auto found = commands.find(verb);
     if (found == commands.end())
         return false;
-    QWidget* dialog = QApplication::activeModalWidget();
+    QWidget* dialog = TargetDialog();
     *answer = dialog ? found->second(dialog, arg) : "error no dialog";
     return true;
 }
@@ -738,6 +777,14 @@ std::string Handle(const std::string& line) {
         return PostMouse(arg);
     if (verb == "click")
         return ClickDialogButton(arg);
+    if (verb == "print")
+        return PrintView(arg);
+    if (verb == "printto") {
+        if (arg.empty())
+            return "error";
+        QueuePrintToFile(arg);
+        return "ok";
+    }
     if (verb == "file")
         return QueueFileAnswer(arg);
     if (verb == "cursor")

@@ -28,8 +28,13 @@
 //                               <class>: "<id> <shape>", the resource id of the cursor the
 //                               program shows (0: none, the windows' own) and the shape the
 //                               pointer has over that window (cursor.h's names: arrow, ...)
-//       click <id>              clicks the button with control id <id> of the modal dialog that
-//                               is up, as a person would; "error no dialog" while none is up
+//       click <id>              clicks the button with control id <id> of the dialog that is up
+//                               (the modal one, else a visible modeless one), as a person would;
+//                               "error no dialog" while none is up
+//       printto <pdf>           the next print dialog prints to that PDF file (it still shows,
+//                               for "grabdialog" and "dialogok" to answer)
+//       print <class>           starts the print job of the first visible view of run-time
+//                               class <class>, as the framework's print command would
 //       file <path>|cancel      queues the answer of the next file dialog: the file chosen (a
 //                               relative path is taken in the dialog's folder) or Cancel; with
 //                               none queued the dialog shows for a person to answer
@@ -37,9 +42,10 @@
 //                               ";<id>,<e|->,<text>" for each command (e: enabled), or "none"
 //       popupchoose <id>|cancel clicks command <id> of the shown context menu, or closes it as
 //                               Escape would; "error" when none is shown or <id> is not enabled
-//   on the modal dialog that is up (each "error no dialog" while none is up, "error no control"
-//   for an id it does not have, "error disabled" for a control a person could not use; the
-//   actions run just after their answer, since they may end the dialog):
+//   on the dialog that is up, the modal one or else a visible modeless one (each "error no dialog"
+//   while none is up, "error no control" for an id it does not have, "error disabled" for a control
+//   a person could not use; the actions run just after their answer, since they may end the
+//   dialog):
 //       dialog                  "<template id>,<title>" then ";<id>,<kind>,<flags>,<x> <y>
 //                               <w> <h>,<check>,<value>,<text>" for each control: kind button,
 //                               check, radio, edit, list, combo, scroll, progress, static,

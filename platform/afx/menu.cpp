@@ -186,6 +186,7 @@ void CMenu::Fill(QMenu* menu, UINT* chosen) const {
             a->setCheckable(i.checked);
             a->setChecked(i.checked);
             UINT id = i.id;
+            a->setData(id);
             QObject::connect(a, &QAction::triggered, menu, [chosen, id] { *chosen = id; });
         }
     }

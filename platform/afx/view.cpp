@@ -1,10 +1,13 @@
 #include "platform/afx/view.h"
 
 #include <QWidget>
+#include <algorithm>
 
 #include "platform/afx/document.h"
 #include "platform/afx/frame_wnd.h"
+#include "platform/afx/msgbox.h"
 #include "platform/gdi/paint_dc.h"
+#include "platform/print/print.h"
 
 IMPLEMENT_DYNAMIC(CView, CWnd)
 
@@ -64,4 +67,54 @@ BOOL CView::OnCmdMsg(UINT id, int code, CCmdUI* cmdUI) {
 void CView::OnPaint() {
     CPaintDC dc(this);
     OnDraw(&dc);
+}
+
+// ---- Printing
+// ------------------------------------------------------------------------------------
+
+BOOL CView::OnPreparePrinting(CPrintInfo* info) {
+    return DoPreparePrinting(info);
+}
+
+void CView::OnBeginPrinting(CDC*, CPrintInfo*) {}
+
+void CView::OnPrepareDC(CDC*, CPrintInfo*) {}
+
+void CView::OnPrint(CDC* dc, CPrintInfo*) {
+    OnDraw(dc);
+}
+
+void CView::OnEndPrinting(CDC*, CPrintInfo*) {}
+
+BOOL CView::DoPreparePrinting(CPrintInfo* info) {
+    return info && info->m_pPD->DoModal() == IDOK;
+}
+
+BOOL CView::OnFilePrint() {
+    CPrintInfo info;
+    if (!OnPreparePrinting(&info))
+        return FALSE;
+    CPrinterDC dc(info.m_pPD->GetPrinter());
+    if (dc.StartDoc("Kestrix") <= 0)
+        return FALSE;
+    OnBeginPrinting(&dc, &info);
+    // The range the dialog chose, within the pages the view said it has.
+    const UINT first = std::max(info.GetFromPage(), info.GetMinPage());
+    const UINT last = std::min(info.GetToPage(), info.GetMaxPage());
+    BOOL ok = TRUE;
+    for (info.m_nCurPage = first; info.m_nCurPage <= last && info.m_bContinuePrinting;
+         ++info.m_nCurPage) {
+        if (dc.StartPage() <= 0) {
+            ok = FALSE;
+            break;
+        }
+        info.m_rectDraw = {0, 0, dc.GetDeviceCaps(HORZRES), dc.GetDeviceCaps(VERTRES)};
+        OnPrepareDC(&dc, &info);
+        OnPrint(&dc, &info);
+        dc.EndPage();
+    }
+    OnEndPrinting(&dc, &info);
+    if (dc.EndDoc() <= 0)
+        ok = FALSE;
+    return ok;
 }

@@ -6,6 +6,7 @@
 class CDC;
 class CDocument;
 class CFrameWnd;
+struct CPrintInfo;
 
 class CView : public CWnd {
     DECLARE_DYNAMIC(CView)
@@ -25,6 +26,18 @@ class CView : public CWnd {
     virtual void OnActivateView(BOOL activate, CView* activated, CView* deactivated);
 
     BOOL OnCmdMsg(UINT id, int code, CCmdUI* cmdUI) override;
+
+    // ---- Printing (platform/print) ----
+    // The print job: preparation and dialog, then every page of the range chosen; FALSE when
+    // it was cancelled or could not print.
+    BOOL OnFilePrint();
+    virtual BOOL OnPreparePrinting(CPrintInfo* info);
+    virtual void OnBeginPrinting(CDC* dc, CPrintInfo* info);
+    virtual void OnPrepareDC(CDC* dc, CPrintInfo* info);
+    virtual void OnPrint(CDC* dc, CPrintInfo* info);
+    virtual void OnEndPrinting(CDC* dc, CPrintInfo* info);
+    // The print dialog for the job; FALSE when it was cancelled.
+    BOOL DoPreparePrinting(CPrintInfo* info);
 
     CDocument* m_pDocument = nullptr;
 

@@ -1,4 +1,5 @@
 #include "platform/afx/win_app.h"
+#include "platform/print/print.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -190,3 +191,8 @@ int RunApplication(CWinApp& app, int argc, char** argv) {
 }
 
 }  // namespace win
+
+void CWinApp::OnFilePrintSetup() {
+    CPrintDialog dialog(TRUE, PD_PRINTSETUP, m_pMainWnd);
+    dialog.DoModal();
+}

@@ -43,6 +43,8 @@ class CWinApp : public CCmdTarget {
     const std::vector<CDocTemplate*>& DocTemplates() const { return m_templates; }
     // File New: a new document of the first template.
     void OnFileNew();
+    // Print Setup: the printer every print job uses from then on (platform/print).
+    void OnFilePrintSetup();
     virtual CDocument* OpenDocumentFile(LPCSTR path);
     void CloseAllDocuments();
 

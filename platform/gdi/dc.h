@@ -152,6 +152,9 @@ class CDC : public gdi::HandleTarget {
   protected:
     // The clip the system imposes (a paint context's update rectangle); null: none.
     void SetSystemClip(const std::optional<QRegion>& clip) { m_systemClip = clip; }
+    // A painter that stays begun on the device for as long as the context draws (a printer's,
+    // whose document ends with its painter); null: each call paints with its own.
+    void SetActivePainter(QPainter* painter) { m_pActivePainter = painter; }
 
   private:
     bool HasTarget() const;
@@ -178,6 +181,7 @@ class CDC : public gdi::HandleTarget {
     int m_polyFillMode = ALTERNATE;
     POINT m_position;
     std::optional<QRegion> m_systemClip;
+    QPainter* m_pActivePainter = nullptr;
     std::optional<QRegion> m_clip;
 };
 

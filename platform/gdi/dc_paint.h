@@ -31,6 +31,13 @@ bool CDC::Draw(const QRect& bounds, Paint&& paint) {
     QPaintDevice* device = GetDevice();
     if (!device)
         return false;
+    if (m_pActivePainter) {
+        m_pActivePainter->save();
+        m_pActivePainter->setClipRegion(clip);
+        paint(*m_pActivePainter, false);
+        m_pActivePainter->restore();
+        return true;
+    }
     QPainter painter;
     if (!painter.begin(device))
         return false;

@@ -6,7 +6,10 @@
 #include <QApplication>
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -326,6 +329,26 @@ TEST_F(BoardMoves, RefusedDropSlidesBackAndReturnsTheCapturedPiece) {
     EXPECT_EQ(g_refusedMoves, 1);
 }
 
+// A script's move that the game thread refuses is said in a box, and the board is put back as
+// for a refused drop: the captured piece returns to its square and leaves the stack.
+TEST_F(BoardMoves, ARefusedScriptCaptureIsBoxedAndTheBoardPutBack) {
+    StartFrom({{'e', '1', kWhiteKing},
+               {'e', '8', kBlackKing},
+               {'a', '1', kWhiteRook},
+               {'a', '8', kBlackRook}});
+    StartGameThread({});
+    view.m_importRunning = TRUE;
+    EXPECT_EQ(view.PlayScriptMove("a1a8"), 0);
+    view.m_importRunning = FALSE;
+    ASSERT_EQ(submitted, (std::vector<std::string>{"a1a8"}));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "illegal move!:a1a8");
+    EXPECT_EQ(KindOn("a1"), "wr");
+    EXPECT_EQ(KindOn("a8"), "br");
+    EXPECT_EQ(view.GetCapturedCount(), 0);
+    EXPECT_EQ(CaptureLogCount(), 0);
+}
+
 TEST_F(BoardMoves, ThirdRefusalShowsTheExplanationOnlyWhenItIsOn) {
     StartFrom({{'e', '1', kWhiteKing}, {'e', '8', kBlackKing}, {'a', '1', kWhiteRook}});
     StartGameThread({});
@@ -521,4 +544,90 @@ TEST_F(BoardMoves, AResetSaysWhoseTurnItIs) {
     EXPECT_EQ(g_status, text(kTextMovePiece)) << "two people at the board";
     AfxSetResourceHandle(nullptr);
     FreeLibrary(library);
+}
+
+// Script lines by kind, with what each leaves for its step; the values and the token blobs land
+// on the current record, each blob where the one before stopped; bad lines are refused.
+TEST_F(BoardMoves, ScriptLinesByKindAndTheirValuesAndBlobsOnTheRecord) {
+    StartFrom({{'e', '1', kWhiteKing}, {'e', '8', kBlackKing}});
+    const std::string path = folder.Root() + "/kinds.imp";
+    {
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fputs(
+            "D e2e4;\n; a remark\na hello there;\ns 3;\ns 2;\nw x W12 300;\nT;\nq;\nd e2;\n"
+            "w x;\ns 9;\n; total bytes 5\nd e7e5;\n",
+            f);
+        std::fclose(f);
+    }
+    view.m_scriptFile = std::fopen(path.c_str(), "rb");
+    view.m_scriptMemory = {'A', 'B', 'C', 'D', 'E'};
+    view.m_scriptHasTokens = true;
+    view.m_importRunning = TRUE;
+    const struct {
+        int kind;
+        const char* text;
+    } expected[] = {{0, "e2e4"},  {6, nullptr},     {2, "hello there"}, {3, nullptr},
+                    {3, nullptr}, {4, "x W12 300"}, {5, nullptr},       {6, nullptr},
+                    {6, nullptr}, {6, nullptr},     {6, nullptr},       {7, nullptr}};
+    int blobs[2] = {};
+    int blob = 0;
+    for (const auto& e : expected) {
+        const int kind = view.ReadScriptLine();
+        ASSERT_EQ(kind, e.kind) << view.m_scriptLineCount;
+        if (e.text) {
+            EXPECT_STREQ(view.m_lineText, e.text);
+        }
+        if (kind == 3)
+            blobs[blob++] = view.m_blobCount;
+    }
+    EXPECT_EQ(blobs[0], 3);
+    EXPECT_EQ(blobs[1], 2);
+    // The end line closed the script: nothing more is read.
+    EXPECT_FALSE(view.m_importRunning);
+    EXPECT_EQ(view.m_scriptFile, nullptr);
+    EXPECT_EQ(view.ReadScriptLine(), 6);
+    // "d e2", "w x" and "s 9" (past the five token bytes) were refused by their numbers.
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_NE(boxes[0].find(" 9"), std::string::npos) << boxes[0];
+    EXPECT_NE(boxes[1].find(" 10"), std::string::npos) << boxes[1];
+    EXPECT_NE(boxes[2].find(" 11"), std::string::npos) << boxes[2];
+
+    // Values: code at [2], the variable at [3], the value after the next character.
+    view.ScriptSetValues("x W12 300");
+    MoveRecord* root = GetCurrentNode();
+    EXPECT_EQ(root->GetCondition(), 'W');
+    EXPECT_EQ(root->GetConditionVar(), 12);
+    EXPECT_EQ(root->GetConditionValue(), 300);
+    // Two blobs in a row: the second starts where the first stopped.
+    Record("e2e4");
+    view.ScriptAttachBlob(3);
+    const auto* first = reinterpret_cast<const unsigned char*>(GetCurrentNode()->GetComment());
+    Record("e7e5");
+    view.ScriptAttachBlob(2);
+    const auto* second = reinterpret_cast<const unsigned char*>(GetCurrentNode()->GetComment());
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(first), 5), std::string("\0\3ABC", 5));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(second), 4), std::string("\0\2DE", 4));
+    // A second comment on a record is refused and the first stays.
+    view.ScriptAttachText("again");
+    EXPECT_EQ(boxes.size(), 4u);
+
+    // Two moves below the root: three DEFINE lines and four closing pairs, in CR LF lines.
+    const std::string out = folder.Root() + "/tree.txt";
+    std::FILE* f = std::fopen(out.c_str(), "wb");
+    WriteMoveTreeScript(f, GetLineNode(0));
+    std::fclose(f);
+    std::ifstream in(out, std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), {}};
+    auto count = [&](const std::string& what) {
+        int n = 0;
+        for (std::size_t at = text.find(what); at != std::string::npos;
+             at = text.find(what, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count("DEFINE "), 3);
+    EXPECT_EQ(count("TAKEBACK;\r\n/***********/;\r\n"), 4);
+    EXPECT_EQ(text.rfind("DEFINE ;\r\nDEFINE e2e4;\r\n", 0), 0u) << text;
 }

@@ -48,7 +48,7 @@ TEST_F(BoardResources, ContextMenusCarryTheBoardsCommands) {
         std::set<UINT> commands;
     };
     const Case cases[] = {
-        {214, {32815, 32907, 32900, 32775, 32816}},
+        {214, {32815, 32907, 32900, 32775, 32816, 32841, 32787}},
         {207, join({pieces, pawns, setupTools})},
         {213, join({pieces, setupTools})},  // ranks 1 and 8: no pawns
     };

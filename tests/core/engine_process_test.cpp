@@ -340,24 +340,18 @@ TEST_F(EngineDriverProcess, GameEndsInTheStatusLine) {
     struct Row {
         const char* name;
         const char* placement;
-        const char* pgnFen;  // instead of the position file, when the clock matters
         const char* move;
         std::uint16_t flag;
     } rows[] = {
-        {"mate", "6k1/5ppp/8/8/8/8/8/R5K1", nullptr, "a1a8", kFlagMate},
-        {"stalemate", "7k/8/8/6Q1/8/8/8/K7", nullptr, "g5g6", kFlagStalemate},
-        {"insufficient material", "k7/8/8/8/8/8/8/Kr6", nullptr, "a1b1", kFlagInsufficient},
-        {"fifty moves", "4k3/8/8/8/8/8/8/R3K3", "4k3/8/8/8/8/8/8/R3K3 w - - 99 60", "a1a2",
-         kFlagFiftyMoves},
+        {"mate", "6k1/5ppp/8/8/8/8/8/R5K1", "a1a8", kFlagMate},
+        {"stalemate", "7k/8/8/6Q1/8/8/8/K7", "g5g6", kFlagStalemate},
+        {"insufficient material", "k7/8/8/8/8/8/8/Kr6", "a1b1", kFlagInsufficient},
+        // The fifty-move draw takes a hundred plies from a position file (the engine's "<"
+        // replays only games from the start): the engine's own tests play them.
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
-        if (r.pgnFen) {
-            install.Write("game.pgn", std::string("[FEN \"") + r.pgnFen + "\"]\n\n*\n");
-            e.SendCommand("<game.pgn");
-        } else {
-            ASSERT_NE(SetUpPosition(e, r.placement, 'w').find("Pred"), std::string::npos);
-        }
+        ASSERT_NE(SetUpPosition(e, r.placement, 'w').find("Pred"), std::string::npos);
         std::string reply = Play(e, r.move);
         ASSERT_EQ(reply.rfind("HUM", 0), 0u) << reply;
         MoveRecord node = NodeFromHum(r.move, reply, BoardFromPlacement(r.placement));

@@ -419,14 +419,99 @@ TEST_F(EngineProtocol, PgnGoesOutAndComesBackIn) {
 
     // Comments, variations, annotations and a promotion, read as the import would send them.
     std::ofstream(folder + "/tempold.tmp")
-        << "[Event \"x\"]\n[FEN \"8/P6k/8/8/8/8/8/K7 w - - 0 1\"]\n\n"
-           "1. a8=Q {best} (1. Kb2 Kg6) Kg6 $1 2. Qb8 1-0\n";
+        << "[Event \"x\"]\n\n1. e4 {best} (1. d4 d5) e5 $1 2. Nf3 1-0\n";
     e->Send(Line("<tempold.tmp"));
     e->Send(Line(">tempnew.tmp"));
-    EXPECT_EQ(ReadFile(folder + "/tempnew.tmp"), "a7a8q h7g6 a8b8 ::\n");
+    EXPECT_EQ(ReadFile(folder + "/tempnew.tmp"), "e2e4 e7e5 g1f3 ::\n");
+    // A game from another position cannot be replayed from the start: refused, and the engine
+    // is left a new game with no moves.
+    std::ofstream(folder + "/tempold.tmp")
+        << "[Event \"x\"]\n[FEN \"8/P6k/8/8/8/8/8/K7 w - - 0 1\"]\n\n1. a8=Q Kg6 1-0\n";
+    e->Send(Line("<tempold.tmp"));
+    e->Send(Line(">tempnew.tmp"));
+    EXPECT_EQ(ReadFile(folder + "/tempnew.tmp"), "::\n");
+    EXPECT_EQ(e->Send(Line("t")).substr(0, 35), "TAKBAK HH\nbr bn bb bq bk bb bn br \n");
+    EXPECT_EQ(e->Send(Line(">tempold.tmp")), ")");
+    EXPECT_NE(ReadFile(folder + "/tempold.tmp").find("\n*\n"), std::string::npos);
     // A name with a folder part is not a file of the current folder: refused.
     EXPECT_EQ(e->Send(Line(">../escape.tmp")), ")");
     EXPECT_FALSE(std::ifstream(folder + "/../escape.tmp"));
+}
+
+// The import's answer file for our own PGN fixtures, as sites and programs write them: the main
+// line's moves, "[unreadable]" where the line stops at a move that cannot be replayed, and a
+// lone "::" for a file with no game or a game that cannot be replayed from the start.
+TEST_F(EngineProtocol, PgnFixturesGiveTheirMainLineOrTheWordThatStopsIt) {
+    auto e = ForcedQueen();
+    const std::string fixtures = std::string(std::getenv("KESTRIX_SOURCE")) + "/tests/common/pgn/";
+    const std::string bareMoves =
+        "e2e4 c7c5 g1f3 d7d6 d2d4 c5d4 f3d4 g8f6 b1c3 a7a6 c1e3 e7e5 d4b3 c8e6 f2f3 f8e7 d1d2 "
+        "e8g8 e1c1 b8d7 g2g4 b7b5 g4g5 b5b4 c3e2 f6e8 f3f4 a6a5 f4f5 a5a4 b3d4 e5d4 e2d4 b4b3 "
+        "c1b1 b3c2 d4c2 e6b3 a2b3 a4b3 ";
+    const std::string ruyLopez =
+        "e2e4 e7e5 g1f3 b8c6 f1b5 a7a6 b5a4 g8f6 e1g1 f8e7 f1e1 b7b5 a4b3 d7d6 c2c3 e8g8 h2h3 "
+        "c6b8 d2d4 b8d7 c3c4 c7c6 ";
+    const struct {
+        const char* file;
+        std::string answer;
+    } cases[] = {
+        {"site_export.pgn",
+         "e2e4 e7e5 g1f3 b8c6 f1c4 c6d4 f3e5 d8g5 e5f7 g5g2 h1f1 g2e4 c4e2 d4f3 ::\n"},
+        {"variations_nags.pgn", "d2d4 g8f6 c2c4 e7e6 g1f3 d7d5 g2g3 d5c4 f1g2 f8b4 c1d2 a7a5 ::\n"},
+        {"bare_movetext.pgn", bareMoves + "::\n"},
+        {"long_algebraic.pgn",
+         "e2e4 e7e5 g1f3 b8c6 f1b5 a7a6 b5c6 d7c6 e1g1 c8g4 h2h3 g4f3 d1f3 d8f6 f3f6 g8f6 d2d3 "
+         "e8c8 f1e1 f6d7 ::\n"},
+        {"special.pgn",
+         "e2e4 g8f6 e4e5 d7d5 e5d6 c7d6 g1f3 b8c6 f1c4 e7e6 e1g1 f8e7 d2d4 e8g8 f1e1 d6d5 c4d3 "
+         "c6b4 b1c3 b4d3 d1d3 b7b6 c1g5 c8b7 g5f6 e7f6 d3b5 a7a6 b5b3 e6e5 c3d5 e5d4 ::\n"},
+        {"promotion.pgn", "h2h4 g7g5 h4g5 h7h6 g5h6 f8g7 h6g7 g8f6 g7h8q f6g8 h8g8 ::\n"},
+        {"several_games.pgn", "f2f3 e7e5 e1f2 d7d5 f2g3 ::\n"},
+        {"latin1_tags.pgn", "e2e4 e7e5 g1f3 g8f6 ::\n"},
+        {"start_fen.pgn", "d2d4 d7d5 ::\n"},
+        {"illegal_twelfth.pgn", ruyLopez + "[unreadable] ::\n"},
+        {"null_move.pgn", "e2e4 e7e5 g1f3 [unreadable] ::\n"},
+        {"junk.pgn", "[unreadable] ::\n"},
+        {"fen_game.pgn", "::\n"},
+        {"chess960.pgn", "::\n"},
+        {"tags_only.pgn", "::\n"},
+        {"empty.pgn", "::\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::ofstream(folder + "/tempold.tmp", std::ios::binary) << ReadFile(fixtures + c.file);
+        ASSERT_EQ(e->Send(Line("<tempold.tmp")), ")");
+        ASSERT_EQ(e->Send(Line(">tempnew.tmp")), ")");
+        EXPECT_EQ(ReadFile(folder + "/tempnew.tmp"), c.answer);
+    }
+    // A comment of 2 MB, and the same game written back and read again gives the same line.
+    std::ofstream(folder + "/tempold.tmp")
+        << "1. e4 {" << std::string(2 << 20, 'c') << "} e5 2. Nf3 *\n";
+    e->Send(Line("<tempold.tmp"));
+    e->Send(Line(">tempnew.tmp"));
+    EXPECT_EQ(ReadFile(folder + "/tempnew.tmp"), "e2e4 e7e5 g1f3 ::\n");
+    std::ofstream(folder + "/tempold.tmp", std::ios::binary) << ReadFile(fixtures + "special.pgn");
+    e->Send(Line("<tempold.tmp"));
+    e->Send(Line(">tempnew.tmp"));
+    const std::string line = ReadFile(folder + "/tempnew.tmp");
+    e->Send(Line(">tempold.tmp"));
+    e->Send(Line("n"));
+    e->Send(Line("<tempold.tmp"));
+    e->Send(Line(">tempnew.tmp"));
+    EXPECT_EQ(ReadFile(folder + "/tempnew.tmp"), line);
+    // A set-up game exports its position, and its import is refused.
+    e->Send(Line("n"));
+    WritePositionFile("7k/8/8/8/8/8/R7/K7 w");
+    e->Send(Line("{"));
+    e->Send(Bare("a2a3"));
+    e->Send(Line(">tempold.tmp"));
+    const std::string setUp = ReadFile(folder + "/tempold.tmp");
+    EXPECT_NE(setUp.find("[SetUp \"1\"]\n[FEN \"7k/8/8/8/8/8/R7/K7 w - - 0 1\"]"),
+              std::string::npos)
+        << setUp;
+    e->Send(Line("<tempold.tmp"));
+    e->Send(Line(">tempnew.tmp"));
+    EXPECT_EQ(ReadFile(folder + "/tempnew.tmp"), "::\n");
 }
 
 TEST_F(EngineProtocol, StatusLinesNameEveryEndOfGame) {
@@ -442,11 +527,6 @@ TEST_F(EngineProtocol, StatusLinesNameEveryEndOfGame) {
         {"check", nullptr, {"e2e4", "f7f6", "d1h5"}, "HUM d1-h5+", "CHECK"},
         {"mate", nullptr, {"f2f3", "e7e5", "g2g4", "d8h4"}, "HUM d8-h4++", "MATE"},
         {"stalemate", "7k/8/8/5Q2/8/8/8/K7 w", {"f5g6"}, "HUM f5-g6", "STALE"},
-        {"fifty moves",
-         "<[FEN \"7k/8/8/8/8/8/R7/K7 w - - 99 80\"]\n\n*\n",
-         {"a2b2"},
-         "HUM a2-b2",
-         "DRAW 50"},
         {"insufficient material", "7k/8/8/8/8/8/n7/KB6 w", {"a1a2"}, "HUM a1-a2", "INS"},
         {"threefold repetition",
          nullptr,
@@ -478,6 +558,36 @@ TEST_F(EngineProtocol, StatusLinesNameEveryEndOfGame) {
     for (const char* m : {"f2f3", "e7e5", "g2g4", "d8h4"})
         e->Send(Bare(m));
     EXPECT_EQ(e->Send(Line("g")), "No more alt\n)");
+}
+
+// A hundred plies without a capture or a pawn move, none of them repeating a position, end in
+// the fifty-move draw: the rook snakes over ranks 2 to 6, the white king steps aside once and
+// the rook snakes back, while the black king goes to and fro.
+TEST_F(EngineProtocol, AHundredQuietPliesGiveTheFiftyMoveDraw) {
+    auto e = ForcedQueen();
+    WritePositionFile("7k/8/8/8/8/8/R7/K7 w");
+    ASSERT_EQ(e->Send(Line("{")), "VRAK SAYS\nPred\n)");
+    std::vector<std::string> path;
+    for (int rank = 0; rank < 5; ++rank)
+        for (int i = 0; i < 6; ++i)
+            path.push_back(std::string(1, char('a' + (rank % 2 ? 5 - i : i))) + char('2' + rank));
+    std::vector<std::string> white;
+    for (size_t i = 1; i < path.size(); ++i)
+        white.push_back(path[i - 1] + path[i]);
+    white.push_back("a1b1");
+    for (size_t i = path.size() - 1; i > 0; --i)
+        white.push_back(path[i] + path[i - 1]);
+    std::string last;
+    for (int ply = 0; ply < 100; ++ply) {
+        const std::string move = ply % 2 ? (ply % 4 == 1 ? "h8g8" : "g8h8") : white[ply / 2];
+        last = e->Send(Bare(move));
+        if (ply < 99)
+            ASSERT_EQ(last.find("DRAW 50"), std::string::npos)
+                << "drawn early at ply " << ply + 1 << ": " << last;
+    }
+    std::vector<std::string> lines = Lines(last);
+    ASSERT_EQ(lines.size(), 3u) << last;
+    EXPECT_EQ(lines[1], "DRAW 50");
 }
 
 TEST_F(EngineProtocol, AutoPlayStopsWithPredAtOnce) {

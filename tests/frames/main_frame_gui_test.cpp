@@ -94,8 +94,8 @@ TEST_F(MainFrameGui, FileMenuHoldsTheGameFileCommandsAndNewIsEnabled) {
     for (QAction* a : file->actions())
         if (!a->isSeparator())
             ids.push_back(CFrameWnd::ActionId(a));
-    const std::vector<UINT> expected = {57600, 32772, 32771, 61466, 61467, 57601, 57603,
-                                        57604, 57602, 32897, 32898, 32796, 32896, 57665};
+    const std::vector<UINT> expected = {57600, 32772, 32771, 61466, 61467, 57601, 57603, 57604,
+                                        57602, 32897, 32898, 57606, 32796, 32896, 57665};
     EXPECT_EQ(ids, expected);
     frame->UpdateCommandUI();
     EXPECT_TRUE(frame->FindMenuAction(57600)->isEnabled()) << "File New starts a game";
@@ -157,7 +157,7 @@ TEST_F(MainFrameGui, WhileTheWizardIsUpTheRulesGreyTheMenusAndTheToolbar) {
     frame->m_busy = 1;
     frame->UpdateCommandUI();
     // Help stays; the commands without a rule of the frame follow their handlers.
-    const std::vector<UINT> open = {57666, 57664, 61466, 61467};
+    const std::vector<UINT> open = {57666, 57664, 61466, 61467, 57606};
     for (QAction* a : Window()->findChildren<QAction*>()) {
         const UINT id = CFrameWnd::ActionId(a);
         if (!id || a->menu())
