@@ -175,8 +175,11 @@ void CChessBdView::OnInitialUpdate() {
 }
 
 void CChessBdView::OnDestroy() {
-    if (g_presentationRunning)
-        OnReplayStop();
+    if (g_presentationRunning || m_presentationPlaying) {
+        StopPresentation();
+        g_presentationRunning = 0;
+        TheApp().m_presentation = 0;
+    }
     if (m_pGeometry) {
         m_pGeometry->RemoveAllMarkers();
         delete m_pGeometry;
@@ -567,6 +570,13 @@ BOOL CChessBdView::OnCommandTable(UINT id, int code, CCmdUI* cmdUI) {
         // Import scripts and the tree export.
         win::OnCommand<CChessBdView>(32841, &CChessBdView::OnImportScript),
         win::OnCommand<CChessBdView>(32787, &CChessBdView::OnExportMoveTree),
+        // The replay dialog's controls.
+        win::OnCommand<CChessBdView>(kCmdReplayPlay, &CChessBdView::OnReplayPlay),
+        win::OnCommand<CChessBdView>(kCmdReplayStop, &CChessBdView::OnReplayStop),
+        win::OnCommand<CChessBdView>(kCmdReplayPause, &CChessBdView::OnReplayPause),
+        win::OnCommand<CChessBdView>(kCmdReplayReverse, &CChessBdView::OnReplayReverse),
+        win::OnCommand<CChessBdView>(kCmdReplayForward, &CChessBdView::OnReplayForward),
+        win::OnCommand<CChessBdView>(kCmdReplayClose, &CChessBdView::OnReplayClose),
     };
     return win::DispatchCommand<CChessBdView>(this, table, id, code, cmdUI) ||
            CSpriteView::OnCommandTable(id, code, cmdUI);
