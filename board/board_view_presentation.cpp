@@ -764,8 +764,10 @@ void CChessBdView::OnReviewReady() {
     const int games = PlayHooks().profileGameCount ? PlayHooks().profileGameCount() : -1;
     const bool written = m_lastReviewMark != kReviewFailed;
     const bool recorded = games > m_reviewGameCount;
+    // With no review played there is no end to announce.
     if (!written || !recorded) {
         m_presentationKind = 0;
+        m_scriptStopped = TRUE;
         OnPresentationDone();
         return;
     }
@@ -777,6 +779,7 @@ void CChessBdView::OnReviewReady() {
         CopyFile(InstallFile("spool.tmp").c_str(), name, FALSE) && LoadPresentation(name);
     m_presentationKind = 0;
     if (!copied) {
+        m_scriptStopped = TRUE;
         OnPresentationDone();
         return;
     }
