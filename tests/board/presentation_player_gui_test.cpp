@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -574,6 +575,31 @@ TEST_F(Presentation, NodeScriptAsTheScript) {
     PlayToEnd();
     EXPECT_EQ(Occupied(), (std::set<std::string>{"e8"}));
     EXPECT_FALSE(view.LoadNodeScript(reinterpret_cast<const BYTE*>(framed.data()), 1));
+}
+
+}  // namespace
+
+namespace {
+
+// A shipped great game played on the sprites from its first step to its last move.
+TEST_F(Presentation, TheGameOfTheCenturyPlaysToItsMate) {
+    const char* stage = std::getenv("KESTRIX_STAGE");
+    const std::string path = std::string(stage ? stage : "") + "/disc1/game4.pre";
+    ASSERT_TRUE(fs::exists(path)) << "run kestrix-data first";
+    StartFrom({});  // the sprites come from the presentation's boards
+    for (int i = 0; i < 32; ++i)
+        view.m_pieces[i]->TakeOffBoard();
+    ASSERT_TRUE(view.LoadPresentation(path.c_str()));
+    EXPECT_EQ(view.GetStepTable().size(), 83u);  // the start and 82 plies
+    view.OnReplayPlay();
+    PlayToEnd(100000);
+    EXPECT_FALSE(view.m_presentationPlaying);
+    EXPECT_EQ(KindOn("c2"), "br");
+    EXPECT_EQ(KindOn("c3"), "bn");
+    EXPECT_EQ(KindOn("c1"), "wk");
+    EXPECT_EQ(KindOn("b3"), "bb");
+    EXPECT_EQ(KindOn("e5"), "wn");
+    EXPECT_EQ(Occupied().size(), 15u);  // five White, ten Black
 }
 
 }  // namespace
