@@ -32,6 +32,7 @@
 #include "frames/captures_view.h"
 #include "frames/chat_dialog.h"
 #include "frames/clock_view.h"
+#include "frames/intro_dlg.h"
 #include "frames/main_frame.h"
 #include "frames/move_list_view.h"
 #include "frames/var_list_view.h"
@@ -356,4 +357,5 @@ void RegisterProgramAutomation() {
     RegisterCapturesAutomation();
     RegisterVarListAutomation();
     RegisterMoveListAutomation();
+    RegisterIntroAutomation();
 }

@@ -7,6 +7,7 @@
 #include "commentary/spool_queue.h"
 #include "core/chess_app.h"
 #include "core/network_play.h"
+#include "frames/intro_dlg.h"
 #include "media/bag_archive.h"
 #include "media/media_host.h"
 #include "media/sound_archive.h"
@@ -34,6 +35,7 @@ int main(int argc, char** argv) {
     media::SetMessageBox(ShowMediaMessage);
     CChessApp::SetSoundMaker(MakeSoundSystem);
     CChessApp::SetFoldersHook(TellMediaTheFolders);
+    CChessApp::SetIntroHook(RunIntro);
     RegisterProgramAutomation();
     InstallSpoolQueueHooks();
     InstallCommentaryHooks();

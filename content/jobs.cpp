@@ -18,6 +18,7 @@
 #include "content/script_vars.h"
 #include "content/sets2d.h"
 #include "content/sets3d.h"
+#include "content/talk.h"
 #include "core/user_settings.h"
 #include "media/bag_archive.h"
 
@@ -411,6 +412,7 @@ bool AddAllJobs(Generator& g, std::string* error) {
     AddSet2DJobs(staged);
     AddSet3DJobs(staged);
     AddLineupJobs(staged);
+    AddTalkJobs(staged);
     g.TakeJobs(staged);
     return true;
 }

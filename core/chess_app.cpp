@@ -222,8 +222,19 @@ void CChessApp::RegisterViewTemplates() {
     m_pCapturesTemplate = make(IDR_CAPTURES, "CChildFrame", "CCapturesView");
 }
 
+namespace {
+CChessApp::IntroHook introHook = nullptr;
+}
+
+void CChessApp::SetIntroHook(IntroHook hook) {
+    introHook = hook;
+}
+
+// Choices 0 (the movie) and 1 (the still pictures) show the intro; 2 and 3 show none.
 void CChessApp::ShowIntro() {
-    // The intro dialog comes with the intro and credits screens.
+    const int choice = m_settings[core::kSetIntroChoice];
+    if (introHook && (choice == 0 || choice == 1))
+        introHook(choice);
 }
 
 // ---- Shut-down ---------------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <string>
+#include <vector>
 
 #include "core/board.h"
 #include "core/chess_clock.h"
@@ -98,6 +99,9 @@ class CChessApp : public CWinApp {
     void ClearViewOpen(WORD bits) { m_openViews &= WORD(~bits); }
 
     void ShowIntro();
+    // Runs the intro dialog for a choice (registered by the program before start-up).
+    using IntroHook = void (*)(int choice);
+    static void SetIntroHook(IntroHook hook);
     void RegisterBoardTemplate();
     void RegisterViewTemplates();
     void StartClockThread();
@@ -195,6 +199,8 @@ class CChessApp : public CWinApp {
     void FadeChannel(int channel, LONG step);
     bool IsChannelPlaying(int channel) const;
     bool IsSoundChannelEnabled(int channel) const;
+    // The clips started since the last call, "channel:id" each, oldest first.
+    static std::vector<std::string> TakeStartedClips();
 
     // ---- Command channel --------------------------------------------------------------------
     HANDLE m_fanMailEvent = nullptr;

@@ -2,6 +2,9 @@
 // made. Without channels (no maker: tools and tests of the core) every call does nothing.
 #include "core/chess_app.h"
 
+#include <string>
+#include <vector>
+
 namespace {
 SoundServiceMaker soundMaker = nullptr;
 }
@@ -32,8 +35,33 @@ void CChessApp::StopSound() {
     if (m_pSound)
         m_pSound->StopSound();
 }
+// ---- The clips started, for the automation ("channel:id", oldest first) --------------------
+
+namespace {
+std::vector<std::string>& StartedClips() {
+    static std::vector<std::string> started;
+    return started;
+}
+std::string& LoadedClip(int channel) {
+    static std::string loaded[10];
+    return loaded[channel >= 0 && channel < 10 ? channel : 0];
+}
+void NoteStarted(int channel, const std::string& id) {
+    if (StartedClips().size() < 4096)
+        StartedClips().push_back(std::to_string(channel) + ":" + id);
+}
+}  // namespace
+
+std::vector<std::string> CChessApp::TakeStartedClips() {
+    std::vector<std::string> out;
+    out.swap(StartedClips());
+    return out;
+}
+
 BOOL CChessApp::LoadClip(int channel, const char* id) {
-    return m_pSound ? m_pSound->LoadClip(channel, id) : FALSE;
+    const BOOL loaded = m_pSound ? m_pSound->LoadClip(channel, id) : FALSE;
+    LoadedClip(channel) = loaded && id ? id : "";
+    return loaded;
 }
 BOOL CChessApp::PreloadClips() {
     return m_pSound ? m_pSound->PreloadClips() : FALSE;
@@ -46,12 +74,19 @@ void CChessApp::ReleaseChannel(int channel) {
         m_pSound->ReleaseChannel(channel);
 }
 void CChessApp::PlayClip(int channel, const char* id, LONG volume, DWORD flags) {
-    if (m_pSound)
-        m_pSound->PlayClip(channel, id, volume, flags);
+    if (!m_pSound)
+        return;
+    m_pSound->PlayClip(channel, id, volume, flags);
+    if (id && m_pSound->IsChannelPlaying(channel))
+        NoteStarted(channel, id);
 }
 void CChessApp::PlayChannel(int channel, LONG volume, DWORD flags, BOOL gated) {
-    if (m_pSound)
-        m_pSound->PlayChannel(channel, volume, flags, gated);
+    if (!m_pSound)
+        return;
+    const bool was = m_pSound->IsChannelPlaying(channel);
+    m_pSound->PlayChannel(channel, volume, flags, gated);
+    if (!was && m_pSound->IsChannelPlaying(channel) && !LoadedClip(channel).empty())
+        NoteStarted(channel, LoadedClip(channel));
 }
 void CChessApp::ReplayChannel(int channel) {
     if (m_pSound)

@@ -5,6 +5,7 @@
 
 #include "core/chess_app.h"
 #include "frames/chat_dialog.h"
+#include "frames/intro_dlg.h"
 #include "frames/main_frame_commands.h"
 #include "frames/small_dialogs.h"
 #include "platform/afx/win_app.h"
@@ -23,7 +24,8 @@ BOOL OpenHelpContents(HWND owner) {
 }
 
 void RunCreditsDialog(UINT templateId) {
-    win::DebugPrintf("commands: the credits (%u) are not available yet", templateId);
+    CCreditsDlg dlg(templateId);
+    dlg.DoModal();
 }
 
 void OpenChatDialog(CWnd*) {

@@ -37,7 +37,7 @@ class CPhasedSprite : public CSprite {
 
     // Transparent index from the top-left pixel; one cell, (0, 0), the whole bitmap. Callers
     // set rows and columns after each load.
-    void Reset();
+    virtual void Reset();
 
     virtual int GetRows() const { return m_rows; }
     virtual int GetColumns() const { return m_columns; }

@@ -37,6 +37,11 @@ class CWinApp : public CCmdTarget {
     // SIGTERM or SIGINT arrived (GUI thread): ends the program as closing its main window
     // does, without the questions (the main window gets WM_ENDSESSION).
     virtual void OnEndSignal();
+    // Idle work of a loop that waits, pass `count` (0, 1, ...); TRUE when it wants another pass.
+    virtual BOOL OnIdle(LONG count) {
+        (void)count;
+        return FALSE;
+    }
 
     // Documents.
     void AddDocTemplate(CDocTemplate* docTemplate);

@@ -78,9 +78,21 @@ StagedProgram::StagedProgram() {
         Write(m_root + "/disc1/disc1.id", "1\n");
     if (!fs::exists(m_root + "/disc2/disc2.id"))
         Write(m_root + "/disc2/disc2.id", "2\n");
+    SetIntroChoice(2);  // no intro, unless a test asks for one
     Write(m_root + "/windows/orvane.ini",
           "[Kestrix]\nInstallPath=" + m_root + "/kestrix\nCDPath=" + m_root +
               "/disc1\nCD2Path=" + m_root + "/disc2\nInternetReady=0\n");
+}
+
+void StagedProgram::SetIntroChoice(int choice) {
+    // Value 19 of the 23 little-endian values of "user.cfg".
+    std::fstream file(InstallFolder() + "/user.cfg",
+                      std::ios::in | std::ios::out | std::ios::binary);
+    if (!file)
+        return;
+    file.seekp(19 * 4);
+    const char bytes[4] = {char(choice), 0, 0, 0};
+    file.write(bytes, 4);
 }
 
 StagedProgram::~StagedProgram() {

@@ -19,6 +19,9 @@ class StagedProgram {
     const std::string& Root() const { return m_root; }
     std::string InstallFolder() const { return m_root + "/kestrix"; }
     std::string AutomationFolder() const { return m_root + "/auto"; }
+    // The start-up intro of the copy's settings: 0 the movie, 1 the still pictures, 2 none (the
+    // copy's default).
+    void SetIntroChoice(int choice);
 
     // Starts the program with `args`; another instance may be started beside it. An instance
     // given its own automation folder (under Root()) answers commands there.

@@ -1,0 +1,77 @@
+// The intro's dialogs in their real templates with the staged data and the real sound channels
+// (the null output under the tests' dummy audio driver): the plain movie dialog gives the sound
+// up while the staged movie plays, a key ends it and the sound comes back; credits without
+// their picture close at once.
+#include "frames/intro_dlg.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTimer>
+#include <QWidget>
+
+#include "core/chess_app.h"
+#include "media/media_host.h"
+#include "media/sound_system.h"
+#include "media/video_player.h"
+#include "support/gui_start.h"
+
+namespace {
+
+QApplication* qapp = nullptr;
+CChessApp* app = nullptr;
+HINSTANCE library = nullptr;
+
+class IntroDialogs : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        frames_test::StartGuiApp("intro_dlg_gui_test", qapp, app, library);
+    }
+    void SetUp() override {
+        ASSERT_NE(library, nullptr) << "the staged resource library (run kestrix-data first)";
+        media::SetDataFolder(frames_test::Stage() + "/disc1/");
+        media::SetInstallFolder(frames_test::Stage() + "/kestrix/");
+        for (int i : {core::kSetSoundEffects, core::kSetMusic, core::kSetSpeech})
+            app->m_settings[i] = 1;
+        m_sound = new SoundSystem(SoundSwitches{&app->m_settings.values[core::kSetSoundEffects],
+                                                &app->m_settings.values[core::kSetMusic],
+                                                &app->m_settings.values[core::kSetSpeech]});
+        app->m_pSound = m_sound;
+        VideoPlayer::SetSoundHooks(VideoSoundHooks{[] { TheApp().StopSound(); },
+                                                   [] { TheApp().ResetSoundState(); },
+                                                   [] { return TheApp().StartSound(nullptr); }});
+        ASSERT_TRUE(app->StartSound(nullptr));
+    }
+    void TearDown() override {
+        VideoPlayer::SetSoundHooks({});
+        app->m_pSound = nullptr;
+        delete m_sound;
+    }
+    SoundSystem* m_sound = nullptr;
+};
+
+TEST_F(IntroDialogs, AKeyEndsTheMovieDialogAndTheSoundComesBack) {
+    CIntroVideoDlg dlg;
+    bool playing = false, soundDown = false;
+    QTimer::singleShot(300, [&] {
+        playing = dlg.IsPlaying();
+        soundDown = !m_sound->IsStarted();
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " ");
+        QApplication::sendEvent(dlg.GetWidget(), &key);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_TRUE(playing) << "the staged intro.avi plays";
+    EXPECT_TRUE(soundDown) << "the sound gives the device up meanwhile";
+    EXPECT_TRUE(m_sound->IsStarted()) << "and has it back after";
+}
+
+TEST_F(IntroDialogs, CreditsWithoutTheirPictureCloseAtOnce) {
+    media::SetDataFolder("/nonexistent/");
+    CCreditsDlg dlg(363);
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_EQ(CCreditsDlg::Current(), nullptr);
+    EXPECT_FALSE(m_sound->IsChannelPlaying(6)) << "no music without the credits";
+}
+
+}  // namespace
