@@ -571,12 +571,12 @@ BOOL CChessBdView::OnCommandTable(UINT id, int code, CCmdUI* cmdUI) {
         win::OnCommand<CChessBdView>(32841, &CChessBdView::OnImportScript),
         win::OnCommand<CChessBdView>(32787, &CChessBdView::OnExportMoveTree),
         // The replay dialog's controls.
-        win::OnCommand<CChessBdView>(kCmdReplayPlay, &CChessBdView::OnReplayPlay),
-        win::OnCommand<CChessBdView>(kCmdReplayStop, &CChessBdView::OnReplayStop),
-        win::OnCommand<CChessBdView>(kCmdReplayPause, &CChessBdView::OnReplayPause),
-        win::OnCommand<CChessBdView>(kCmdReplayReverse, &CChessBdView::OnReplayReverse),
-        win::OnCommand<CChessBdView>(kCmdReplayForward, &CChessBdView::OnReplayForward),
-        win::OnCommand<CChessBdView>(kCmdReplayClose, &CChessBdView::OnReplayClose),
+        win::OnCommand<CChessBdView>(ID_REPLAY_PLAY, &CChessBdView::OnReplayPlay),
+        win::OnCommand<CChessBdView>(ID_REPLAY_STOP, &CChessBdView::OnReplayStop),
+        win::OnCommand<CChessBdView>(ID_REPLAY_PAUSE, &CChessBdView::OnReplayPause),
+        win::OnCommand<CChessBdView>(ID_REPLAY_REVERSE, &CChessBdView::OnReplayReverse),
+        win::OnCommand<CChessBdView>(ID_REPLAY_FORWARD, &CChessBdView::OnReplayForward),
+        win::OnCommand<CChessBdView>(ID_REPLAY_CLOSE, &CChessBdView::OnReplayClose),
     };
     return win::DispatchCommand<CChessBdView>(this, table, id, code, cmdUI) ||
            CSpriteView::OnCommandTable(id, code, cmdUI);

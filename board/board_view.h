@@ -515,12 +515,12 @@ PresentationPlayHooks& PresentationHooks();
 extern int g_userPaused;
 
 // The replay dialog's commands to the board view.
-constexpr UINT kCmdReplayPlay = 61644;
-constexpr UINT kCmdReplayStop = 32871;
-constexpr UINT kCmdReplayPause = 32872;
-constexpr UINT kCmdReplayReverse = 32873;
-constexpr UINT kCmdReplayForward = 32874;
-constexpr UINT kCmdReplayClose = 61464;
+constexpr UINT ID_REPLAY_PLAY = 61644;
+constexpr UINT ID_REPLAY_STOP = 32871;
+constexpr UINT ID_REPLAY_PAUSE = 32872;
+constexpr UINT ID_REPLAY_REVERSE = 32873;
+constexpr UINT ID_REPLAY_FORWARD = 32874;
+constexpr UINT ID_REPLAY_CLOSE = 61464;
 
 // Menus and cursors of the board.
 constexpr UINT IDR_BOARD_SETUP_EDGE_MENU = 213;

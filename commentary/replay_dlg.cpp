@@ -15,11 +15,11 @@ struct ReplayButton {
     UINT command;
 };
 constexpr ReplayButton kButtons[5] = {
-    {IDC_REPLAY_PLAY, "PLAY", kCmdReplayPlay},
-    {IDC_REPLAY_STOP, "STOP", kCmdReplayStop},
-    {IDC_REPLAY_PAUSE, "PAUSE", kCmdReplayPause},
-    {IDC_REPLAY_REVERSE, "REVERSE", kCmdReplayReverse},
-    {IDC_REPLAY_FORWARD, "FORWARD", kCmdReplayForward},
+    {IDC_REPLAY_PLAY, "PLAY", ID_REPLAY_PLAY},
+    {IDC_REPLAY_STOP, "STOP", ID_REPLAY_STOP},
+    {IDC_REPLAY_PAUSE, "PAUSE", ID_REPLAY_PAUSE},
+    {IDC_REPLAY_REVERSE, "REVERSE", ID_REPLAY_REVERSE},
+    {IDC_REPLAY_FORWARD, "FORWARD", ID_REPLAY_FORWARD},
 };
 
 // A combo's row as the setting 2 - row; no selection counts as row 0.
@@ -108,7 +108,7 @@ void CReplayDlg::OnDetailChosen() {
 }
 
 void CReplayDlg::OnClose() {
-    SendToBoard(kCmdReplayClose);
+    SendToBoard(ID_REPLAY_CLOSE);
     DestroyWindow();
 }
 

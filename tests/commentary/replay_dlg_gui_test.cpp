@@ -83,8 +83,8 @@ TEST_F(ReplayDialog, ButtonsSendTheBoardItsCommands) {
         EXPECT_FALSE(button->icon().isNull()) << id << ": its pictures";
         QTest::mouseClick(button, Qt::LeftButton);
     }
-    EXPECT_EQ(board.commands, (std::vector<UINT>{kCmdReplayPlay, kCmdReplayStop, kCmdReplayPause,
-                                                 kCmdReplayReverse, kCmdReplayForward}));
+    EXPECT_EQ(board.commands, (std::vector<UINT>{ID_REPLAY_PLAY, ID_REPLAY_STOP, ID_REPLAY_PAUSE,
+                                                 ID_REPLAY_REVERSE, ID_REPLAY_FORWARD}));
 }
 
 TEST_F(ReplayDialog, CombosSetSpeedAndDetail) {
@@ -128,7 +128,7 @@ TEST_F(ReplayDialog, EscapeTellsTheBoardTheProgramsCloseDoesNot) {
     QTest::keyClick(g_pReplayDlg->GetWidget(), Qt::Key_Escape);
     QApplication::processEvents();
     EXPECT_EQ(g_pReplayDlg, nullptr);
-    EXPECT_EQ(board.commands, (std::vector<UINT>{kCmdReplayClose}));
+    EXPECT_EQ(board.commands, (std::vector<UINT>{ID_REPLAY_CLOSE}));
 }
 
 }  // namespace
