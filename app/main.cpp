@@ -3,6 +3,7 @@
 #include "app/automation_commands.h"
 #include "board/board_view.h"
 #include "commentary/commentary_thread.h"
+#include "commentary/replay_dlg.h"
 #include "commentary/spool_queue.h"
 #include "core/chess_app.h"
 #include "core/network_play.h"
@@ -41,6 +42,7 @@ int main(int argc, char** argv) {
     InstallCommentaryHooks();
     InstallPlayerProfiles();
     PlayHooks().networkGameClose = NetGameClose;  // the board's end of a network game
+    InstallReplayDialogHooks();
     int code = win::RunApplication(theApp, argc, argv);
     media::SetPictureArchive(nullptr);
     media::SetSoundArchive(nullptr);

@@ -175,8 +175,11 @@ void CChessBdView::OnInitialUpdate() {
 }
 
 void CChessBdView::OnDestroy() {
-    if (g_presentationRunning)
-        OnReplayStop();
+    if (g_presentationRunning || m_presentationPlaying) {
+        StopPresentation();
+        g_presentationRunning = 0;
+        TheApp().m_presentation = 0;
+    }
     if (m_pGeometry) {
         m_pGeometry->RemoveAllMarkers();
         delete m_pGeometry;
@@ -567,6 +570,13 @@ BOOL CChessBdView::OnCommandTable(UINT id, int code, CCmdUI* cmdUI) {
         // Import scripts and the tree export.
         win::OnCommand<CChessBdView>(32841, &CChessBdView::OnImportScript),
         win::OnCommand<CChessBdView>(32787, &CChessBdView::OnExportMoveTree),
+        // The replay dialog's controls.
+        win::OnCommand<CChessBdView>(ID_REPLAY_PLAY, &CChessBdView::OnReplayPlay),
+        win::OnCommand<CChessBdView>(ID_REPLAY_STOP, &CChessBdView::OnReplayStop),
+        win::OnCommand<CChessBdView>(ID_REPLAY_PAUSE, &CChessBdView::OnReplayPause),
+        win::OnCommand<CChessBdView>(ID_REPLAY_REVERSE, &CChessBdView::OnReplayReverse),
+        win::OnCommand<CChessBdView>(ID_REPLAY_FORWARD, &CChessBdView::OnReplayForward),
+        win::OnCommand<CChessBdView>(ID_REPLAY_CLOSE, &CChessBdView::OnReplayClose),
     };
     return win::DispatchCommand<CChessBdView>(this, table, id, code, cmdUI) ||
            CSpriteView::OnCommandTable(id, code, cmdUI);

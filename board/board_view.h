@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "core/board.h"
@@ -190,12 +191,57 @@ class CChessBdView : public CSpriteView {
     void OnTakeBackRelease();
     void OnPushCaptured();
     void OnSetBoardKind(int threeD);
-    // Operations whose features come later: presentations, review, import scripts, set-up.
+    // ---- The presentation player (board_view_presentation.cpp) -------------------------
     void OnOpenPresentation();
+    // 0x423: the review is written (wParam 1: it could not be); after the result scene the
+    // review is copied under the game count and played.
     void OnReviewReady();
-    // One tick of timer 4: the import script's next line when nothing else is under way.
+    // One tick of timer 4: the presentation's next instruction, else the import script's
+    // next line, when no pause, speech or take-back is under way.
     void OnStepTimer();
+    // The replay controls: play (start, resume or the next step), stop and pause, the
+    // previous and next step, and the close of the replay dialog.
+    void OnReplayPlay();
     void OnReplayStop();
+    void OnReplayPause();
+    void OnReplayReverse();
+    void OnReplayForward();
+    void OnReplayClose();
+    void JumpToStep(int step);
+    // One instruction, with the skip of a failed test's block; true when the script ended.
+    bool RunScriptStep();
+    void StopPresentation();
+    void OnPresentationDone();
+    void OpenReplayDialog(BOOL showSpeed, BOOL showDetail);
+    // Loads and starts a great game ("game<N>.pre" of the data folder) or a review ("<name>.pre"
+    // of the install folder, oriented by the name's last digit).
+    void PlayGreatGame(int game);
+    void PlayReview(const char* name);
+    void ShowFrameAndViews(BOOL show);
+    // The script readers: each counts the bytes it takes; past the data they read 237.
+    BYTE ReadScriptByte();
+    WORD ReadScriptWord();
+    short ReadScriptSignedWordBE();
+    int ReadScriptString();  // into the text buffer, cut at 254 characters; bytes taken
+    void ReadScriptBoard();  // into g_setupBoard; a byte that is no piece is an empty square
+    void ReadScriptSquare(char* square);
+    void SkipOpcode(BYTE opcode);
+    // Reads an instruction's operands and acts; true only when a test fails.
+    bool ExecuteOpcode(BYTE opcode);
+    void PresentationMove(const char* move);
+    void PresentationPutPiece(char rank, char file, int code);
+    void BuildStepTable();
+    void NoteStepReached();
+    // A node script (its length high byte first) as the script; nothing plays one yet.
+    bool LoadNodeScript(const BYTE* blob, std::size_t available);
+    // Speech: a clip operand by the speech switch and the clip ranges; a clip on channel 5;
+    // a move in algebraic notation; a square; a piece kind's letter.
+    void SayClip(int clip);
+    void PlayClip(int clip);
+    void SpeakMove(const char* text);
+    void SpeakSquare(char rank, char file);
+    void SpeakPieceLetter(WORD kind);
+    const std::vector<std::size_t>& GetStepTable() const { return m_stepTable; }
 
     // ---- Position set-up (board_view_setup.cpp) ---------------------------------------------
     void OnSetupBegin(LPARAM reason);
@@ -237,8 +283,11 @@ class CChessBdView : public CSpriteView {
     void FreeVarsFile();
     void EnsureScriptVars();
     const std::vector<short>& GetScriptVars() const { return m_scriptVars; }
-    // The script memory file (a script's token bytes, a presentation's byte code): loaded whole
+    // The script memory file (a script's token bytes, a presentation's byte code): read whole
     // from `path`; false when it cannot be read. RewindScript puts its position at the start.
+    bool ReadScriptMemory(const char* path);
+    // A presentation as the script, not started, with its step table: a box with the path
+    // when it cannot be read; a one-byte file is refused without one.
     bool LoadPresentation(const char* path);
     void RewindScript() { m_scriptPosition = 0; }
     // The move tree as "DEFINE"/"TAKEBACK" lines, from the root of the current line.
@@ -304,10 +353,6 @@ class CChessBdView : public CSpriteView {
     // The point the drop or the drag is judged by: the sprite's foot on 3-D boards, else the
     // pointer.
     POINT ProbePoint(POINT pointer) const;
-    // Speech of later parts of the program (see BoardPlayHooks).
-    void SpeakPieceLetter(WORD kind);
-    void SpeakSquare(char rank, char file);
-    void SayClip(int clip);
     BOOL IsDragging() const { return m_dragging; }
     const char* GetMoveBuffer() const { return m_moveBuffer; }
 
@@ -413,6 +458,23 @@ class CChessBdView : public CSpriteView {
     DWORD m_delayStart = 0;
     DWORD m_delayLength = 0;
     BOOL m_firstSize = TRUE;
+    // The presentation player.
+    std::vector<std::size_t> m_stepTable;  // positions just after each 238
+    int m_stepIndex = -1;
+    std::uint32_t m_bytesRead = 0;  // since the start or the last jump
+    BOOL m_scriptStarted = FALSE;
+    BOOL m_scriptStopped = FALSE;
+    BOOL m_speechBusy = FALSE;
+    BOOL m_enPassant = FALSE;
+    BOOL m_stepBusy = FALSE;  // a stub's box is open inside a step
+    char m_scriptText[255] = {};
+    BOOL m_replayShowSpeed = FALSE, m_replayShowDetail = FALSE;
+    int m_reviewGameCount = 0;  // the game count of the last review copied
+    int m_reviewCopies = 0;
+    int m_presentationsDone = 0;
+    // The clips asked for on channel 5, oldest first (the automation reads and clears it).
+    static constexpr std::size_t kClipLogSize = 256;
+    std::vector<int> m_clipLog;
 };
 
 // The move tree below `record` as the export's lines, each ending in CR LF: "DEFINE <move>"
@@ -427,12 +489,8 @@ CChessBdView* TheBoardView();
 // result scene of the presentations, the profile files, the network session. Each owner
 // installs its entry when it starts; until then the board goes on without it.
 struct BoardPlayHooks {
-    void (*speakPieceLetter)(CChessBdView* view, WORD kind) = nullptr;
-    void (*speakSquare)(CChessBdView* view, char rank, char file) = nullptr;
-    void (*sayClip)(CChessBdView* view, int clip) = nullptr;
     // Runs the result scene modally with the current player history.
     void (*runResultScene)(CChessBdView* view, int kind) = nullptr;
-    void (*reviewReady)(CChessBdView* view) = nullptr;
     // The player's profile: its game count, and removing all of the player's files.
     int (*profileGameCount)() = nullptr;
     void (*deletePlayerFiles)() = nullptr;
@@ -440,6 +498,31 @@ struct BoardPlayHooks {
     void (*networkGameClose)() = nullptr;
 };
 BoardPlayHooks& PlayHooks();
+
+// The dialogs around a presentation, which live above the board: the replay dialog, and what
+// follows a presentation's end by its source (0 the game's review, 1 the review chooser's,
+// 2 a great game): the cut-scene and farewell, or the chooser again.
+struct PresentationPlayHooks {
+    void (*openReplayDialog)(CChessBdView* view, BOOL showSpeed, BOOL showDetail) = nullptr;
+    void (*closeReplayDialog)(CChessBdView* view) = nullptr;
+    // The choosers, modal: their result (100 view, 101 exit, else nothing) and the choice.
+    int (*chooseGreatGame)(CChessBdView* view, BOOL returnMode, int lastGame, int* game) = nullptr;
+    int (*chooseReview)(CChessBdView* view, std::string* name) = nullptr;
+    // The rating cut-scene after a game's review, and the farewell splash.
+    void (*runRatingScene)(CChessBdView* view) = nullptr;
+    void (*runFarewell)(CChessBdView* view) = nullptr;
+};
+PresentationPlayHooks& PresentationHooks();
+// Set by the replay's Pause, read by the board set-up.
+extern int g_userPaused;
+
+// The replay dialog's commands to the board view.
+constexpr UINT ID_REPLAY_PLAY = 61644;
+constexpr UINT ID_REPLAY_STOP = 32871;
+constexpr UINT ID_REPLAY_PAUSE = 32872;
+constexpr UINT ID_REPLAY_REVERSE = 32873;
+constexpr UINT ID_REPLAY_FORWARD = 32874;
+constexpr UINT ID_REPLAY_CLOSE = 61464;
 
 // Menus and cursors of the board.
 constexpr UINT IDR_BOARD_SETUP_EDGE_MENU = 213;

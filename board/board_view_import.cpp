@@ -134,7 +134,7 @@ bool CChessBdView::OpenImportScript() {
     const std::string name = AskScriptName("imp", "Import scripts (*.imp)|*.imp||");
     if (name.empty())
         return false;
-    if (!LoadPresentation((name + ".tok").c_str())) {
+    if (!ReadScriptMemory((name + ".tok").c_str())) {
         AfxMessageBox(kTextScriptOpenFailed);
         return false;
     }
@@ -146,20 +146,6 @@ bool CChessBdView::OpenImportScript() {
     m_scriptHasTokens = true;
     RewindScript();
     return true;
-}
-
-bool CChessBdView::LoadPresentation(const char* path) {
-    m_scriptMemory.clear();
-    m_scriptPosition = 0;
-    std::FILE* f = std::fopen(win::MapPath(path).c_str(), "rb");
-    if (!f)
-        return false;
-    BYTE buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
-        m_scriptMemory.insert(m_scriptMemory.end(), buffer, buffer + n);
-    const bool ok = !std::ferror(f);
-    std::fclose(f);
-    return ok;
 }
 
 LRESULT CChessBdView::OnOpenAnnotations() {
@@ -188,17 +174,6 @@ LRESULT CChessBdView::OnOpenAnnotations() {
     m_importRunning = TRUE;
     StartStepTimer();
     return 0;
-}
-
-void CChessBdView::OnStepTimer() {
-    if (!m_importRunning) {
-        StopStepTimer();  // presentations play on this timer too; none runs
-        return;
-    }
-    const bool presentationBusy = m_presentationPlaying || m_paused || m_waitLength != 0;
-    if (TheApp().IsChannelPlaying(kSpeechChannel) || presentationBusy || m_takeBackPending)
-        return;
-    StepImportScript();
 }
 
 void CChessBdView::StepImportScript() {

@@ -346,25 +346,3 @@ void CChessBdView::OnSetBoardKind(int threeD) {
     TheApp().m_settings.values[core::kSetBoardKind] = threeD ? 1 : 0;
     RecreateBoard(TRUE, FALSE);
 }
-
-// ---- Operations of features still to come ------------------------------------------------------
-// Each row of the table already reaches its operation; the operations themselves come with
-// the great games and review player, the presentation player, import scripts and the position
-// set-up. Until then they only say that they were asked for.
-
-void CChessBdView::OnOpenGreatGame() {
-    win::DebugPrintf("board: great games are not available yet\n");
-}
-
-void CChessBdView::OnReviewGames() {
-    win::DebugPrintf("board: game review is not available yet\n");
-}
-
-void CChessBdView::OnOpenPresentation() {
-    win::DebugPrintf("board: presentations are not available yet\n");
-}
-
-void CChessBdView::OnReplayStop() {
-    g_presentationRunning = 0;
-    m_presentationPlaying = FALSE;
-}

@@ -96,23 +96,6 @@ BoardPlayHooks& PlayHooks() {
     return hooks;
 }
 
-void CChessBdView::SpeakPieceLetter(WORD kind) {
-    if (PlayHooks().speakPieceLetter)
-        PlayHooks().speakPieceLetter(this, kind);
-}
-void CChessBdView::SpeakSquare(char rank, char file) {
-    if (PlayHooks().speakSquare)
-        PlayHooks().speakSquare(this, rank, file);
-}
-void CChessBdView::SayClip(int clip) {
-    if (PlayHooks().sayClip)
-        PlayHooks().sayClip(this, clip);
-}
-void CChessBdView::OnReviewReady() {
-    if (PlayHooks().reviewReady)
-        PlayHooks().reviewReady(this);
-}
-
 void CChessBdView::CloseCheckNotice() {
     if (g_pCheckNotice)
         g_pCheckNotice->Close();

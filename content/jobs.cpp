@@ -12,6 +12,7 @@
 #include "content/lineup.h"
 #include "content/openings.h"
 #include "content/opponents.h"
+#include "content/presentations.h"
 #include "content/screens.h"
 #include "content/script_vars.h"
 #include "content/sets2d.h"
@@ -126,6 +127,34 @@ bool AddScriptVarsJob(Generator& g, std::string* error) {
         return false;
     };
     g.Add(std::move(job));
+    return true;
+}
+
+// The great games' presentations "disc1/game1.pre" .. "game7.pre" from presentations/, each
+// move checked.
+bool AddGamePresentationJobs(Generator& g, std::string* error) {
+    for (int n = 1; n <= 7; ++n) {
+        const std::string file = "game" + std::to_string(n) + ".txt";
+        std::string text, bytes;
+        if (!ReadFile(g.GetPaths().source + "/presentations/" + file, &text)) {
+            *error = "cannot read presentations/" + file;
+            return false;
+        }
+        if (!CompileGamePresentation(text, "presentations/" + file, &bytes, error))
+            return false;
+        const std::string path = "disc1/game" + std::to_string(n) + ".pre";
+        Job job;
+        job.name = "game" + std::to_string(n);
+        job.outputs = {{Root::kStage, path}};
+        job.key = [bytes](const Paths&) { return HashParts({"game presentation 1", bytes}); };
+        job.run = [bytes, path](const Paths& p, std::string* err) {
+            if (WriteFileAtomic(p.stage + "/" + path, bytes))
+                return true;
+            *err = "cannot write " + path;
+            return false;
+        };
+        g.Add(std::move(job));
+    }
     return true;
 }
 
@@ -376,7 +405,8 @@ bool AddAllJobs(Generator& g, std::string* error) {
     std::set<std::string> trees;
     if (!AddOpeningJobs(staged, &trees, error) || !AddScriptVarsJob(staged, error) ||
         !AddOpponentJobs(staged, trees, error) || !AddClipJobs(staged, error) ||
-        !AddHelpJob(staged, error) || !AddScreenJobs(staged, trees, error))
+        !AddHelpJob(staged, error) || !AddScreenJobs(staged, trees, error) ||
+        !AddGamePresentationJobs(staged, error))
         return false;
     AddSet2DJobs(staged);
     AddSet3DJobs(staged);

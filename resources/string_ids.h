@@ -117,12 +117,25 @@ constexpr unsigned int kTextNetworkSave = TextId(61544);
 constexpr unsigned int kTextNewGameQuestion = TextId(61545);
 constexpr unsigned int kTextSceneTitle = TextId(61546);
 constexpr unsigned int kTextPresentation = TextId(61547);  // the review's title, the combo bar's
+// The presentation player.
+constexpr unsigned int kTextPresentationOpenFailed = TextId(61515);  // shared with the scripts
+constexpr unsigned int kTextPresentationEnded = TextId(61563);
+constexpr unsigned int kTextNoPresentation = TextId(61564);
+// The great games' captions, games 1 to 7.
+constexpr unsigned int kTextGreatGame1 = TextId(61468);
+constexpr unsigned int kTextGreatGame2 = TextId(61469);
+constexpr unsigned int kTextGreatGame3 = TextId(61470);
+constexpr unsigned int kTextGreatGame4 = TextId(61471);
+constexpr unsigned int kTextGreatGame5 = TextId(61641);
+constexpr unsigned int kTextGreatGame6 = TextId(61642);
+constexpr unsigned int kTextGreatGame7 = TextId(61643);
 constexpr unsigned int kTextTooManyMarkers = TextId(61485);
 constexpr unsigned int kTextOffsetLineTooLong = TextId(61497);
 constexpr unsigned int kTextNoMarkerPositions = TextId(61483);
 constexpr unsigned int kTextNoSetGeometry = TextId(61484);
 
-// ---- The board properties sheet ------------------------------------------------------------------
+// ---- The board properties sheet
+// ------------------------------------------------------------------
 constexpr unsigned int kTextTestConfigNotice = TextId(61486);  // before "TEST.CFG" is written
 constexpr unsigned int kTextNoTestSprite = TextId(61488);
 constexpr unsigned int kTextLineupIn2D = TextId(61489);
