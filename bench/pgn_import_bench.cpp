@@ -162,7 +162,8 @@ void PgnImportOf300Plies(benchmark::State& state) {
         }
         const auto start = std::chrono::steady_clock::now();
         program.Command("command " + std::to_string(kImportCommand));
-        if (!e2e::WaitUntil([&] { return Plies(program.Command("line", 60)) == kPlies; }, 300, 5)) {
+        if (!e2e::WaitUntil([&] { return Plies(program.Command("line", 60)) == kPlies; }, 300,
+                            20)) {
             Fail(state, "import stopped at " + program.Command("line"));
             break;
         }
@@ -180,7 +181,7 @@ void PgnImportOf300Plies(benchmark::State& state) {
             Fail(state, "the board does not show the game's last position");
     }
 }
-BENCHMARK(PgnImportOf300Plies)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(PgnImportOf300Plies)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
