@@ -10,7 +10,6 @@
 #include <cstring>
 #include <fstream>
 #include <mutex>
-#include <regex>
 #include <set>
 #include <sstream>
 
@@ -274,7 +273,23 @@ TEST_F(EngineProtocol, EveryVariationWordCarriesItsMarks) {
         {"quiet move, a king's step, then a promotion's mate", "k7/2P5/8/1K6/8/8/8/8 w", "++",
          "c7c8="},
     };
-    const std::regex word("[a-h][1-8][a-h][1-8](=[NBRQ])?(\\+|\\+\\+)?");
+    // A marked word: two squares, then "=N|B|R|Q" for a promotion, then "+" or "++".
+    const auto markedWord = [](const std::string& x) {
+        auto square = [&](size_t i) {
+            return x.size() > i + 1 && x[i] >= 'a' && x[i] <= 'h' && x[i + 1] >= '1' &&
+                   x[i + 1] <= '8';
+        };
+        if (!square(0) || !square(2))
+            return false;
+        size_t i = 4;
+        if (i < x.size() && x[i] == '=') {
+            if (i + 1 >= x.size() || std::string("NBRQ").find(x[i + 1]) == std::string::npos)
+                return false;
+            i += 2;
+        }
+        const std::string mark = x.substr(i);
+        return mark.empty() || mark == "+" || mark == "++";
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         WritePositionFile(c.position);
@@ -293,7 +308,7 @@ TEST_F(EngineProtocol, EveryVariationWordCarriesItsMarks) {
         ASSERT_GE(pv.size(), 3u) << lines[1];
         for (const std::string& x : pv) {
             EXPECT_LE(x.size(), 8u) << x;
-            EXPECT_TRUE(std::regex_match(x, word)) << x << " in " << lines[1];
+            EXPECT_TRUE(markedWord(x)) << x << " in " << lines[1];
         }
         const std::string rest = lines[1].substr(lines[1].find(pv[0]) + pv[0].size());
         EXPECT_NE(rest.find(c.inside), std::string::npos) << lines[1];
