@@ -206,6 +206,61 @@ TEST(NetworkGame, ScholarsMateThenTheGuestIsKilledOnItsTurn) {
     EXPECT_TRUE(host.program.ProcessesFromInstall().empty());
 }
 
+// Leaves the network game that ended (32896): the board goes back to the start and two moves
+// are played on it by the mouse.
+void LeaveAndPlayOn(Player& p) {
+    p.Command("command 32896");
+    EXPECT_TRUE(e2e::WaitUntil([&] { return e2e::Squares(p.Board()) == e2e::kStart; }, 30))
+        << p.Board();
+    p.DismissDialogs();
+    EXPECT_TRUE(e2e::WaitUntil([&] { return p.Command("line") == "0 w"; }, 30))
+        << p.Command("line");
+    for (const char* move : {"e2e4", "e7e5"}) {
+        const std::string m = move;
+        const char piece = At(p.Board(), m.substr(0, 2));
+        ASSERT_TRUE(e2e::Play(p.program, m.substr(0, 2), m.substr(2), piece))
+            << m << " " << p.Board() << " | " << p.Command("game") << " | " << p.Command("dialog")
+            << " | " << p.Command("status") << " | " << p.program.Boxes().size();
+    }
+}
+
+// New network games between the same two programs: the host resigns on the guest's turn, then
+// the guest is killed on the host's turn. Each ends the game on the other side, which leaves
+// and plays on.
+TEST(NetworkGame, TheHostResignsOnTheGuestsTurnThenTheGuestIsKilledOnTheHostsTurn) {
+    const int port = FreePort();
+    Player host, guest;
+    host.Prepare("Hannah", "host", port);
+    guest.Prepare("Gustav", "join", port);
+    ASSERT_TRUE(host.program.WaitForMainWindow());
+    ASSERT_TRUE(guest.program.WaitForMainWindow());
+    testing_support::RealResources library;
+    const std::string over = library.Text(kTextNetworkSave);
+
+    ASSERT_TRUE(Connect(host, guest));
+    ASSERT_TRUE(PlayMoves(host, guest, {"e2e4"}));
+    host.AnswerGameEnd();
+    guest.AnswerGameEnd();
+    ASSERT_EQ(host.Command("command 32777"), "ok");
+    EXPECT_TRUE(e2e::WaitForBox(host.program, over, 60));
+    EXPECT_TRUE(e2e::WaitForBox(guest.program, over, 60));
+    host.DismissDialogs();
+    guest.DismissDialogs();
+    LeaveAndPlayOn(guest);
+
+    ASSERT_TRUE(Connect(host, guest));
+    ASSERT_TRUE(PlayMoves(host, guest, {"e2e4", "e7e5"}));
+    host.AnswerGameEnd();
+    ::kill(guest.pid, SIGKILL);
+    EXPECT_TRUE(e2e::WaitForBox(host.program, over, 60));
+    host.DismissDialogs();
+    LeaveAndPlayOn(host);
+    e2e::CloseProgram(host.program, host.pid);
+    EXPECT_TRUE(host.program.ProcessesFromInstall().empty());
+    EXPECT_TRUE(e2e::WaitUntil([&] { return guest.program.ProcessesFromInstall().empty(); }, 30))
+        << "the killed guest left processes";
+}
+
 // The host starts from New Game's Internet area and sets Fischer 5 + 3, the guest starts with
 // "-startnet". Moves with the mouse, the clock taken over, chat both ways, the guest's comment,
 // take-back refused on the host's turn and asked on the guest's, and the guest's resignation.
