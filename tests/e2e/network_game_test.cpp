@@ -167,6 +167,24 @@ bool PlayMoves(Player& host, Player& guest, const std::vector<std::string>& move
     return true;
 }
 
+// Leaves the network game that ended (32896): the board goes back to the start and two moves
+// are played on it by the mouse.
+void LeaveAndPlayOn(Player& p) {
+    p.Command("command 32896");
+    EXPECT_TRUE(e2e::WaitUntil([&] { return e2e::Squares(p.Board()) == e2e::kStart; }, 30))
+        << p.Board();
+    p.DismissDialogs();
+    EXPECT_TRUE(e2e::WaitUntil([&] { return p.Command("line") == "0 w"; }, 30))
+        << p.Command("line");
+    for (const char* move : {"e2e4", "e7e5"}) {
+        const std::string m = move;
+        const char piece = At(p.Board(), m.substr(0, 2));
+        ASSERT_TRUE(e2e::Play(p.program, m.substr(0, 2), m.substr(2), piece))
+            << m << " " << p.Board() << " | " << p.Command("game") << " | " << p.Command("dialog")
+            << " | " << p.Command("status") << " | " << p.program.Boxes().size();
+    }
+}
+
 TEST(NetworkGame, ScholarsMateThenTheGuestIsKilledOnItsTurn) {
     const int port = FreePort();
     Player host, guest;
@@ -197,31 +215,11 @@ TEST(NetworkGame, ScholarsMateThenTheGuestIsKilledOnItsTurn) {
     host.DismissDialogs();
 
     // The survivor leaves the network game and plays on at its own board.
-    host.Command("command 32896");
-    EXPECT_TRUE(e2e::WaitUntil([&] { return At(host.Board(), "d4") == '.'; }, 30));
-    host.DismissDialogs();
-    ASSERT_TRUE(e2e::Play(host.program, "e2", "e4", 'P'));
-    ASSERT_TRUE(e2e::Play(host.program, "e7", "e5", 'p'));
+    LeaveAndPlayOn(host);
     e2e::CloseProgram(host.program, host.pid);
     EXPECT_TRUE(host.program.ProcessesFromInstall().empty());
-}
-
-// Leaves the network game that ended (32896): the board goes back to the start and two moves
-// are played on it by the mouse.
-void LeaveAndPlayOn(Player& p) {
-    p.Command("command 32896");
-    EXPECT_TRUE(e2e::WaitUntil([&] { return e2e::Squares(p.Board()) == e2e::kStart; }, 30))
-        << p.Board();
-    p.DismissDialogs();
-    EXPECT_TRUE(e2e::WaitUntil([&] { return p.Command("line") == "0 w"; }, 30))
-        << p.Command("line");
-    for (const char* move : {"e2e4", "e7e5"}) {
-        const std::string m = move;
-        const char piece = At(p.Board(), m.substr(0, 2));
-        ASSERT_TRUE(e2e::Play(p.program, m.substr(0, 2), m.substr(2), piece))
-            << m << " " << p.Board() << " | " << p.Command("game") << " | " << p.Command("dialog")
-            << " | " << p.Command("status") << " | " << p.program.Boxes().size();
-    }
+    EXPECT_TRUE(e2e::WaitUntil([&] { return guest.program.ProcessesFromInstall().empty(); }, 30))
+        << "the killed guest left processes";
 }
 
 // New network games between the same two programs: the host resigns on the guest's turn, then
