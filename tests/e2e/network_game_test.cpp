@@ -177,11 +177,18 @@ void LeaveAndPlayOn(Player& p) {
     EXPECT_TRUE(e2e::WaitUntil([&] { return p.Command("line") == "0 w"; }, 30))
         << p.Command("line");
     for (const char* move : {"e2e4", "e7e5"}) {
-        const std::string m = move;
-        const char piece = At(p.Board(), m.substr(0, 2));
-        ASSERT_TRUE(e2e::Play(p.program, m.substr(0, 2), m.substr(2), piece))
-            << m << " " << p.Board() << " | " << p.Command("game") << " | " << p.Command("dialog")
-            << " | " << p.Command("status") << " | " << p.program.Boxes().size();
+        const std::string m = move, from = m.substr(0, 2), to = m.substr(2);
+        const char piece = At(p.Board(), from);
+        // The new game's start may still be on its way ("line" shows the fresh tree before the
+        // game runs): a move dropped before is refused and put back, and is tried again.
+        bool played = false;
+        for (int attempt = 0; attempt < 3 && !played; ++attempt) {
+            played = e2e::Play(p.program, from, to, piece, 15);
+            if (!played && !e2e::WaitUntil([&] { return At(p.Board(), from) == piece; }, 10))
+                break;
+        }
+        ASSERT_TRUE(played) << m << " " << p.Board() << " | " << p.Command("game") << " | "
+                            << p.Command("dialog") << " | " << p.Command("status");
     }
 }
 
