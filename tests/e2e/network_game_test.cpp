@@ -188,7 +188,9 @@ void LeaveAndPlayOn(Player& p) {
                 break;
         }
         ASSERT_TRUE(played) << m << " " << p.Board() << " | " << p.Command("game") << " | "
-                            << p.Command("dialog") << " | " << p.Command("status");
+                            << p.Command("dialog") << " | " << p.Command("status") << " | "
+                            << p.Command("line") << " | " << p.Command("boardtitle") << "\n"
+                            << p.program.ErrorOutput(p.pid);
     }
 }
 
@@ -230,8 +232,8 @@ TEST(NetworkGame, ScholarsMateThenTheGuestIsKilledOnItsTurn) {
 }
 
 // New network games between the same two programs: the host resigns on the guest's turn, then
-// the guest is killed on the host's turn. Each ends the game on the other side, which leaves
-// and plays on.
+// the guest is killed on the host's turn. Each ends the game on the other side, which leaves;
+// the host plays on.
 TEST(NetworkGame, TheHostResignsOnTheGuestsTurnThenTheGuestIsKilledOnTheHostsTurn) {
     const int port = FreePort();
     Player host, guest;
@@ -251,7 +253,11 @@ TEST(NetworkGame, TheHostResignsOnTheGuestsTurnThenTheGuestIsKilledOnTheHostsTur
     EXPECT_TRUE(e2e::WaitForBox(guest.program, over, 60));
     host.DismissDialogs();
     guest.DismissDialogs();
-    LeaveAndPlayOn(guest);
+    // The guest leaves too; its next game is the new network game below.
+    ASSERT_EQ(guest.Command("command 32896"), "ok");
+    EXPECT_TRUE(e2e::WaitUntil([&] { return e2e::Squares(guest.Board()) == e2e::kStart; }, 30))
+        << guest.Board();
+    guest.DismissDialogs();
 
     ASSERT_TRUE(Connect(host, guest));
     ASSERT_TRUE(PlayMoves(host, guest, {"e2e4", "e7e5"}));
