@@ -11,12 +11,14 @@
 
 #include <chrono>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "common/real_resources.h"
 #include "resources/string_ids.h"
+#include "support/clock_sheet.h"
 #include "support/play.h"
 #include "support/staged_program.h"
 
@@ -42,14 +44,15 @@ struct Player {
     StagedProgram program;
     pid_t pid = 0;
 
-    void Prepare(const std::string& name, const char* role, int port) {
+    void Prepare(const std::string& name, const char* role, int port,
+                 const std::vector<std::string>& args = {}) {
         std::ofstream(program.Root() + "/windows/orvane.ini")
             << "[Kestrix]\nInstallPath=" << program.Root() << "/kestrix\nCDPath=" << program.Root()
             << "/disc1\nCD2Path=" << program.Root() << "/disc2\nInternetReady=1\n";
         std::ofstream(program.Root() + "/windows/network.ini")
             << "[Network]\nName=" << name << "\nRole=" << role
             << "\nAddress=127.0.0.1\nPort=" << port << "\n";
-        pid = program.Start();
+        pid = program.Start(args);
     }
     std::string Command(const std::string& line) { return program.Command(line); }
     std::string WaitFor(const std::string& command, const std::string& part, double s = 60) {
@@ -61,6 +64,18 @@ struct Player {
         if (WaitFor("dialog", "Network game").find("Network game") == std::string::npos)
             return false;
         return Command("dialogkey Return") == "ok";
+    }
+    // New Game, the chooser's Internet area, then the page's start button: the lobby comes up.
+    bool StartFromWizard() {
+        const auto chooserUp = [&] {
+            return e2e::WaitUntil([&] { return Command("dialog").rfind("226,", 0) == 0; });
+        };
+        if (Command("command 32772") != "ok" || !chooserUp())
+            return false;
+        Command("dialogmouse click 300 320");  // Internet
+        if (!chooserUp())
+            return false;
+        return Command("dialogmouse click 170 450") == "ok";
     }
     std::string Board() { return Command("board"); }
     // The answers of the boxes at a game's end: the result (OK), then the save question (No).
@@ -92,16 +107,22 @@ struct Player {
     void Grab(const std::string& name) {
         Command("grab " + StagedProgram::OutputFolder() + "/network-" + name + ".png");
     }
+    // A picture of the dialog up (the modeless chat when no modal one is).
+    std::string GrabDialog(const std::string& name) {
+        return Command("grabdialog " + StagedProgram::OutputFolder() + "/network-" + name + ".png");
+    }
 };
 
-// Starts a network game on both (the host first, as two people would) and dismisses the host's
-// clock settings; whether both boards name both players.
-bool Connect(Player& host, Player& guest) {
-    if (host.Command("netgame") != "ok" || !host.EnterLobby()) {
+// Starts a network game on both as two people would (the host first, from New Game's Internet
+// area; the guest the same way, unless it was started with "-startnet" and its lobby is up
+// already) and answers the host's clock settings: Fischer `fischer` minutes + 3 seconds, or
+// dismissed when 0; whether both boards name both players.
+bool Connect(Player& host, Player& guest, bool guestStartedNet = false, int fischer = 0) {
+    if (!host.StartFromWizard() || !host.EnterLobby()) {
         ADD_FAILURE() << "the host's lobby: " << host.Command("dialog");
         return false;
     }
-    if (guest.Command("netgame") != "ok" || !guest.EnterLobby()) {
+    if ((!guestStartedNet && !guest.StartFromWizard()) || !guest.EnterLobby()) {
         ADD_FAILURE() << "the guest's lobby: " << guest.Command("dialog");
         return false;
     }
@@ -118,8 +139,12 @@ bool Connect(Player& host, Player& guest) {
         ADD_FAILURE() << "no clock settings: " << host.Command("windows");
         return false;
     }
-    // One start, one sheet.
-    EXPECT_EQ(host.DismissDialogs(), 1) << "the clock settings at the game's start";
+    if (fischer && !e2e::FillFischer(host.program, fischer, 3)) {
+        ADD_FAILURE() << "Fischer not set: " << host.Command("dialog");
+        return false;
+    }
+    // One start, one sheet: the one filled in above, or the one dismissed here.
+    EXPECT_EQ(host.DismissDialogs(), fischer ? 0 : 1) << "the clock settings at the game's start";
     return host.Command("dialog").rfind("error", 0) == 0;
 }
 
@@ -129,6 +154,8 @@ bool PlayMoves(Player& host, Player& guest, const std::vector<std::string>& move
     for (std::size_t i = 0; i < moves.size(); ++i) {
         Player& mover = i % 2 == 0 ? host : guest;
         Player& other = i % 2 == 0 ? guest : host;
+        if (moves[i].empty())
+            continue;  // the other side's move, played before
         const std::string from = moves[i].substr(0, 2), to = moves[i].substr(2, 2);
         const char piece = At(mover.Board(), from);
         if (!e2e::Play(mover.program, from, to, piece)) {
@@ -142,6 +169,33 @@ bool PlayMoves(Player& host, Player& guest, const std::vector<std::string>& move
         }
     }
     return true;
+}
+
+// Leaves the network game that ended (32896): the board goes back to the start and two moves
+// are played on it by the mouse.
+void LeaveAndPlayOn(Player& p) {
+    p.Command("command 32896");
+    EXPECT_TRUE(e2e::WaitUntil([&] { return e2e::Squares(p.Board()) == e2e::kStart; }, 30))
+        << p.Board();
+    p.DismissDialogs();
+    EXPECT_TRUE(e2e::WaitUntil([&] { return p.Command("line") == "0 w"; }, 30))
+        << p.Command("line");
+    for (const char* move : {"e2e4", "e7e5"}) {
+        const std::string m = move, from = m.substr(0, 2), to = m.substr(2);
+        const char piece = At(p.Board(), from);
+        // The new game's start may still be on its way ("line" shows the fresh tree before the
+        // game runs): a move dropped before is refused and put back, and is tried again.
+        bool played = false;
+        for (int attempt = 0; attempt < 3 && !played; ++attempt) {
+            played = e2e::Play(p.program, from, to, piece, 15);
+            if (!played && !e2e::WaitUntil([&] { return At(p.Board(), from) == piece; }, 10))
+                break;
+        }
+        ASSERT_TRUE(played) << m << " " << p.Board() << " | " << p.Command("game") << " | "
+                            << p.Command("dialog") << " | " << p.Command("status") << " | "
+                            << p.Command("line") << " | " << p.Command("boardtitle") << "\n"
+                            << p.program.ErrorOutput(p.pid);
+    }
 }
 
 TEST(NetworkGame, ScholarsMateThenTheGuestIsKilledOnItsTurn) {
@@ -174,46 +228,94 @@ TEST(NetworkGame, ScholarsMateThenTheGuestIsKilledOnItsTurn) {
     EXPECT_EQ(host.DismissDialogs(), 0) << "the clock settings opened after the lost link";
 
     // The survivor leaves the network game and plays on at its own board.
-    host.Command("command 32896");
-    EXPECT_TRUE(e2e::WaitUntil([&] { return At(host.Board(), "d4") == '.'; }, 30));
-    host.DismissDialogs();
-    ASSERT_TRUE(e2e::Play(host.program, "e2", "e4", 'P'));
-    ASSERT_TRUE(e2e::Play(host.program, "e7", "e5", 'p'));
+    LeaveAndPlayOn(host);
     e2e::CloseProgram(host.program, host.pid);
     EXPECT_TRUE(host.program.ProcessesFromInstall().empty());
+    EXPECT_TRUE(e2e::WaitUntil([&] { return guest.program.ProcessesFromInstall().empty(); }, 30))
+        << "the killed guest left processes";
 }
 
-TEST(NetworkGame, TwoProgramsPlayChatAndResign) {
+// New network games between the same two programs: the host resigns on the guest's turn, then
+// the guest is killed on the host's turn. Each ends the game on the other side, which leaves;
+// the host plays on.
+TEST(NetworkGame, TheHostResignsOnTheGuestsTurnThenTheGuestIsKilledOnTheHostsTurn) {
     const int port = FreePort();
     Player host, guest;
     host.Prepare("Hannah", "host", port);
     guest.Prepare("Gustav", "join", port);
     ASSERT_TRUE(host.program.WaitForMainWindow());
     ASSERT_TRUE(guest.program.WaitForMainWindow());
+    testing_support::RealResources library;
+    const std::string over = library.Text(kTextNetworkSave);
 
-    ASSERT_EQ(host.Command("netgame"), "ok");
-    ASSERT_TRUE(host.EnterLobby());
-    ASSERT_EQ(guest.Command("netgame"), "ok");
-    ASSERT_TRUE(guest.EnterLobby());
+    ASSERT_TRUE(Connect(host, guest));
+    ASSERT_TRUE(PlayMoves(host, guest, {"e2e4"}));
+    host.AnswerGameEnd();
+    guest.AnswerGameEnd();
+    ASSERT_EQ(host.Command("command 32777"), "ok");
+    EXPECT_TRUE(e2e::WaitForBox(host.program, over, 60));
+    EXPECT_TRUE(e2e::WaitForBox(guest.program, over, 60));
+    host.DismissDialogs();
+    guest.DismissDialogs();
+    // The guest leaves too; its next game is the new network game below.
+    ASSERT_EQ(guest.Command("command 32896"), "ok");
+    EXPECT_TRUE(e2e::WaitUntil([&] { return e2e::Squares(guest.Board()) == e2e::kStart; }, 30))
+        << guest.Board();
+    guest.DismissDialogs();
 
-    // The host has White at the bottom and is asked for the clock; the guest is flipped.
-    const std::string hostTitle = host.WaitFor("boardtitle", "Gustav");
-    EXPECT_NE(hostTitle.find("Hannah"), std::string::npos) << hostTitle;
-    const std::string guestTitle = guest.WaitFor("boardtitle", "Hannah");
-    EXPECT_NE(guestTitle.find("Gustav"), std::string::npos) << guestTitle;
+    ASSERT_TRUE(Connect(host, guest));
+    ASSERT_TRUE(PlayMoves(host, guest, {"e2e4", "e7e5"}));
+    host.AnswerGameEnd();
+    ::kill(guest.pid, SIGKILL);
+    EXPECT_TRUE(e2e::WaitForBox(host.program, over, 60));
+    host.DismissDialogs();
+    LeaveAndPlayOn(host);
+    e2e::CloseProgram(host.program, host.pid);
+    EXPECT_TRUE(host.program.ProcessesFromInstall().empty());
+    EXPECT_TRUE(e2e::WaitUntil([&] { return guest.program.ProcessesFromInstall().empty(); }, 30))
+        << "the killed guest left processes";
+}
+
+// The host starts from New Game's Internet area and sets Fischer 5 + 3, the guest starts with
+// "-startnet". Moves with the mouse, the clock taken over, chat both ways, the guest's comment,
+// take-back refused on the host's turn and asked on the guest's, and the guest's resignation.
+TEST(NetworkGame, FromTheWizardPlayClockChatCommentTakeBackAndResign) {
+    const int port = FreePort();
+    Player host, guest;
+    host.Prepare("Hannah", "host", port);
+    guest.Prepare("Gustav", "join", port, {"-startnet"});
+    ASSERT_TRUE(host.program.WaitForMainWindow());
+    ASSERT_TRUE(guest.program.WaitForMainWindow());
+    testing_support::RealResources library;
+    ASSERT_TRUE(Connect(host, guest, true, 5));
+
+    // The host has White at the bottom; the guest is flipped.
     EXPECT_NE(guest.WaitFor("board", "flipped").find("flipped"), std::string::npos);
     EXPECT_EQ(host.Board().find("flipped"), std::string::npos);
-    const std::string sheet = Poll([&] { return host.Command("dialog"); },
-                                   [](const std::string& d) { return d.rfind("error", 0) != 0; });
-    ASSERT_EQ(sheet.rfind("error", 0), std::string::npos) << "the clock settings did not open";
-    EXPECT_NE(sheet.find("Clock Settings"), std::string::npos) << sheet;
-    EXPECT_EQ(host.DismissDialogs(), 1) << "the clock settings opened more than once";
+    for (Player* p : {&host, &guest}) {
+        if (p->Command("frame CClockView").rfind("error", 0) == 0)
+            p->Command("command 32792");
+        if (p->Command("frame CMoveListView").rfind("error", 0) == 0)
+            p->Command("command 32791");
+    }
+    const std::string fischer = "clock 2 300 3";
+    EXPECT_NE(host.Command("game").find(fischer), std::string::npos) << host.Command("game");
 
-    // Moves with the mouse reach the other board.
-    ASSERT_TRUE(e2e::Play(host.program, "e2", "e4", 'P'));
-    EXPECT_TRUE(e2e::WaitUntil([&] { return At(guest.Board(), "e4") == 'P'; }, 60));
-    ASSERT_TRUE(e2e::Play(guest.program, "e7", "e5", 'p'));
-    EXPECT_TRUE(e2e::WaitUntil([&] { return At(host.Board(), "e5") == 'p'; }, 60));
+    // The host's first move carries its clock: the guest runs Fischer 5 + 3 from then on.
+    ASSERT_TRUE(PlayMoves(host, guest, {"e2e4"}));
+    // The mode and the increment (the start field is the guest's own game start).
+    const std::regex fischerTaken(".*\\|clock 2 [0-9]+ 3");
+    const std::string taken =
+        Poll([&] { return guest.Command("game"); },
+             [&](const std::string& g) { return std::regex_match(g, fischerTaken); });
+    EXPECT_TRUE(std::regex_match(taken, fischerTaken)) << taken;
+    const std::regex fiveMinutes(library.Text(kTextClockWhite) + "  00:0[45]:[0-9]{2}    " +
+                                 library.Text(kTextClockBlack) + "  00:0[45]:[0-9]{2}");
+    const std::string clock =
+        Poll([&] { return guest.Command("clock"); },
+             [&](const std::string& c) { return std::regex_match(c, fiveMinutes); });
+    EXPECT_TRUE(std::regex_match(clock, fiveMinutes)) << clock;
+    ASSERT_TRUE(PlayMoves(host, guest, {"", "e7e5"}));
 
     // Chat both ways, a remark and a text, in order on both sides.
     host.Command("command 32796");
@@ -229,17 +331,41 @@ TEST(NetworkGame, TwoProgramsPlayChatAndResign) {
     EXPECT_EQ(guest.Command("chat"), "Hannah: <Good luck!> | Hannah: good game | Gustav: thanks");
     host.Grab("host");
     guest.Grab("guest");
+    EXPECT_EQ(host.GrabDialog("chat-host"), "ok");
+    EXPECT_EQ(guest.GrabDialog("chat-guest"), "ok");
+
+    // The guest comments ply 1 (1... e5) in the editor its move list opens; the host's list
+    // shows it.
+    ASSERT_EQ(guest.Command("movelist dblclick 0"), "ok");
+    ASSERT_TRUE(e2e::WaitUntil([&] { return guest.Command("dialog").rfind("280,", 0) == 0; }))
+        << guest.Command("dialog");
+    ASSERT_EQ(guest.Command("dialogtext 1160 An open game"), "ok");
+    ASSERT_EQ(guest.Command("dialogok"), "ok");
+    const std::string commented = "1|e4|e5|( An open game )";
+    EXPECT_NE(host.WaitFor("movelist", commented).find(commented), std::string::npos)
+        << host.Command("movelist");
+
+    // Take-back on the host's turn: the guest refuses, the host is told so.
+    ASSERT_EQ(guest.Command("answer 7"), "ok");
+    ASSERT_EQ(host.Command("command 32775"), "ok");
+    EXPECT_TRUE(e2e::WaitForBox(guest.program, library.Text(kTextTakeBackAsked), 60));
+    EXPECT_TRUE(e2e::WaitForBox(host.program, library.Text(kTextTakeBackRefused), 60));
+    EXPECT_EQ(At(host.Board(), "e5"), 'p');
+    EXPECT_EQ(At(guest.Board(), "e5"), 'p');
+
+    // Take-back on the guest's turn: the host is asked to wait, and its window goes on answering.
+    ASSERT_TRUE(PlayMoves(host, guest, {"g1f3"}));
+    ASSERT_EQ(host.Command("command 32775"), "ok");
+    EXPECT_TRUE(e2e::WaitForBox(host.program, library.Text(kTextNotYourTurn), 60));
+    EXPECT_EQ(host.Command("ping"), "pong");
+    EXPECT_EQ(At(host.Board(), "f3"), 'N');
+    EXPECT_EQ(host.Command("dialog").rfind("295,", 0), 0u) << "only the chat is up";
 
     // The guest resigns on its turn: both sides end the game.
-    ASSERT_TRUE(e2e::Play(host.program, "g1", "f3", 'N'));
-    EXPECT_TRUE(e2e::WaitUntil([&] { return At(guest.Board(), "f3") == 'N'; }, 60));
     // At the end each side shows the result (OK) and asks whether to save the game (No).
-    for (Player* p : {&host, &guest}) {
-        p->Command("answer 1");
-        p->Command("answer 7");
-    }
+    host.AnswerGameEnd();
+    guest.AnswerGameEnd();
     guest.Command("command 32777");
-    testing_support::RealResources library;
     const std::string over = library.Text(kTextNetworkSave);
     EXPECT_TRUE(e2e::WaitForBox(guest.program, over, 60));
     EXPECT_TRUE(e2e::WaitForBox(host.program, over, 60));

@@ -9,6 +9,8 @@ namespace e2e {
 using testing_support::DialogState;
 using testing_support::ParseDialog;
 
+constexpr unsigned IDC_FISCHER = 1217;
+
 DialogState WaitForDialog(StagedProgram& program,
                           const std::function<bool(const DialogState&)>& ready, double seconds) {
     DialogState last;
@@ -48,6 +50,33 @@ void SetSuddenDeath(StagedProgram& program, int hours, int minutes, int seconds,
     }
     ASSERT_EQ(program.Command("dialogok"), "ok");
     ASSERT_TRUE(WaitUntil([&] { return program.Command("dialog") == "error no dialog"; }));
+}
+
+bool FillFischer(StagedProgram& program, int minutes, int increment) {
+    const auto sheetUp = [](const DialogState& s) {
+        return s.title == "Clock Settings" && s.Find(IDC_FISCHER);
+    };
+    if (!sheetUp(WaitForDialog(program, sheetUp)))
+        return false;
+    program.Command("dialogradio " + std::to_string(IDC_FISCHER));
+    // The chosen mode's page is the second tab.
+    program.Command("dialogkey Ctrl+Tab");
+    if (!Visible(WaitForDialog(program, [](const DialogState& s) { return Visible(s, 1227); }),
+                 1227))
+        return false;
+    program.Command("dialogradio 1227");
+    WaitForDialog(program,
+                  [](const DialogState& s) { return s.Find(1232) && s.Find(1232)->Enabled(); });
+    for (const auto& [id, value] :
+         {std::pair{1232, 0}, {1233, minutes}, {1234, 0}, {1124, 0}, {1125, increment}}) {
+        if (program.Command("dialogtext " + std::to_string(id) + " " + std::to_string(value)) !=
+            "ok")
+            return false;
+    }
+    return program.Command("dialogok") == "ok" && WaitUntil([&] {
+               const auto d = ParseDialog(program.Command("dialog"));
+               return !d || !Visible(*d, 1227);
+           });
 }
 
 }  // namespace e2e

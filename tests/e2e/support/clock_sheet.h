@@ -20,5 +20,8 @@ bool Visible(const testing_support::DialogState& s, unsigned id);
 // (a path; none when empty).
 void SetSuddenDeath(StagedProgram& program, int hours, int minutes, int seconds,
                     const std::string& grab = "");
+// Sets a Fischer clock of minutes plus an increment of seconds in the sheet already up (opened
+// by the program itself); whether the sheet took it and closed.
+bool FillFischer(StagedProgram& program, int minutes, int increment);
 
 }  // namespace e2e
