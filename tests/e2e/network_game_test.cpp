@@ -9,9 +9,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <fstream>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,6 +23,29 @@
 #include "support/staged_program.h"
 
 namespace {
+
+// Whether `text` reads as `pattern`, where '#' stands for any digit and '%' for 4 or 5.
+bool Like(const std::string& text, const std::string& pattern) {
+    if (text.size() != pattern.size())
+        return false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char p = pattern[i], t = text[i];
+        if (p == '#'   ? !std::isdigit(static_cast<unsigned char>(t))
+            : p == '%' ? (t != '4' && t != '5')
+                       : t != p)
+            return false;
+    }
+    return true;
+}
+
+// Whether a `game` answer ends in "|clock 2 <seconds> 3" (Fischer with a 3 s increment).
+bool FischerThree(const std::string& game) {
+    const size_t at = game.rfind("|clock 2 ");
+    if (at == std::string::npos || game.size() < at + 11 || game.substr(game.size() - 2) != " 3")
+        return false;
+    const std::string seconds = game.substr(at + 9, game.size() - 2 - (at + 9));
+    return !seconds.empty() && seconds.find_first_not_of("0123456789") == std::string::npos;
+}
 
 using e2e::At;
 using e2e::Poll;
@@ -304,17 +327,13 @@ TEST(NetworkGame, FromTheWizardPlayClockChatCommentTakeBackAndResign) {
     // The host's first move carries its clock: the guest runs Fischer 5 + 3 from then on.
     ASSERT_TRUE(PlayMoves(host, guest, {"e2e4"}));
     // The mode and the increment (the start field is the guest's own game start).
-    const std::regex fischerTaken(".*\\|clock 2 [0-9]+ 3");
-    const std::string taken =
-        Poll([&] { return guest.Command("game"); },
-             [&](const std::string& g) { return std::regex_match(g, fischerTaken); });
-    EXPECT_TRUE(std::regex_match(taken, fischerTaken)) << taken;
-    const std::regex fiveMinutes(library.Text(kTextClockWhite) + "  00:0[45]:[0-9]{2}    " +
-                                 library.Text(kTextClockBlack) + "  00:0[45]:[0-9]{2}");
-    const std::string clock =
-        Poll([&] { return guest.Command("clock"); },
-             [&](const std::string& c) { return std::regex_match(c, fiveMinutes); });
-    EXPECT_TRUE(std::regex_match(clock, fiveMinutes)) << clock;
+    const std::string taken = Poll([&] { return guest.Command("game"); }, FischerThree);
+    EXPECT_TRUE(FischerThree(taken)) << taken;
+    const std::string fiveMinutes = library.Text(kTextClockWhite) + "  00:0%:##    " +
+                                    library.Text(kTextClockBlack) + "  00:0%:##";
+    const std::string clock = Poll([&] { return guest.Command("clock"); },
+                                   [&](const std::string& c) { return Like(c, fiveMinutes); });
+    EXPECT_TRUE(Like(clock, fiveMinutes)) << clock;
     ASSERT_TRUE(PlayMoves(host, guest, {"", "e7e5"}));
 
     // Chat both ways, a remark and a text, in order on both sides.
