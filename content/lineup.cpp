@@ -50,7 +50,7 @@ void PutCover(Picture& pic, const QImage& cover, BYTE index) {
 
 // A camera low over the board that shows the pieces nearly from the side, large.
 Camera LineupCamera() {
-    return MakeCamera(CameraSpec{"lineup", 900, 675, 18, 0, 0, false});
+    return MakeCamera(CameraPlace{"lineup", 900, 675, 18, 0, 0, false});
 }
 
 std::string DescriptionsPath(const Paths& p) {

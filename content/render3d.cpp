@@ -339,8 +339,8 @@ Vec3 Camera::RayDirection(double sx, double sy) const {
     return Add(forward, Add(Mul(right, (sx - cx) / focal), Mul(up, -(sy - cy) / focal)));
 }
 
-std::vector<CameraSpec> AllCameras3D() {
-    std::vector<CameraSpec> cameras = {
+std::vector<CameraPlace> AllCameras3D() {
+    std::vector<CameraPlace> cameras = {
         {"05", 480, 360, 50, 0, 5, false},
         {"09", 640, 480, 50, 0, 9, false},
         {"12", 800, 600, 50, 0, 12, false},
@@ -356,11 +356,11 @@ std::vector<CameraSpec> AllCameras3D() {
     return cameras;
 }
 
-Camera MakeCamera(const CameraSpec& spec) {
+Camera MakeCamera(const CameraPlace& place) {
     Camera c;
-    c.width = spec.width;
-    c.height = spec.height;
-    const double el = Radians(spec.elevation), az = Radians(spec.azimuth), distance = 17;
+    c.width = place.width;
+    c.height = place.height;
+    const double el = Radians(place.elevation), az = Radians(place.azimuth), distance = 17;
     const Vec3 target{0, 0.2, 0};
     const Vec3 toward{Sin3D(az) * Cos3D(el), Sin3D(el), -Cos3D(az) * Cos3D(el)};
     c.eye = Add(target, Mul(toward, distance));
@@ -383,9 +383,9 @@ Camera MakeCamera(const CameraSpec& spec) {
                 y0 = std::min(y0, sy);
                 y1 = std::max(y1, sy);
             }
-    c.focal = std::min(0.96 * spec.width / (x1 - x0), 0.96 * spec.height / (y1 - y0));
-    c.cx = spec.width / 2.0 - c.focal * (x0 + x1) / 2;
-    c.cy = spec.height / 2.0 - c.focal * (y0 + y1) / 2;
+    c.focal = std::min(0.96 * place.width / (x1 - x0), 0.96 * place.height / (y1 - y0));
+    c.cx = place.width / 2.0 - c.focal * (x0 + x1) / 2;
+    c.cy = place.height / 2.0 - c.focal * (y0 + y1) / 2;
     return c;
 }
 
@@ -712,11 +712,11 @@ void Rasterize(const Camera& camera, const Mesh& mesh, int left, int top, Sample
                     Normalize(Add(Add(Mul(tri.n[0], w0), Mul(tri.n[1], w1)), Mul(tri.n[2], w2)));
                 if (Dot(n, towardViewer) < 0)
                     n = Mul(n, -1);  // the inside of a thin solid
-                double spec = std::max(0.0, Dot(n, halfway));
+                double shine = std::max(0.0, Dot(n, halfway));
                 for (int i = 0; i < 5; ++i)
-                    spec *= spec;  // to the 32nd power
+                    shine *= shine;  // to the 32nd power
                 const double value = 0.14 + 0.7 * std::max(0.0, Dot(n, key)) +
-                                     0.24 * std::max(0.0, Dot(n, fill)) + 0.4 * spec;
+                                     0.24 * std::max(0.0, Dot(n, fill)) + 0.4 * shine;
                 buffer->shade[at] =
                     BYTE(1 + std::clamp(Round(value * (kRampLength - 1)), 0, kRampLength - 1));
             }

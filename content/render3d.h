@@ -41,15 +41,15 @@ struct Camera {
 
 // The cameras of the sets: the fixed view of each 3-D size (5, 9, 12) and the 27 flying
 // viewpoints (number 1..27). Names "05", "09", "12", "f01".."f27".
-struct CameraSpec {
+struct CameraPlace {
     std::string name;
     int width, height;
     double elevation, azimuth;  // degrees; azimuth 0 from White, -90 from the a-file side
     int tileSet;                // the size number or viewpoint number
     bool flying;
 };
-std::vector<CameraSpec> AllCameras3D();
-Camera MakeCamera(const CameraSpec& spec);
+std::vector<CameraPlace> AllCameras3D();
+Camera MakeCamera(const CameraPlace& place);
 
 // A ramp's entry for a position 0..1 along it.
 BYTE RampIndex3D(int ramp, double t);

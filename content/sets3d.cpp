@@ -134,13 +134,13 @@ Picture PreviewPicture(const Camera& camera, const Picture& board,
 }
 
 struct Camera3D {
-    CameraSpec spec;
+    CameraPlace spec;
     Camera camera;
 };
 
 std::vector<std::shared_ptr<Camera3D>> Cameras() {
     std::vector<std::shared_ptr<Camera3D>> out;
-    for (const CameraSpec& spec : AllCameras3D())
+    for (const CameraPlace& spec : AllCameras3D())
         out.push_back(std::make_shared<Camera3D>(Camera3D{spec, MakeCamera(spec)}));
     return out;
 }

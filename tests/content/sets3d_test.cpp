@@ -50,7 +50,7 @@ TEST(Render3D, OffsetFileHoldsSixTablesInFileOrder) {
 }
 
 TEST(Render3D, EveryCameraShowsTheWholeBoardAndRendersTheSameTwice) {
-    for (const CameraSpec& spec : AllCameras3D()) {
+    for (const CameraPlace& spec : AllCameras3D()) {
         const Camera camera = MakeCamera(spec);
         const Geometry3D g = ComputeGeometry3D(camera);
         for (const POINT& p : g.grid) {

@@ -95,7 +95,7 @@ TEST_F(PgnTransfer, FixturesReplayToTheirFinalPositionAndTheExportReadsBackElsew
         const char* placement;
     } cases[] = {
         {"site_export.pgn", 14, "r1b1kbnr/pppp1Npp/8/8/4q3/5n2/PPPPBP1P/RNBQKR2"},
-        {"special.pgn", 32, "r2q1rk1/1b3ppp/pp3b2/3N4/3p4/1Q3N2/PPP2PPP/R3R1K1"},
+        {"castling_en_passant.pgn", 32, "r2q1rk1/1b3ppp/pp3b2/3N4/3p4/1Q3N2/PPP2PPP/R3R1K1"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -108,7 +108,7 @@ TEST_F(PgnTransfer, FixturesReplayToTheirFinalPositionAndTheExportReadsBackElsew
     EXPECT_FALSE(e2e::BoxShown(m_program, Text(kTextPgnNoGame)));
     EXPECT_FALSE(e2e::BoxShown(m_program, Text(kTextPgnPartial)));
 
-    // The game on the board (special.pgn) goes out and another program reads the same moves.
+    // The game on the board (castling_en_passant.pgn) goes out and another program reads the same moves.
     const std::string out = m_program.Root() + "/exported.pgn";
     ASSERT_EQ(m_program.Command("file " + out), "ok");
     ASSERT_EQ(m_program.Command("command " + std::to_string(kExportCommand)), "ok");
@@ -116,7 +116,7 @@ TEST_F(PgnTransfer, FixturesReplayToTheirFinalPositionAndTheExportReadsBackElsew
         << ::testing::PrintToString(m_program.Boxes());
     // pgn-extract does not know the "e.p." note that some programs write.
     const std::string theirs =
-        Output("sed 's/ e\\.p\\.//' " + Fixture("special.pgn") +
+        Output("sed 's/ e\\.p\\.//' " + Fixture("castling_en_passant.pgn") +
                " | /usr/games/pgn-extract -s -Wuci --nomovenumbers --noresults 2>&1");
     const std::string ours =
         Output("/usr/games/pgn-extract -s -Wuci --nomovenumbers --noresults " + out + " 2>&1");

@@ -477,7 +477,7 @@ TEST_F(EngineProtocol, PgnFixturesGiveTheirMainLineOrTheWordThatStopsIt) {
         {"long_algebraic.pgn",
          "e2e4 e7e5 g1f3 b8c6 f1b5 a7a6 b5c6 d7c6 e1g1 c8g4 h2h3 g4f3 d1f3 d8f6 f3f6 g8f6 d2d3 "
          "e8c8 f1e1 f6d7 ::\n"},
-        {"special.pgn",
+        {"castling_en_passant.pgn",
          "e2e4 g8f6 e4e5 d7d5 e5d6 c7d6 g1f3 b8c6 f1c4 e7e6 e1g1 f8e7 d2d4 e8g8 f1e1 d6d5 c4d3 "
          "c6b4 b1c3 b4d3 d1d3 b7b6 c1g5 c8b7 g5f6 e7f6 d3b5 a7a6 b5b3 e6e5 c3d5 e5d4 ::\n"},
         {"promotion.pgn", "h2h4 g7g5 h4g5 h7h6 g5h6 f8g7 h6g7 g8f6 g7h8q f6g8 h8g8 ::\n"},
@@ -505,7 +505,7 @@ TEST_F(EngineProtocol, PgnFixturesGiveTheirMainLineOrTheWordThatStopsIt) {
     e->Send(Line("<tempold.tmp"));
     e->Send(Line(">tempnew.tmp"));
     EXPECT_EQ(ReadFile(folder + "/tempnew.tmp"), "e2e4 e7e5 g1f3 ::\n");
-    std::ofstream(folder + "/tempold.tmp", std::ios::binary) << ReadFile(fixtures + "special.pgn");
+    std::ofstream(folder + "/tempold.tmp", std::ios::binary) << ReadFile(fixtures + "castling_en_passant.pgn");
     e->Send(Line("<tempold.tmp"));
     e->Send(Line(">tempnew.tmp"));
     const std::string line = ReadFile(folder + "/tempnew.tmp");
