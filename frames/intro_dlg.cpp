@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QThread>
-#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -289,33 +288,7 @@ int CCreditsDlg::OnCreate(CREATESTRUCT* cs) {
 void CCreditsDlg::OnVScroll(UINT code, UINT pos, CScrollBar* bar) {
     if (!bar || bar->GetDlgCtrlID() != kScrollBarId)
         return;
-    bar->SetScrollRange(0, kScrollRange, FALSE);
-    int y = bar->GetScrollPos();
-    switch (code) {
-        case SB_LINEUP:
-            y -= kLineStep;
-            break;
-        case SB_LINEDOWN:
-            y += kLineStep;
-            break;
-        case SB_PAGEUP:
-            y = 0;
-            break;
-        case SB_PAGEDOWN:
-            y = kScrollRange;
-            break;
-        case SB_THUMBPOSITION:
-        case SB_THUMBTRACK:
-            y = int(pos);
-            break;
-        default:
-            break;
-    }
-    y = std::clamp(y, 0, kScrollRange);
-    SetSourceOffset(GetSourceX(), y);
-    bar->SetScrollPos(y, TRUE);
-    AddDirtyRect(CRect(0, 0, 500, 490));
-    FlushDirtyRects();
+    ScrollSource(code, pos, bar, kLineStep, kScrollRange, CRect(0, 0, 500, 490));
 }
 
 void CCreditsDlg::OnDestroy() {

@@ -75,32 +75,7 @@ void PostHelpIndex() {
 void ScrollPicture(COSBDlg& dialog, UINT code, UINT pos, CScrollBar* bar) {
     if (!bar || bar->GetDlgCtrlID() != int(IDC_SCREEN_SCROLL))
         return;
-    int y = bar->GetScrollPos();
-    switch (code) {
-        case SB_LINEUP:
-            y -= kTreeStep;
-            break;
-        case SB_LINEDOWN:
-            y += kTreeStep;
-            break;
-        case SB_PAGEUP:
-            y = 0;
-            break;
-        case SB_PAGEDOWN:
-            y = kTreeRange;
-            break;
-        case SB_THUMBPOSITION:
-        case SB_THUMBTRACK:
-            y = int(pos);
-            break;
-        default:
-            break;
-    }
-    y = y < 0 ? 0 : y > kTreeRange ? kTreeRange : y;
-    dialog.SetSourceOffset(dialog.GetSourceX(), y);
-    bar->SetScrollPos(y, TRUE);
-    dialog.AddDirtyRect(CRect(0, 0, 500, 490));
-    dialog.FlushDirtyRects();
+    dialog.ScrollSource(code, pos, bar, kTreeStep, kTreeRange, CRect(0, 0, 500, 490));
 }
 
 // A tall picture's window: the picture's width plus the scroll bar at the right edge, 480

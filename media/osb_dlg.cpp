@@ -294,25 +294,22 @@ void CPictureDlg::OnLButtonDown(UINT, POINT) {
 CScrollPictureDlg::CScrollPictureDlg(UINT templateId) : COSBDlg(templateId) {}
 CScrollPictureDlg::~CScrollPictureDlg() = default;
 
-// Scrolling moves the source offset: the picture slides up under the window while sprites and
-// hits stay in picture coordinates.
-void CScrollPictureDlg::OnVScroll(UINT code, UINT pos, CScrollBar* bar) {
-    if (!bar || bar->GetDlgCtrlID() != kScrollBarId)
-        return;
-    bar->SetScrollRange(0, kScrollRange, FALSE);
+void COSBDlg::ScrollSource(UINT code, UINT pos, CScrollBar* bar, int lineStep, int range,
+                           const CRect& dirty) {
+    bar->SetScrollRange(0, range, FALSE);
     int y = bar->GetScrollPos();
     switch (code) {
         case SB_LINEUP:
-            y -= kLineStep;
+            y -= lineStep;
             break;
         case SB_LINEDOWN:
-            y += kLineStep;
+            y += lineStep;
             break;
         case SB_PAGEUP:
             y = 0;
             break;
         case SB_PAGEDOWN:
-            y = kScrollRange;
+            y = range;
             break;
         case SB_THUMBPOSITION:
         case SB_THUMBTRACK:
@@ -321,9 +318,15 @@ void CScrollPictureDlg::OnVScroll(UINT code, UINT pos, CScrollBar* bar) {
         default:
             break;
     }
-    y = std::clamp(y, 0, kScrollRange);
+    y = std::clamp(y, 0, range);
     SetSourceOffset(GetSourceX(), y);
     bar->SetScrollPos(y, TRUE);
-    AddDirtyRect(CRect(0, 0, 500, 480));
+    AddDirtyRect(dirty);
     FlushDirtyRects();
+}
+
+void CScrollPictureDlg::OnVScroll(UINT code, UINT pos, CScrollBar* bar) {
+    if (!bar || bar->GetDlgCtrlID() != kScrollBarId)
+        return;
+    ScrollSource(code, pos, bar, kLineStep, kScrollRange, CRect(0, 0, 500, 480));
 }

@@ -94,6 +94,12 @@ class COSBDlg : public CDialog {
     int GetDestinationY() const { return m_nDestY; }
     int GetSourceX() const { return m_nSourceX; }
     int GetSourceY() const { return m_nSourceY; }
+    // Scrolls a tall picture as a scroll bar's `code` asks: the source offset moves (a line is
+    // `lineStep`, a page goes to an end, the thumb to `pos`) within 0..range, so the picture
+    // slides while sprites and hits stay in picture coordinates; the bar shows the new place
+    // and `dirty` is drawn again.
+    void ScrollSource(UINT code, UINT pos, CScrollBar* bar, int lineStep, int range,
+                      const CRect& dirty);
     void SetTransparentRender(BOOL on) { m_bTransparentRender = on; }
     BOOL GetTransparentRender() const { return m_bTransparentRender; }
 
