@@ -8,13 +8,18 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
+#include <cstring>
+#include <set>
+#include <string>
 
 #include "core/chess_app.h"
 #include "media/media_host.h"
 #include "media/sound_system.h"
 #include "media/video_player.h"
+#include "platform/video/mci.h"
 #include "support/gui_start.h"
 
 namespace {
@@ -72,6 +77,42 @@ TEST_F(IntroDialogs, CreditsWithoutTheirPictureCloseAtOnce) {
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
     EXPECT_EQ(CCreditsDlg::Current(), nullptr);
     EXPECT_FALSE(m_sound->IsChannelPlaying(6)) << "no music without the credits";
+}
+
+// On a loaded machine the movie's file loads slowly, and the open handles the program's
+// messages meanwhile: the movie is played once its device is open, not by a tick that comes
+// during the load (which found no device and fell back to the still pictures).
+TEST_F(IntroDialogs, ASlowMovieOpenStillPlaysTheMovie) {
+    app->m_settings[core::kSetIntroChoice] = CIntroDlg::kMovie;
+    CIntroDlg dlg;
+    int stalls = 0;
+    std::set<std::string> stages;
+    int devices = 0;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        CIntroDlg* intro = CIntroDlg::Current();
+        if (!intro)
+            return;
+        stages.insert(intro->Stage());
+        if (stalls < 3 && win::OpenVideoDevices() == 0) {
+            // Inside the open, before the device is there: the load takes its time.
+            ++stalls;
+            QThread::msleep(200);
+        }
+    });
+    poll.start(0);
+    QTimer::singleShot(1500, [&] {
+        devices = win::OpenVideoDevices();
+        ::PostMessage(dlg.m_hWnd, WM_COMMAND, IDCANCEL, 0);
+    });
+    dlg.DoModal();
+    poll.stop();
+    app->m_settings[core::kSetIntroChoice] = 2;
+    EXPECT_GT(stalls, 0) << "the open was not slowed";
+    EXPECT_EQ(stages.count("stills"), 0u) << "the still pictures stood in for a movie that opened";
+    EXPECT_EQ(stages, std::set<std::string>{"movie"});
+    EXPECT_EQ(devices, 1) << "the movie's device was not open while it played";
+    EXPECT_EQ(win::OpenVideoDevices(), 0);
 }
 
 }  // namespace
