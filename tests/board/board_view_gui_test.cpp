@@ -517,6 +517,18 @@ TEST_F(BoardViewTest, CheckNoticeOpensCentredOnTheBoardFrameWithItsTextWhole) {
 // and its speech silent; Cancel gives back exactly what was there before: a playing speech
 // goes on and the player runs to its end, a presentation the user had paused stays paused.
 TEST_F(BoardViewTest, PropertiesPauseARunningPresentationAndGiveBackItsState) {
+    // The real sound channels and a box recorder for this test only, whatever way it ends.
+    struct Restore {
+        CChessBdView* view;
+        ~Restore() {
+            view->StopPresentation();
+            g_presentationRunning = 0;
+            g_userPaused = 0;
+            win::SetMessageBoxResponder(nullptr);
+            TheApp().DeleteSound();
+            CChessApp::SetSoundMaker(nullptr);
+        }
+    } restore{view};
     CChessApp::SetSoundMaker(MakeSoundSystem);
     app->m_settings[core::kSetSpeech] = 1;
     app->ResetSoundState();
@@ -594,12 +606,6 @@ TEST_F(BoardViewTest, PropertiesPauseARunningPresentationAndGiveBackItsState) {
     view->OnReplayPlay();
     EXPECT_TRUE(app->IsChannelPlaying(5));
     EXPECT_FALSE(view->m_paused);
-
-    view->StopPresentation();
-    g_presentationRunning = 0;
-    win::SetMessageBoxResponder(nullptr);
-    app->DeleteSound();
-    CChessApp::SetSoundMaker(nullptr);
 }
 
 }  // namespace
