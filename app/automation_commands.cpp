@@ -2,8 +2,9 @@
 // reads off the screen as a person would: the status bar, the pieces standing on the board, where
 // a square lies in the board window, the board window's title (and the titles it has shown), a
 // picture of the board window, the moves on the line with the side to move and their clock
-// stamps, where a view's frame lies; and two game operations that no menu command starts yet: a
-// jump to a move of the line and a side's player.
+// stamps, where a view's frame lies, the presentation player's state; and operations that no
+// menu command starts yet: a jump to a move of the line, a side's player and opening a
+// presentation file.
 #include "app/automation_commands.h"
 
 #include <QApplication>
@@ -30,6 +31,7 @@
 #include "core/move_record.h"
 #include "core/player.h"
 #include "core/player_history.h"
+#include "core/view_handles.h"
 #include "frames/captures_view.h"
 #include "frames/chat_dialog.h"
 #include "frames/clock_view.h"
@@ -217,6 +219,29 @@ std::string LineComment(const std::string& arg) {
     return text ? text : "";
 }
 
+// "openpresentation": asks the board view to open a presentation file (its file dialog, which
+// "file" answers), as the board's open-presentation message does; no menu command sends it.
+std::string OpenPresentation(const std::string&) {
+    HWND view = g_hBoardView;
+    if (!view)
+        return "error";
+    ::PostMessage(view, UM_OPEN_PRESENTATION, 0, 0);
+    return "ok";
+}
+
+// "presentation": the board's presentation player: "<running 0|1> <playing 0|1> <paused 0|1>
+// step <index> of <steps> done <presentations ended>".
+std::string PresentationState(const std::string&) {
+    const CChessBdView* view = TheBoardView();
+    if (!view)
+        return "error";
+    return std::to_string(g_presentationRunning != 0) + " " +
+           std::to_string(view->m_presentationPlaying != 0) + " " +
+           std::to_string(view->m_paused != 0) + " step " + std::to_string(view->m_stepIndex) +
+           " of " + std::to_string(view->GetStepTable().size()) + " done " +
+           std::to_string(view->m_presentationsDone);
+}
+
 // "review": how many review messages the board view has received, and the last one's mark.
 std::string ReviewMessages(const std::string&) {
     const CChessBdView* view = TheBoardView();
@@ -355,6 +380,8 @@ void RegisterProgramAutomation() {
     win::RegisterAutomationCommand("stamps", LineStamps);
     win::RegisterAutomationCommand("startgame", StartGame);
     win::RegisterAutomationCommand("comment", LineComment);
+    win::RegisterAutomationCommand("openpresentation", OpenPresentation);
+    win::RegisterAutomationCommand("presentation", PresentationState);
     win::RegisterAutomationCommand("review", ReviewMessages);
     win::RegisterAutomationCommand("status", StatusText);
     win::RegisterAutomationCommand("line", LineText);

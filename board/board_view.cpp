@@ -392,8 +392,16 @@ void CChessBdView::OnBoardProperties() {
     UpdateMainWindow();
     if (BoardHooks().hideGameViews)
         BoardHooks().hideGameViews();
-    if (g_presentationRunning)
+    // A running presentation waits through the sheet: its speech is paused where it is and
+    // the set-up board takes the position the sprites show.
+    const bool presentation = g_presentationRunning != 0;
+    const bool wasPaused = m_paused != FALSE;
+    bool speechPaused = false;
+    if (presentation) {
+        speechPaused = app.IsChannelPlaying(board_play::kSpeechChannel);
+        OnReplayPause();
         OnSetupSnapshot();
+    }
 
     CBoardPropertiesSheet sheet(this);
     bool rebuilt = false;
@@ -430,6 +438,18 @@ void CChessBdView::OnBoardProperties() {
     if (BoardHooks().showGameViews)
         BoardHooks().showGameViews();
     ResumeGame();
+    // Only this pause is undone: a presentation the user had paused stays paused, and its
+    // speech waits for Play.
+    if (presentation && g_presentationRunning) {
+        if (speechPaused) {
+            app.ReplayChannel(board_play::kSpeechChannel);
+            m_speechWasPlaying = FALSE;
+        }
+        if (!wasPaused) {
+            m_paused = FALSE;
+            g_userPaused = 0;
+        }
+    }
 }
 
 void CChessBdView::ReplaceBoard(const BoardConfig& chosen) {

@@ -92,16 +92,18 @@ int CIntroDlg::OnCreate(CREATESTRUCT* cs) {
         return 0;
     }
     m_stage = "movie";
-    StartTimer(5, 100);
     const std::string movie = win::MapPath(folder + kMovieFile);
     if (!m_player.Open(m_hWnd, movie.c_str())) {
         // No movie to show: the still pictures in its place.
         win::DebugPrintf("intro: cannot open %s (%lu)\r\n", movie.c_str(),
                          static_cast<unsigned long>(m_player.LastError()));
-        StopTimer(5);
         m_player.Close();
         StartStills();
+        return 0;
     }
+    // The open handles the program's messages while the file loads, so the timer that plays
+    // the movie starts only once the device is there: a slow load must not play it before.
+    StartTimer(5, 100);
     return 0;
 }
 

@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
 #include <QTest>
+#include <QTimer>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -24,6 +26,7 @@
 #include "core/game_flow.h"
 #include "core/game_tree_file.h"
 #include "core/move_record.h"
+#include "core/presentation_code.h"
 #include "core/view_handles.h"
 #include "core/window_handles.h"
 #include "frames/child_frames.h"
@@ -31,8 +34,10 @@
 #include "media/bag_archive.h"
 #include "media/dib.h"
 #include "media/media_host.h"
+#include "media/sound_system.h"
 #include "platform/afx/document.h"
 #include "platform/afx/frame_wnd.h"
+#include "platform/afx/msgbox.h"
 #include "platform/afx/resource.h"
 #include "platform/afx/win_app.h"
 #include "platform/gdi/system_palette.h"
@@ -43,6 +48,19 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// Runs the event loop until `done` holds or `seconds` pass; whether it holds.
+template <class Done>
+bool WaitUntil(Done done, int seconds) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > seconds * 1000)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
 
 std::string Stage() {
     const char* s = std::getenv("KESTRIX_STAGE");
@@ -493,6 +511,101 @@ TEST_F(BoardViewTest, CheckNoticeOpensCentredOnTheBoardFrameWithItsTextWhole) {
     QApplication::processEvents();
     EXPECT_EQ(g_pCheckNotice, nullptr);
     app->m_settings[core::kSetCheckNotice] = 0;
+}
+
+// The board properties sheet over a running presentation: while it is up the player is paused
+// and its speech silent; Cancel gives back exactly what was there before: a playing speech
+// goes on and the player runs to its end, a presentation the user had paused stays paused.
+TEST_F(BoardViewTest, PropertiesPauseARunningPresentationAndGiveBackItsState) {
+    // The real sound channels and a box recorder for this test only, whatever way it ends.
+    struct Restore {
+        CChessBdView* view;
+        ~Restore() {
+            view->StopPresentation();
+            g_presentationRunning = 0;
+            g_userPaused = 0;
+            win::SetMessageBoxResponder(nullptr);
+            TheApp().DeleteSound();
+            CChessApp::SetSoundMaker(nullptr);
+        }
+    } restore{view};
+    CChessApp::SetSoundMaker(MakeSoundSystem);
+    app->m_settings[core::kSetSpeech] = 1;
+    app->ResetSoundState();
+    ASSERT_TRUE(app->StartSound(nullptr));
+    std::vector<std::string> boxes;
+    win::SetMessageBoxResponder([&](const std::string& text, UINT) {
+        boxes.push_back(text);
+        return IDOK;
+    });
+    fs::copy_file(Stage() + "/kestrix/vars.txt", install->Path("vars.txt"));
+    // The queen's longest line (about six seconds), then e1 is emptied.
+    const std::string script = pcode::Writer()
+                                   .Code(pcode::kStep)
+                                   .Code(pcode::kSpeak)
+                                   .Word(5893)
+                                   .Code('N')
+                                   .Chars("e1", 2)
+                                   .Code(pcode::kEnd)
+                                   .Bytes();
+    const std::string path = install->Path("speech.pre");
+    std::ofstream(path, std::ios::binary) << script;
+
+    struct Seen {
+        bool sheet = false, paused = false, speaking = true;
+    };
+    // Runs the properties command; while its sheet is up, notes what the player does, then
+    // cancels it.
+    auto properties = [&] {
+        Seen seen;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QWidget* sheet = QApplication::activeModalWidget();
+            CWnd* owner = sheet ? CWnd::FromWidget(sheet) : nullptr;
+            if (!owner || seen.sheet)
+                return;
+            seen.sheet = true;
+            seen.paused = view->m_paused && g_userPaused;
+            seen.speaking = app->IsChannelPlaying(5);
+            ::PostMessage(owner->GetSafeHwnd(), WM_COMMAND, IDCANCEL, 0);
+        });
+        poll.start(10);
+        view->SendMessage(WM_COMMAND, ID_BOARD_PROPERTIES, 0);
+        return seen;
+    };
+    auto startSpeaking = [&] {
+        ASSERT_TRUE(view->LoadPresentation(path.c_str()));
+        view->OnReplayPlay();
+        ASSERT_TRUE(WaitUntil([&] { return app->IsChannelPlaying(5); }, 20)) << "no speech";
+        ASSERT_TRUE(g_presentationRunning);
+    };
+
+    // Playing: paused and silent under the sheet; afterwards the speech goes on and the
+    // presentation runs to its end.
+    ASSERT_NO_FATAL_FAILURE(startSpeaking());
+    Seen seen = properties();
+    ASSERT_TRUE(seen.sheet) << "the properties sheet did not open";
+    EXPECT_TRUE(seen.paused) << "the presentation ran on under the sheet";
+    EXPECT_FALSE(seen.speaking) << "the speech went on under the sheet";
+    EXPECT_TRUE(app->IsChannelPlaying(5)) << "the speech did not come back";
+    EXPECT_FALSE(view->m_paused);
+    EXPECT_EQ(g_userPaused, 0);
+    EXPECT_TRUE(WaitUntil([&] { return !view->m_presentationPlaying; }, 60))
+        << "the presentation did not play on to its end";
+    EXPECT_EQ(view->m_presentationsDone, 1);
+    EXPECT_EQ(boxes.size(), 1u) << "the end is told once";
+
+    // Paused by the user: it stays paused and silent until Play, which brings the speech back.
+    ASSERT_NO_FATAL_FAILURE(startSpeaking());
+    view->OnReplayPause();
+    seen = properties();
+    ASSERT_TRUE(seen.sheet);
+    EXPECT_TRUE(seen.paused);
+    EXPECT_TRUE(view->m_paused) << "the user's pause was lost";
+    EXPECT_FALSE(app->IsChannelPlaying(5)) << "the speech came back while paused";
+    view->OnReplayPlay();
+    EXPECT_TRUE(app->IsChannelPlaying(5));
+    EXPECT_FALSE(view->m_paused);
 }
 
 }  // namespace

@@ -106,16 +106,15 @@ TEST(IntroAndCredits, TheMovieIntroJumpsToTheGreetingOnAClick) {
     e2e::StagedProgram program;
     program.SetIntroChoice(0);
     const pid_t pid = program.Start();
-    // The movie, or (when the video device could not open it in time on a loaded machine) the
-    // still path that stands in for it.
+    // The movie, or the still path that stands in for it when the media back end could not
+    // read the file within the device's open time-out (a machine too loaded to decode it).
     const std::string movie = e2e::WaitForAnswer(
         program, "intro",
         [](const std::string& a) { return a == "movie" || a.rfind("greeting", 0) == 0; }, 60);
     const std::string log = program.ErrorOutput(pid);
-    if (movie != "movie" && (log.find("intro: cannot") != std::string::npos ||
-                             log.find("intro: the movie ended") != std::string::npos))
-        GTEST_SKIP() << "the video device could not show the movie on this loaded machine: "
-                     << log.substr(log.find("intro: "), 60);
+    if (movie != "movie" && log.find("intro: cannot open") != std::string::npos)
+        GTEST_SKIP() << "the media back end did not load the movie in time on this machine: "
+                     << log.substr(log.find("intro: "), 80);
     ASSERT_EQ(movie, "movie") << program.ErrorOutput(pid);
     EXPECT_EQ(program.Command("grabdialog " + Shot("intro-movie.png")), "ok");
     EXPECT_EQ(program.Command("dialogmouse click 100 100"), "ok");
