@@ -4,10 +4,9 @@
 
 namespace {
 template <class Entry>
-auto Pick(int count, const Entry* table) -> decltype(table->id) {
+auto Pick(int roll, int count, const Entry* table) -> decltype(table->id) {
     if (count < 1 || !table)
         return 0;
-    const int roll = RandomPercent();
     std::uint64_t sum = 0;  // wide enough that no table of weights can wrap it
     for (int i = 0; i < count; ++i) {
         sum += table[i].weight;
@@ -23,9 +22,17 @@ int RandomPercent() {
 }
 
 std::uint16_t WeightedPick(int count, const WeightedEntry* table) {
-    return Pick(count, table);
+    if (count < 1 || !table)
+        return 0;  // rolls nothing
+    return Pick(RandomPercent(), count, table);
 }
 
 std::uint32_t WeightedPick32(int count, const WeightedEntry32* table) {
-    return Pick(count, table);
+    if (count < 1 || !table)
+        return 0;
+    return Pick(RandomPercent(), count, table);
+}
+
+std::uint16_t WeightedPickRoll(int roll, int count, const WeightedEntry* table) {
+    return Pick(roll, count, table);
 }

@@ -23,3 +23,5 @@ int RandomPercent();
 // An empty table gives 0.
 std::uint16_t WeightedPick(int count, const WeightedEntry* table);
 std::uint32_t WeightedPick32(int count, const WeightedEntry32* table);
+// The same choice for a given roll (0..100): for callers that script their rolls.
+std::uint16_t WeightedPickRoll(int roll, int count, const WeightedEntry* table);
