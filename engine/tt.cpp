@@ -9,11 +9,16 @@
 
 namespace chess {
 
-TranspositionTable::TranspositionTable(size_t bytes) {
-    size_t entries = 1 << 16;
-    while (entries * 2 * sizeof(TTEntry) <= bytes)
-        entries *= 2;
-    mask = entries - 1;
+size_t TranspositionTable::Entries(size_t bytes, size_t most) {
+    size_t n = 1 << 16;
+    while (n * 2 * sizeof(TTEntry) <= bytes && n * 2 <= most)
+        n *= 2;
+    return n;
+}
+
+TranspositionTable::TranspositionTable(size_t bytes, size_t firstBytes)
+    : entries(Entries(bytes, SIZE_MAX)), firstEntries(Entries(firstBytes, entries)) {
+    mask = firstEntries - 1;
     void* p =
         ::mmap(nullptr, SizeBytes(), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED)
@@ -29,6 +34,25 @@ void TranspositionTable::Clear() {
     // A private anonymous page given back reads as zeros when it is next touched.
     if (::madvise(table, SizeBytes(), MADV_DONTNEED) != 0)
         std::memset(static_cast<void*>(table), 0, SizeBytes());
+    mask = firstEntries - 1;
+    filled = 0;
+}
+
+void TranspositionTable::NewSearch() {
+    ++generation;
+    size_t inUse = mask + 1;
+    if (inUse == entries || filled * 2 < inUse)
+        return;
+    // Doubling adds one bit to the index: an entry whose key has that bit moves to the new half
+    // (empty until now), the others stay.
+    for (size_t i = 0; i < inUse; ++i) {
+        TTEntry& e = table[i];
+        if (e.bound != BOUND_NONE && (e.key & inUse)) {
+            table[i + inUse] = e;
+            e = TTEntry{};
+        }
+    }
+    mask = 2 * inUse - 1;
 }
 
 size_t TranspositionTable::ResidentBytes() const {
@@ -52,6 +76,7 @@ void TranspositionTable::Store(Key key, Value value, Bound bound, int depth, Mov
     if (e.key == key && move == MOVE_NONE)
         move = Move(e.move);  // keep a known best move
     if (e.key != key || e.generation != generation || depth >= e.depth || bound == BOUND_EXACT) {
+        filled += e.bound == BOUND_NONE && bound != BOUND_NONE;
         e.key = key;
         e.value = int16_t(value);
         e.move = move;

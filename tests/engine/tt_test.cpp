@@ -15,7 +15,7 @@ constexpr size_t MB = 1 << 20;
 
 // Keys whose buckets lie 1/64 of the table apart (one page each), told apart by their high bits.
 Key Spread(const TranspositionTable& tt, int i) {
-    size_t entries = tt.SizeBytes() / sizeof(TTEntry);
+    size_t entries = tt.InUseBytes() / sizeof(TTEntry);
     return Key(i) * (entries / 64) | Key(i + 1) << 48;
 }
 
@@ -47,6 +47,7 @@ TEST(TranspositionTable, FreshAndClearedTablesAreEmptyAndCostNoMemory) {
         SCOPED_TRACE(bytes);
         TranspositionTable tt(bytes);
         EXPECT_EQ(tt.SizeBytes(), std::max(bytes, MB));
+        EXPECT_EQ(tt.InUseBytes(), std::min(tt.SizeBytes(), TranspositionTable::FIRST_BYTES));
         ExpectEmpty(tt);
         StoreAndRead(tt);
         tt.Clear();
@@ -56,6 +57,46 @@ TEST(TranspositionTable, FreshAndClearedTablesAreEmptyAndCostNoMemory) {
         tt.Clear();  // twice in a row, as a mode set-up sends it
         ExpectEmpty(tt);
     }
+}
+
+TEST(TranspositionTable, GrowsWhenHalfFullKeepingItsEntriesUpToTheSizeAskedFor) {
+    TranspositionTable tt(4 * MB, MB);
+    EXPECT_EQ(tt.SizeBytes(), 4 * MB);
+    const size_t first = MB / sizeof(TTEntry);
+    // An odd multiplier maps the first `first` numbers to as many buckets.
+    auto key = [](size_t i) { return Key(i) * 0x9E3779B97F4A7C15ull; };
+    auto fill = [&](size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i)
+            tt.Store(key(i), Value(i % 1000), BOUND_LOWER, 5, MOVE_NONE);
+    };
+    auto allThere = [&](size_t to) {
+        for (size_t i = 1; i < to; ++i) {
+            const TTEntry* e = tt.Probe(key(i));
+            if (!e || e->value != Value(i % 1000))
+                return false;
+        }
+        return true;
+    };
+    fill(1, first / 2);
+    tt.NewSearch();
+    EXPECT_EQ(tt.InUseBytes(), MB);  // not yet half full
+    fill(first / 2, first * 5 / 8);
+    tt.NewSearch();
+    EXPECT_EQ(tt.InUseBytes(), 2 * MB);
+    EXPECT_TRUE(allThere(first * 5 / 8));
+    tt.NewSearch();
+    EXPECT_EQ(tt.InUseBytes(), 2 * MB);  // a quarter full now
+    fill(first * 5 / 8, first * 3 / 2);
+    tt.NewSearch();
+    EXPECT_EQ(tt.InUseBytes(), 4 * MB);
+    EXPECT_TRUE(allThere(first * 3 / 2));
+    fill(first * 3 / 2, first * 3);
+    tt.NewSearch();
+    EXPECT_EQ(tt.InUseBytes(), 4 * MB);  // all it may use
+    EXPECT_TRUE(allThere(first * 3));
+    tt.Clear();
+    EXPECT_EQ(tt.InUseBytes(), MB);
+    ExpectEmpty(tt);
 }
 
 TEST(TranspositionTable, SearchAfterClearIsTheSearchOfAFreshTable) {
