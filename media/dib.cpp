@@ -338,17 +338,36 @@ int CDIB::MapColorsToPalette(CPalette* palette) {
     if (!palette || !m_pInfo || !m_pBits || palette->GetEntryCount() == 0)
         return 0;
     RGBQUAD* table = GetColorTable();
-    BYTE xlate[256];
-    for (int i = 0; i < 256; ++i) {
-        const UINT nearest = palette->GetNearestPaletteIndex(
-            RGB(table[i].rgbRed, table[i].rgbGreen, table[i].rgbBlue));
-        xlate[i] = nearest == CLR_INVALID ? BYTE(i) : BYTE(nearest);
+    PALETTEENTRY entries[256];
+    const UINT n = palette->GetPaletteEntries(0, 256, entries);
+    // The pictures of one set share their colour table: the translation found for the last one
+    // serves the next while the table and the palette are the same.
+    thread_local struct {
+        bool valid = false;
+        UINT count = 0, n = 0;
+        PALETTEENTRY entries[256];
+        RGBQUAD table[256];
+        BYTE xlate[256];
+    } last;
+    const UINT count = UINT(palette->GetEntryCount());
+    if (!last.valid || count > 256 || last.count != count || last.n != n ||
+        std::memcmp(last.entries, entries, n * sizeof(PALETTEENTRY)) != 0 ||
+        std::memcmp(last.table, table, sizeof last.table) != 0) {
+        for (int i = 0; i < 256; ++i) {
+            const UINT nearest = palette->GetNearestPaletteIndex(
+                RGB(table[i].rgbRed, table[i].rgbGreen, table[i].rgbBlue));
+            last.xlate[i] = nearest == CLR_INVALID ? BYTE(i) : BYTE(nearest);
+        }
+        last.valid = true;
+        last.count = count;
+        last.n = n;
+        std::memcpy(last.entries, entries, n * sizeof(PALETTEENTRY));
+        std::memcpy(last.table, table, sizeof last.table);
     }
+    const BYTE* xlate = last.xlate;
     const std::size_t size = std::size_t(GetStride()) * std::size_t(Height());
     for (std::size_t i = 0; i < size; ++i)
         m_pBits[i] = xlate[m_pBits[i]];
-    PALETTEENTRY entries[256];
-    const UINT n = palette->GetPaletteEntries(0, 256, entries);
     for (UINT i = 0; i < n; ++i) {
         table[i].rgbRed = entries[i].peRed;
         table[i].rgbGreen = entries[i].peGreen;
