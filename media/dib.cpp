@@ -340,31 +340,41 @@ int CDIB::MapColorsToPalette(CPalette* palette) {
     RGBQUAD* table = GetColorTable();
     PALETTEENTRY entries[256];
     const UINT n = palette->GetPaletteEntries(0, 256, entries);
-    // The pictures of one set share their colour table: the translation found for the last one
-    // serves the next while the table and the palette are the same.
-    thread_local struct {
+    // The pictures of one set share their colour table (and a picture mapped once has the
+    // palette's own table): the translations found for the last few tables serve again while
+    // the table and the palette are the same.
+    struct Translation {
         bool valid = false;
         UINT count = 0, n = 0;
         PALETTEENTRY entries[256];
         RGBQUAD table[256];
         BYTE xlate[256];
-    } last;
+    };
+    thread_local Translation recent[4];
+    thread_local int nextSlot = 0;
     const UINT count = UINT(palette->GetEntryCount());
-    if (!last.valid || count > 256 || last.count != count || last.n != n ||
-        std::memcmp(last.entries, entries, n * sizeof(PALETTEENTRY)) != 0 ||
-        std::memcmp(last.table, table, sizeof last.table) != 0) {
+    const Translation* found = nullptr;
+    for (const Translation& t : recent)
+        if (t.valid && count <= 256 && t.count == count && t.n == n &&
+            std::memcmp(t.entries, entries, n * sizeof(PALETTEENTRY)) == 0 &&
+            std::memcmp(t.table, table, sizeof t.table) == 0)
+            found = &t;
+    if (!found) {
+        Translation& t = recent[nextSlot];
+        nextSlot = (nextSlot + 1) % 4;
         for (int i = 0; i < 256; ++i) {
             const UINT nearest = palette->GetNearestPaletteIndex(
                 RGB(table[i].rgbRed, table[i].rgbGreen, table[i].rgbBlue));
-            last.xlate[i] = nearest == CLR_INVALID ? BYTE(i) : BYTE(nearest);
+            t.xlate[i] = nearest == CLR_INVALID ? BYTE(i) : BYTE(nearest);
         }
-        last.valid = true;
-        last.count = count;
-        last.n = n;
-        std::memcpy(last.entries, entries, n * sizeof(PALETTEENTRY));
-        std::memcpy(last.table, table, sizeof last.table);
+        t.valid = true;
+        t.count = count;
+        t.n = n;
+        std::memcpy(t.entries, entries, n * sizeof(PALETTEENTRY));
+        std::memcpy(t.table, table, sizeof t.table);
+        found = &t;
     }
-    const BYTE* xlate = last.xlate;
+    const BYTE* xlate = found->xlate;
     const std::size_t size = std::size_t(GetStride()) * std::size_t(Height());
     for (std::size_t i = 0; i < size; ++i)
         m_pBits[i] = xlate[m_pBits[i]];
