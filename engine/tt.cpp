@@ -24,6 +24,9 @@ TranspositionTable::TranspositionTable(size_t bytes, size_t firstBytes)
     if (p == MAP_FAILED)
         throw std::bad_alloc();
     table = static_cast<TTEntry*>(p);
+    // Small pages: a search writes entries all over the part in use, and a huge page would make
+    // each of them cost 2 MB.
+    ::madvise(table, SizeBytes(), MADV_NOHUGEPAGE);
 }
 
 TranspositionTable::~TranspositionTable() {
@@ -43,15 +46,9 @@ void TranspositionTable::NewSearch() {
     size_t inUse = mask + 1;
     if (inUse == entries || filled * 2 < inUse)
         return;
-    // Doubling adds one bit to the index: an entry whose key has that bit moves to the new half
-    // (empty until now), the others stay.
-    for (size_t i = 0; i < inUse; ++i) {
-        TTEntry& e = table[i];
-        if (e.bound != BOUND_NONE && (e.key & inUse)) {
-            table[i + inUse] = e;
-            e = TTEntry{};
-        }
-    }
+    // Doubling adds one bit to the index. The entries are left where they are, so the growth
+    // costs nothing at the start of a search: those whose key has the new bit are no longer
+    // found (a probe compares whole keys) and are written over in time.
     mask = 2 * inUse - 1;
 }
 

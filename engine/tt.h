@@ -6,8 +6,8 @@
 // gives the pages back rather than writing zeros over them. An all-zero entry is an empty one.
 // A search spreads its entries over every page of the part in use, so the table uses a small
 // part first and doubles it, up to the size asked for, at the start of a search once that part
-// is half full (its entries move along); a clear starts small again. The memory an engine holds
-// thus follows what its games have needed since the last clear.
+// is half full (half of its entries are then lost); a clear starts small again. The memory an
+// engine holds thus follows what its games have needed since the last clear.
 #pragma once
 
 #include <cstddef>

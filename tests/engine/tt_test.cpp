@@ -59,7 +59,7 @@ TEST(TranspositionTable, FreshAndClearedTablesAreEmptyAndCostNoMemory) {
     }
 }
 
-TEST(TranspositionTable, GrowsWhenHalfFullKeepingItsEntriesUpToTheSizeAskedFor) {
+TEST(TranspositionTable, GrowsWhenHalfFullUpToTheSizeAskedFor) {
     TranspositionTable tt(4 * MB, MB);
     EXPECT_EQ(tt.SizeBytes(), 4 * MB);
     const size_t first = MB / sizeof(TTEntry);
@@ -69,31 +69,40 @@ TEST(TranspositionTable, GrowsWhenHalfFullKeepingItsEntriesUpToTheSizeAskedFor) 
         for (size_t i = from; i < to; ++i)
             tt.Store(key(i), Value(i % 1000), BOUND_LOWER, 5, MOVE_NONE);
     };
-    auto allThere = [&](size_t to) {
-        for (size_t i = 1; i < to; ++i) {
+    // How many of the keys stored are found with their values.
+    auto found = [&](size_t from, size_t to) {
+        size_t n = 0;
+        for (size_t i = from; i < to; ++i) {
             const TTEntry* e = tt.Probe(key(i));
-            if (!e || e->value != Value(i % 1000))
-                return false;
+            n += e && e->value == Value(i % 1000);
         }
-        return true;
+        return n;
     };
     fill(1, first / 2);
     tt.NewSearch();
     EXPECT_EQ(tt.InUseBytes(), MB);  // not yet half full
+    EXPECT_EQ(found(1, first / 2), first / 2 - 1);
     fill(first / 2, first * 5 / 8);
+    const size_t resident = tt.ResidentBytes();
+    EXPECT_LE(resident, MB);
     tt.NewSearch();
     EXPECT_EQ(tt.InUseBytes(), 2 * MB);
-    EXPECT_TRUE(allThere(first * 5 / 8));
+    EXPECT_EQ(tt.ResidentBytes(), resident);  // growing writes nothing
+    // Keys without the new index bit are still found, the others no longer.
+    size_t kept = 0;
+    for (size_t i = 1; i < first * 5 / 8; ++i)
+        kept += (key(i) & first) == 0;
+    EXPECT_EQ(found(1, first * 5 / 8), kept);
     tt.NewSearch();
-    EXPECT_EQ(tt.InUseBytes(), 2 * MB);  // a quarter full now
-    fill(first * 5 / 8, first * 3 / 2);
+    EXPECT_EQ(tt.InUseBytes(), 2 * MB);  // under half full now
+    fill(first * 5 / 8, first * 2);
+    EXPECT_EQ(found(first * 5 / 8, first * 2), first * 2 - first * 5 / 8);
     tt.NewSearch();
     EXPECT_EQ(tt.InUseBytes(), 4 * MB);
-    EXPECT_TRUE(allThere(first * 3 / 2));
-    fill(first * 3 / 2, first * 3);
+    fill(first * 2, first * 4);
     tt.NewSearch();
     EXPECT_EQ(tt.InUseBytes(), 4 * MB);  // all it may use
-    EXPECT_TRUE(allThere(first * 3));
+    EXPECT_EQ(found(first * 2, first * 4), first * 2);
     tt.Clear();
     EXPECT_EQ(tt.InUseBytes(), MB);
     ExpectEmpty(tt);
