@@ -23,7 +23,7 @@ const char* const BENCH_FENS[] = {
 }  // namespace
 
 uint64_t BenchNodes(int depth) {
-    TranspositionTable tt(16 << 20);
+    TranspositionTable tt(16 << 20, 16 << 20);  // all of it in use from the start
     Searcher searcher(tt);
     std::atomic<bool> stop{false};
     uint64_t total = 0;

@@ -1,19 +1,66 @@
 #include "engine/tt.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cstring>
+#include <new>
+#include <vector>
 
 namespace chess {
 
-TranspositionTable::TranspositionTable(size_t bytes) {
-    size_t entries = 1 << 16;
-    while (entries * 2 * sizeof(TTEntry) <= bytes)
-        entries *= 2;
-    table.reset(new TTEntry[entries]());
-    mask = entries - 1;
+size_t TranspositionTable::Entries(size_t bytes, size_t most) {
+    size_t n = 1 << 16;
+    while (n * 2 * sizeof(TTEntry) <= bytes && n * 2 <= most)
+        n *= 2;
+    return n;
+}
+
+TranspositionTable::TranspositionTable(size_t bytes, size_t firstBytes)
+    : entries(Entries(bytes, SIZE_MAX)), firstEntries(Entries(firstBytes, entries)) {
+    mask = firstEntries - 1;
+    void* p =
+        ::mmap(nullptr, SizeBytes(), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED)
+        throw std::bad_alloc();
+    table = static_cast<TTEntry*>(p);
+    // Small pages: a search writes entries all over the part in use, and a huge page would make
+    // each of them cost 2 MB.
+    ::madvise(table, SizeBytes(), MADV_NOHUGEPAGE);
+}
+
+TranspositionTable::~TranspositionTable() {
+    ::munmap(table, SizeBytes());
 }
 
 void TranspositionTable::Clear() {
-    std::memset(table.get(), 0, (mask + 1) * sizeof(TTEntry));
+    // A private anonymous page given back reads as zeros when it is next touched.
+    if (::madvise(table, SizeBytes(), MADV_DONTNEED) != 0)
+        std::memset(static_cast<void*>(table), 0, SizeBytes());
+    mask = firstEntries - 1;
+    filled = 0;
+}
+
+void TranspositionTable::NewSearch() {
+    ++generation;
+    size_t inUse = mask + 1;
+    if (inUse == entries || filled * 2 < inUse)
+        return;
+    // Doubling adds one bit to the index. The entries are left where they are, so the growth
+    // costs nothing at the start of a search: those whose key has the new bit are no longer
+    // found (a probe compares whole keys) and are written over in time.
+    mask = 2 * inUse - 1;
+}
+
+size_t TranspositionTable::ResidentBytes() const {
+    size_t page = size_t(::sysconf(_SC_PAGESIZE));
+    std::vector<unsigned char> pages((SizeBytes() + page - 1) / page);
+    if (::mincore(table, SizeBytes(), pages.data()) != 0)
+        return SizeBytes();
+    size_t resident = 0;
+    for (unsigned char p : pages)
+        resident += p & 1;
+    return resident * page;
 }
 
 const TTEntry* TranspositionTable::Probe(Key key) const {
@@ -26,6 +73,7 @@ void TranspositionTable::Store(Key key, Value value, Bound bound, int depth, Mov
     if (e.key == key && move == MOVE_NONE)
         move = Move(e.move);  // keep a known best move
     if (e.key != key || e.generation != generation || depth >= e.depth || bound == BOUND_EXACT) {
+        filled += e.bound == BOUND_NONE && bound != BOUND_NONE;
         e.key = key;
         e.value = int16_t(value);
         e.move = move;

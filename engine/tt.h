@@ -1,9 +1,16 @@
 // The transposition table: one entry per bucket, replaced when the new entry is deeper, of a
 // newer search, or of another position. One search thread uses it, so it takes no lock.
+//
+// Its memory is an anonymous mapping of the size asked for: the system hands out its pages
+// zero-filled on first touch, so reserved memory costs nothing until it is written, and a clear
+// gives the pages back rather than writing zeros over them. An all-zero entry is an empty one.
+// A search spreads its entries over every page of the part in use, so the table uses a small
+// part first and doubles it, up to the size asked for, at the start of a search once that part
+// is half full (half of its entries are then lost); a clear starts small again. The memory an
+// engine holds thus follows what its games have needed since the last clear.
 #pragma once
 
 #include <cstddef>
-#include <memory>
 
 #include "engine/types.h"
 
@@ -24,19 +31,39 @@ static_assert(sizeof(TTEntry) == 16);
 
 class TranspositionTable {
   public:
-    // Allocates about `bytes` (rounded down to a power of two entries, at least 1 MB).
-    explicit TranspositionTable(size_t bytes);
+    static constexpr size_t FIRST_BYTES = 8 << 20;
+
+    // Reserves about `bytes` (rounded down to a power of two entries, at least 1 MB) and uses
+    // `firstBytes` of it (as rounded, at most all) until it grows. Throws std::bad_alloc when
+    // the system has no room for the reservation.
+    explicit TranspositionTable(size_t bytes, size_t firstBytes = FIRST_BYTES);
+    ~TranspositionTable();
+    TranspositionTable(const TranspositionTable&) = delete;
+    TranspositionTable& operator=(const TranspositionTable&) = delete;
+
+    // Empties every entry, returns the table's pages to the system and starts small again.
     void Clear();
-    void NewSearch() { ++generation; }
+    // Called as a search begins: grows the part in use when it is half full.
+    void NewSearch();
     // The entry for the key, or null.
     const TTEntry* Probe(Key key) const;
     void Prefetch(Key key) const { __builtin_prefetch(&table[key & mask]); }
     void Store(Key key, Value value, Bound bound, int depth, Move move);
-    size_t SizeBytes() const { return (mask + 1) * sizeof(TTEntry); }
+    // The reserved size and the part in use.
+    size_t SizeBytes() const { return entries * sizeof(TTEntry); }
+    size_t InUseBytes() const { return (mask + 1) * sizeof(TTEntry); }
+    // How much of the table is mapped in memory now: pages written, or read, since the last
+    // clear.
+    size_t ResidentBytes() const;
 
   private:
-    std::unique_ptr<TTEntry[]> table;
-    size_t mask;
+    static size_t Entries(size_t bytes, size_t most);
+
+    TTEntry* table;
+    size_t entries;       // reserved
+    size_t firstEntries;  // in use after a clear
+    size_t mask;          // of the entries in use
+    size_t filled = 0;    // entries in use that hold a position
     uint8_t generation = 0;
 };
 

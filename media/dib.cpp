@@ -338,17 +338,46 @@ int CDIB::MapColorsToPalette(CPalette* palette) {
     if (!palette || !m_pInfo || !m_pBits || palette->GetEntryCount() == 0)
         return 0;
     RGBQUAD* table = GetColorTable();
-    BYTE xlate[256];
-    for (int i = 0; i < 256; ++i) {
-        const UINT nearest = palette->GetNearestPaletteIndex(
-            RGB(table[i].rgbRed, table[i].rgbGreen, table[i].rgbBlue));
-        xlate[i] = nearest == CLR_INVALID ? BYTE(i) : BYTE(nearest);
+    PALETTEENTRY entries[256];
+    const UINT n = palette->GetPaletteEntries(0, 256, entries);
+    // The pictures of one set share their colour table (and a picture mapped once has the
+    // palette's own table): the translations found for the last few tables serve again while
+    // the table and the palette are the same.
+    struct Translation {
+        bool valid = false;
+        UINT count = 0, n = 0;
+        PALETTEENTRY entries[256];
+        RGBQUAD table[256];
+        BYTE xlate[256];
+    };
+    thread_local Translation recent[4];
+    thread_local int nextSlot = 0;
+    const UINT count = UINT(palette->GetEntryCount());
+    const Translation* found = nullptr;
+    for (const Translation& t : recent)
+        if (t.valid && count <= 256 && t.count == count && t.n == n &&
+            std::memcmp(t.entries, entries, n * sizeof(PALETTEENTRY)) == 0 &&
+            std::memcmp(t.table, table, sizeof t.table) == 0)
+            found = &t;
+    if (!found) {
+        Translation& t = recent[nextSlot];
+        nextSlot = (nextSlot + 1) % 4;
+        for (int i = 0; i < 256; ++i) {
+            const UINT nearest = palette->GetNearestPaletteIndex(
+                RGB(table[i].rgbRed, table[i].rgbGreen, table[i].rgbBlue));
+            t.xlate[i] = nearest == CLR_INVALID ? BYTE(i) : BYTE(nearest);
+        }
+        t.valid = true;
+        t.count = count;
+        t.n = n;
+        std::memcpy(t.entries, entries, n * sizeof(PALETTEENTRY));
+        std::memcpy(t.table, table, sizeof t.table);
+        found = &t;
     }
+    const BYTE* xlate = found->xlate;
     const std::size_t size = std::size_t(GetStride()) * std::size_t(Height());
     for (std::size_t i = 0; i < size; ++i)
         m_pBits[i] = xlate[m_pBits[i]];
-    PALETTEENTRY entries[256];
-    const UINT n = palette->GetPaletteEntries(0, 256, entries);
     for (UINT i = 0; i < n; ++i) {
         table[i].rgbRed = entries[i].peRed;
         table[i].rgbGreen = entries[i].peGreen;

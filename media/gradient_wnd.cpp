@@ -64,9 +64,16 @@ void CGradientWnd::PaintGradient(CDC* dc, const RECT& rect) {
         brushes[i].CreateSolidBrush(RGB(0, 0, BYTE(255 - 4 * i)));
     const int width = rect.right - rect.left;
     const int height = rect.bottom - rect.top;
-    for (int y = 0; y < height; ++y) {
-        RECT line{0, y, width, y + 1};
-        dc->FillRect(&line, &brushes[y * (kSteps - 1) / height]);
+    // Every scan line y takes brush y * 63 / height; the lines of one brush are filled as one
+    // rectangle, which gives the same pixels as a fill per line at a fraction of the cost.
+    for (int y = 0; y < height;) {
+        const int step = y * (kSteps - 1) / height;
+        int end = y + 1;
+        while (end < height && end * (kSteps - 1) / height == step)
+            ++end;
+        RECT band{0, y, width, end};
+        dc->FillRect(&band, &brushes[step]);
+        y = end;
     }
 }
 

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "platform/win/file_errors.h"
@@ -108,6 +109,48 @@ bool CopyContents(int from, const struct stat& fromStat, const std::string& targ
         return false;
     }
     return true;
+}
+
+// Whether the target is already what a copy would make of it: the same bytes, times and
+// permissions. Such a copy is left as it is (start-up copies the same files every time). The
+// source is read from its start and left there.
+bool SameCopy(int from, const struct stat& fromStat, const std::string& target,
+              const struct stat& toStat) {
+    if (!S_ISREG(toStat.st_mode) || toStat.st_size != fromStat.st_size ||
+        (toStat.st_mode & 07777) != (fromStat.st_mode & 07777) ||
+        toStat.st_mtim.tv_sec != fromStat.st_mtim.tv_sec ||
+        toStat.st_mtim.tv_nsec != fromStat.st_mtim.tv_nsec || toStat.st_nlink != 1)
+        return false;
+    const int to = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
+    if (to < 0)
+        return false;
+    std::vector<char> a(1 << 16), b(1 << 16);
+    bool same = true;
+    for (;;) {
+        const ssize_t n = ::read(from, a.data(), a.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            same = n == 0 && ::read(to, b.data(), 1) == 0;
+            break;
+        }
+        ssize_t got = 0;
+        while (got < n) {
+            const ssize_t m = ::read(to, b.data() + got, size_t(n - got));
+            if (m < 0 && errno == EINTR)
+                continue;
+            if (m <= 0)
+                break;
+            got += m;
+        }
+        if (got != n || std::memcmp(a.data(), b.data(), size_t(n)) != 0) {
+            same = false;
+            break;
+        }
+    }
+    ::close(to);
+    ::lseek(from, 0, SEEK_SET);
+    return same;
 }
 
 std::atomic<UINT> errorMode{0};
@@ -431,9 +474,11 @@ BOOL CopyFile(LPCSTR existing, LPCSTR target, BOOL failIfExists) {
     }
     struct stat fromStat, toStat;
     DWORD error = ERROR_SUCCESS;
-    if (::fstat(in, &fromStat) != 0 || S_ISDIR(fromStat.st_mode)) {
+    const bool sourceKnown = ::fstat(in, &fromStat) == 0;
+    const bool targetExists = ::stat(to.c_str(), &toStat) == 0;
+    if (!sourceKnown || S_ISDIR(fromStat.st_mode)) {
         error = ERROR_ACCESS_DENIED;
-    } else if (::stat(to.c_str(), &toStat) == 0) {
+    } else if (targetExists) {
         if (toStat.st_dev == fromStat.st_dev && toStat.st_ino == fromStat.st_ino) {
             error = ERROR_SHARING_VIOLATION;
         } else if (failIfExists) {
@@ -448,6 +493,10 @@ BOOL CopyFile(LPCSTR existing, LPCSTR target, BOOL failIfExists) {
         ::close(in);
         SetLastError(error);
         return FALSE;
+    }
+    if (targetExists && SameCopy(in, fromStat, to, toStat)) {
+        ::close(in);
+        return TRUE;
     }
     const bool copied = CopyContents(in, fromStat, to);
     ::close(in);

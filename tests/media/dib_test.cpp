@@ -206,6 +206,22 @@ TEST(Dib, MapsPixelsToTheNearestPaletteColour) {
     EXPECT_EQ(*d.GetPixelAddress(1, 0), 0);
     EXPECT_EQ(d.GetColorTable()[2].rgbRed, 128);
     EXPECT_EQ(d.GetBitmapInfo()->bmiHeader.biClrUsed, 256u);
+
+    // A picture with the same colour table, after the palette has changed, follows the new
+    // palette (a translation found for the old one must not serve it).
+    CDIB e(2, 1);
+    *e.GetPixelAddress(0, 0) = 10;
+    *e.GetPixelAddress(1, 0) = 250;
+    PALETTEENTRY swapped[2] = {{0, 0, 0, 0}, {255, 255, 255, 0}};
+    ASSERT_EQ(palette.SetPaletteEntries(0, 2, swapped), 2u);
+    ASSERT_EQ(e.MapColorsToPalette(&palette), 1);
+    EXPECT_EQ(*e.GetPixelAddress(0, 0), 0);
+    EXPECT_EQ(*e.GetPixelAddress(1, 0), 1);
+    CDIB f(2, 1);  // and with the palette as it was at first, the first translation again
+    *f.GetPixelAddress(0, 0) = 10;
+    ASSERT_EQ(palette.SetPaletteEntries(0, 2, block.Entries()), 2u);
+    ASSERT_EQ(f.MapColorsToPalette(&palette), 1);
+    EXPECT_EQ(*f.GetPixelAddress(0, 0), 1);
 }
 
 TEST(DibPalette, TakesTheColourTableAndBecomesAnIdentityPalette) {

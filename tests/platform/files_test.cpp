@@ -2,15 +2,16 @@
 // error codes the system tests.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "common/temp_tree.h"
 #include "platform/win/file_find.h"
 #include "platform/win/files.h"
-#include "common/temp_tree.h"
 
 namespace {
 
@@ -207,6 +208,31 @@ TEST_F(Files, CopyKeepsAttributesAndHonoursFailIfExists) {
     WIN32_FIND_DATA fd;
     HANDLE s = FindFirstFile(W("*kxcopy*").c_str(), &fd);
     EXPECT_EQ(s, INVALID_HANDLE_VALUE) << "a temporary copy was left behind";
+}
+
+// A copy made again over its own earlier copy leaves that file as it is; a target that only
+// looks the same (size and time) but holds other bytes is copied over.
+TEST_F(Files, CopyOverAnEqualCopyLeavesItAndOverAnyOtherRewritesIt) {
+    tree.Write("acew.gam", "opponent tree");
+    ASSERT_TRUE(CopyFile(W("acew.gam").c_str(), W("white.gam").c_str(), FALSE));
+    struct stat first, again;
+    ASSERT_EQ(::stat(tree.Path("white.gam").c_str(), &first), 0);
+    ASSERT_TRUE(CopyFile(W("acew.gam").c_str(), W("white.gam").c_str(), FALSE));
+    ASSERT_EQ(::stat(tree.Path("white.gam").c_str(), &again), 0);
+    EXPECT_EQ(again.st_ino, first.st_ino) << "an equal copy was written again";
+    EXPECT_EQ(tree.Read("white.gam"), "opponent tree");
+
+    tree.Write("white.gam", "opponent TREE");  // same size; then the source's times
+    struct stat source;
+    ASSERT_EQ(::stat(tree.Path("acew.gam").c_str(), &source), 0);
+    const struct timespec times[2] = {source.st_atim, source.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, tree.Path("white.gam").c_str(), times, 0), 0);
+    ASSERT_TRUE(CopyFile(W("acew.gam").c_str(), W("white.gam").c_str(), FALSE));
+    EXPECT_EQ(tree.Read("white.gam"), "opponent tree");
+
+    tree.Write("acew.gam", "a longer opponent tree");
+    ASSERT_TRUE(CopyFile(W("acew.gam").c_str(), W("white.gam").c_str(), FALSE));
+    EXPECT_EQ(tree.Read("white.gam"), "a longer opponent tree");
 }
 
 TEST_F(Files, DeleteAndMove) {
