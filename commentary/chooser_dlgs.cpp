@@ -88,6 +88,14 @@ LPCSTR CGreatGamesDlg::GetGameCaption() {
     return m_caption;
 }
 
+BOOL CGreatGamesDlg::OnInitDialog() {
+    CPresenterDlg::OnInitDialog();
+    CString title;
+    title.LoadString(kTextGreatGamesTitle);
+    SetWindowText(LPCSTR(title));
+    return TRUE;
+}
+
 int CGreatGamesDlg::OnCreate(CREATESTRUCT* cs) {
     const std::string folder = media::DataFolder();
     SetImageSource(folder.c_str(), kGreatArchive, kGreatBackground);
@@ -102,9 +110,6 @@ int CGreatGamesDlg::OnCreate(CREATESTRUCT* cs) {
     m_waitForSting = FALSE;
     m_closingGame = 0;
     m_lastButton = 0;
-    CString title;
-    title.LoadString(kTextGreatGamesTitle);
-    SetWindowText(LPCSTR(title));
     if (!GetBackground())
         return 0;  // closing: the background could not be loaded
     SetTransparentRender(FALSE);

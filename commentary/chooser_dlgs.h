@@ -43,6 +43,8 @@ class CGreatGamesDlg : public CPresenterDlg {
     // The chooser that is showing, or null.
     static CGreatGamesDlg* Current();
 
+    // The title, string 61513.
+    BOOL OnInitDialog() override;
     // Escape: the starting result, nothing chosen to play.
     void OnCancel() override;
     void OnOK() override {}
