@@ -112,7 +112,8 @@ int CGreatGamesDlg::OnCreate(CREATESTRUCT* cs) {
     m_lastButton = 0;
     if (!GetBackground())
         return 0;  // closing: the background could not be loaded
-    SetTransparentRender(FALSE);
+    // Sprites keep their transparent key (the default): the queen and her crown are the intro's
+    // pictures, cut out on a key colour.
     for (int n = 1; n <= kGames; ++n) {
         char name[16];
         std::snprintf(name, sizeof name, "great_%d.bmp", n);
@@ -335,7 +336,6 @@ int CReviewDlg::OnCreate(CREATESTRUCT* cs) {
     FreeSelectedName();
     if (!GetBackground())
         return 0;  // closing: the background could not be loaded
-    SetTransparentRender(FALSE);
     m_pList = new CListBox;
     if (!m_pList->Create(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | LBS_NOTIFY, kListRect,
                          this, kListId)) {

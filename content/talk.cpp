@@ -315,21 +315,18 @@ constexpr int kGameButtonWidth = 160, kGameButtonHeight = 52;
 constexpr int kPushButtonWidth = 72, kPushButtonHeight = 36;
 constexpr int kGamePictureWidth = 296, kGamePictureHeight = 340;
 
-// A chooser's backdrop: the night sky of the stage, a title, and the queen's alcove on the
-// right where she and her crown appear.
-QImage ChooserBackdrop(const QString& title) {
+// A chooser's backdrop: the night sky of the stage, a title in `titleArea`, and the queen's
+// alcove on the right where she and her crown appear.
+QImage ChooserBackdrop(const QString& title, const QRect& titleArea) {
     QImage image(640, 480, QImage::Format_ARGB32);
+    image.fill(QColor(51, 0, 102));
     QPainter p(&image);
-    QLinearGradient sky(0, 0, 0, 480);
-    sky.setColorAt(0, QColor(0, 0, 51));
-    sky.setColorAt(1, QColor(51, 0, 102));
-    p.fillRect(image.rect(), sky);
     p.setPen(QPen(QColor(255, 204, 0), 3));
     p.setBrush(QColor(102, 0, 51));
     p.drawRoundedRect(QRectF(478, 28, 148, 262), 16, 16);
     p.setPen(QColor(255, 204, 0));
-    p.setFont(Font(26, true));
-    p.drawText(QRect(480, 420, 160, 60), Qt::AlignCenter | Qt::TextWordWrap, title);
+    p.setFont(Font(28, true));
+    p.drawText(titleArea, Qt::AlignCenter, title);
     return image;
 }
 
@@ -350,32 +347,39 @@ QImage TwoCellButton(int w, int h, const QString& label, int fontSize) {
     return image;
 }
 
-// The glyph of a piece code in the filled chess glyphs of DejaVu Sans.
-QString PieceGlyph(int code) {
+// The chess glyph of a piece code's kind in DejaVu Sans: the solid one, or the outline.
+QString PieceGlyph(int code, bool outline) {
+    int glyph = 0x265F;  // a pawn
     switch (code & 15) {
         case kBlackKing:
-            return QString(QChar(0x265A));
+            glyph = 0x265A;
+            break;
         case kBlackQueen:
-            return QString(QChar(0x265B));
+            glyph = 0x265B;
+            break;
         case kBlackRook:
-            return QString(QChar(0x265C));
+            glyph = 0x265C;
+            break;
         case kBlackBishop:
-            return QString(QChar(0x265D));
+            glyph = 0x265D;
+            break;
         case kBlackKnight:
-            return QString(QChar(0x265E));
+            glyph = 0x265E;
+            break;
         default:
-            return QString(QChar(0x265F));
+            break;
     }
+    return QString(QChar(outline ? glyph - 6 : glyph));
 }
 
 }  // namespace
 
 Picture DrawGreatGamesTitle() {
-    QImage image = ChooserBackdrop("Great Games");
+    QImage image = ChooserBackdrop("Great Games", QRect(177, 372, 296, 40));
     QPainter p(&image);
     p.setPen(QColor(204, 204, 255));
     p.setFont(Font(14));
-    p.drawText(QRect(177, 360, 296, 100), Qt::AlignCenter | Qt::TextWordWrap,
+    p.drawText(QRect(177, 412, 296, 60), Qt::AlignCenter | Qt::TextWordWrap,
                "Choose a game on the left to see it, then view it with the Queen.");
     p.end();
     return ToScreenPicture(image, false);
@@ -404,9 +408,9 @@ Picture DrawGamePicture(const std::string& caption, const Board& finalBoard) {
     p.drawText(QRect(8, 6, kGamePictureWidth - 16, 60), Qt::AlignCenter | Qt::TextWordWrap,
                QString::fromStdString(caption));
     // The final position, White at the bottom.
-    constexpr int square = 32, left = 20, top = 72;
+    constexpr int square = 30, left = 28, top = 70;
     QFont pieces("DejaVu Sans");
-    pieces.setPixelSize(28);
+    pieces.setPixelSize(26);
     for (int i = 0; i < 64; ++i) {
         const int row = i / 8, column = i % 8;
         const QRect cell(left + column * square, top + row * square, square, square);
@@ -414,37 +418,34 @@ Picture DrawGamePicture(const std::string& caption, const Board& finalBoard) {
         const int code = finalBoard[i];
         if (code == kEmpty)
             continue;
-        QPainterPath glyph;
-        glyph.addText(0, 0, pieces, PieceGlyph(code));
-        const QRectF box = glyph.boundingRect();
-        glyph.translate(cell.center().x() - box.center().x(), cell.center().y() - box.center().y());
-        p.setRenderHint(QPainter::Antialiasing, true);
-        p.setPen(QPen(IsWhiteCode(code) ? QColor(0, 0, 0) : QColor(255, 255, 255), 1));
-        p.setBrush(IsWhiteCode(code) ? QColor(255, 255, 255) : QColor(0, 0, 0));
-        p.drawPath(glyph);
-        p.setRenderHint(QPainter::Antialiasing, false);
+        // A white piece: the solid glyph in white under the outline glyph in black.
+        p.setFont(pieces);
+        const bool white = IsWhiteCode(code);
+        p.setPen(white ? QColor(255, 255, 255) : QColor(0, 0, 0));
+        p.drawText(cell, Qt::AlignCenter, PieceGlyph(code, false));
+        if (white) {
+            p.setPen(QColor(0, 0, 0));
+            p.drawText(cell, Qt::AlignCenter, PieceGlyph(code, true));
+        }
     }
     p.setPen(QPen(QColor(102, 51, 0), 2));
     p.setBrush(Qt::NoBrush);
     p.drawRect(QRect(left, top, 8 * square, 8 * square));
     p.setPen(QColor(51, 0, 51));
     p.setFont(Font(12));
-    p.drawText(QRect(8, top + 8 * square + 2, kGamePictureWidth - 16, 24), Qt::AlignCenter,
+    p.drawText(QRect(8, top + 8 * square + 4, kGamePictureWidth - 16, 20), Qt::AlignCenter,
                "The final position");
     p.end();
     return ToScreenPicture(image, false);
 }
 
 Picture DrawReviewTitle() {
-    QImage image = ChooserBackdrop("Your Reviews");
+    QImage image = ChooserBackdrop("Game Reviews", QRect(0, 0, 640, 36));
     QPainter p(&image);
     // The frame round the list of reviews.
     p.setPen(QPen(QColor(255, 204, 0), 4));
     p.setBrush(QColor(245, 231, 190));
     p.drawRoundedRect(QRectF(164, 37, 312, 262), 8, 8);
-    p.setPen(QColor(255, 204, 0));
-    p.setFont(Font(28, true));
-    p.drawText(QRect(0, 0, 640, 36), Qt::AlignCenter, "Game Reviews");
     p.setPen(QColor(204, 204, 255));
     p.setFont(Font(14));
     p.drawText(QRect(150, 310, 340, 80), Qt::AlignCenter | Qt::TextWordWrap,
