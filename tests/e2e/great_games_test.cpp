@@ -145,7 +145,6 @@ TEST(GreatGames, GameFourByMouseIsIntroducedPlayedWithTheReplayControlsAndSummed
     });
     EXPECT_EQ(Field(forward, "step"), at + 1) << forward;
     EXPECT_EQ(Field(forward, "paused"), 1) << forward;
-    EXPECT_EQ(program.Command("grabboard " + Shot("great_games_presentation.png")), "ok");
     EXPECT_EQ(program.Command("click " + std::to_string(kReverse)), "ok");
     const std::string reverse = e2e::WaitForAnswer(program, "replay", [&](const std::string& a) {
         return Field(a, "step") == at && Field(a, "paused") == 1;
@@ -169,6 +168,8 @@ TEST(GreatGames, GameFourByMouseIsIntroducedPlayedWithTheReplayControlsAndSummed
     e2e::WaitForAnswer(program, "replay", [&](const std::string& a) {
         return Field(a, "step") >= steps - 1 && Field(a, "paused") == 1;
     });
+    EXPECT_EQ(program.Command("grabboard " + Shot("great_games_presentation.png")), "ok");
+    EXPECT_EQ(program.Command("grabdialog " + Shot("great_games_replay_dialog.png")), "ok");
     clips.Take(program);
     EXPECT_EQ(program.Command("click " + std::to_string(kPlay)), "ok");
 
