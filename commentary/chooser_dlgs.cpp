@@ -338,7 +338,7 @@ int CReviewDlg::OnCreate(CREATESTRUCT* cs) {
         return 0;  // closing: the background could not be loaded
     m_pList = new CListBox;
     if (!m_pList->Create(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | LBS_NOTIFY, kListRect,
-                         this, kListId)) {
+                         this, IDC_REVIEW_LIST)) {
         delete m_pList;
         m_pList = nullptr;
     }

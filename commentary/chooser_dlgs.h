@@ -17,6 +17,9 @@
 
 class CButtonSprite;
 
+// The review chooser's list, made at run time.
+constexpr UINT IDC_REVIEW_LIST = 61463;
+
 class CGreatGamesDlg : public CPresenterDlg {
   public:
     static constexpr UINT kTemplate = 360;
@@ -80,7 +83,6 @@ class CGreatGamesDlg : public CPresenterDlg {
 class CReviewDlg : public CPresenterDlg {
   public:
     static constexpr UINT kTemplate = 360;
-    static constexpr UINT kListId = 61463;
     static constexpr RECT kListRect{170, 43, 470, 293};
     // The list's colours as COLORREF values (0x00BBGGRR).
     static constexpr COLORREF kTextColor = 0x020421;
