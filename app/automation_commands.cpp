@@ -23,6 +23,7 @@
 #include "board/board_geometry_3d.h"
 #include "board/board_view.h"
 #include "board/chess_piece.h"
+#include "commentary/replay_dlg.h"
 #include "core/chess_app.h"
 #include "core/chess_clock.h"
 #include "core/computer_player.h"
@@ -250,6 +251,34 @@ std::string ReviewMessages(const std::string&) {
     return std::to_string(view->m_reviewsReceived) + " " + std::to_string(view->m_lastReviewMark);
 }
 
+// "replay": the presentation player and its replay dialog: "step <index> steps <count> paused
+// <0|1> playing <0|1>", then " dialog none" or " dialog speed <row> <e|d> detail <row> <e|d>
+// <the detail row's text>" (e enabled, d disabled).
+std::string ReplayText(const std::string&) {
+    const CChessBdView* view = TheBoardView();
+    if (!view)
+        return "error";
+    std::string out = "step " + std::to_string(view->m_stepIndex) + " steps " +
+                      std::to_string(view->GetStepTable().size()) + " paused " +
+                      std::to_string(view->m_paused ? 1 : 0) + " playing " +
+                      std::to_string(view->m_presentationPlaying ? 1 : 0);
+    if (!g_pReplayDlg || !g_pReplayDlg->GetSafeHwnd())
+        return out + " dialog none";
+    out += " dialog";
+    for (UINT id : {IDC_REPLAY_SPEED, IDC_REPLAY_DETAIL}) {
+        auto* combo = dynamic_cast<CComboBox*>(g_pReplayDlg->GetDlgItem(id));
+        if (!combo)
+            return out + " error";
+        out += id == IDC_REPLAY_SPEED ? " speed " : " detail ";
+        out += std::to_string(combo->GetCurSel()) + (combo->IsWindowEnabled() ? " e" : " d");
+    }
+    auto* detail = dynamic_cast<CComboBox*>(g_pReplayDlg->GetDlgItem(IDC_REPLAY_DETAIL));
+    CString text;
+    if (detail->GetCurSel() >= 0)
+        detail->GetLBText(detail->GetCurSel(), text);
+    return out + " " + std::string(LPCSTR(text));
+}
+
 // "stamps": the clock stamps of the current line's moves, ply 1 first, blank-separated.
 std::string LineStamps(const std::string&) {
     std::string out;
@@ -382,6 +411,7 @@ void RegisterProgramAutomation() {
     win::RegisterAutomationCommand("comment", LineComment);
     win::RegisterAutomationCommand("openpresentation", OpenPresentation);
     win::RegisterAutomationCommand("presentation", PresentationState);
+    win::RegisterAutomationCommand("replay", ReplayText);
     win::RegisterAutomationCommand("review", ReviewMessages);
     win::RegisterAutomationCommand("status", StatusText);
     win::RegisterAutomationCommand("line", LineText);

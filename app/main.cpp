@@ -2,6 +2,7 @@
 // two archive readers, the sound channels, the folders), and the framework's main.
 #include "app/automation_commands.h"
 #include "board/board_view.h"
+#include "commentary/chooser_dlgs.h"
 #include "commentary/commentary_thread.h"
 #include "commentary/replay_dlg.h"
 #include "commentary/spool_queue.h"
@@ -43,6 +44,7 @@ int main(int argc, char** argv) {
     InstallPlayerProfiles();
     PlayHooks().networkGameClose = NetGameClose;  // the board's end of a network game
     InstallReplayDialogHooks();
+    InstallChooserHooks();
     int code = win::RunApplication(theApp, argc, argv);
     media::SetPictureArchive(nullptr);
     media::SetSoundArchive(nullptr);

@@ -43,7 +43,7 @@ std::string SpokenText(std::string san) {
 }  // namespace
 
 bool CompileGamePresentation(const std::string& source, const std::string& name, std::string* bytes,
-                             std::string* error) {
+                             std::string* error, Board* finalBoard) {
     pcode::Writer w;
     Position pos;
     w.Code(pcode::kStep).Code(pcode::kBoardBefore).Board(pos.board);
@@ -106,6 +106,8 @@ bool CompileGamePresentation(const std::string& source, const std::string& name,
     }
     w.Code(pcode::kEnd);
     *bytes = w.Bytes();
+    if (finalBoard)
+        *finalBoard = pos.board;
     return true;
 }
 

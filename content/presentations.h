@@ -11,13 +11,16 @@
 
 #include <string>
 
+#include "core/board.h"
+
 namespace content {
 
 constexpr int kClipShortCastling = 5898;
 constexpr int kClipLongCastling = 5472;
 
-// The byte code of `source` ending in 237, or false with the reason (naming `name`).
+// The byte code of `source` ending in 237, or false with the reason (naming `name`). With
+// `finalBoard`, also the position after the last move.
 bool CompileGamePresentation(const std::string& source, const std::string& name, std::string* bytes,
-                             std::string* error);
+                             std::string* error, Board* finalBoard = nullptr);
 
 }  // namespace content

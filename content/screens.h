@@ -42,6 +42,8 @@ Picture DrawTestSprite();
 // The portrait of a display name, w x h, on the shared palette (no key pixel).
 Picture DrawPortrait(const std::string& name, int width, int height);
 
+// String `id` of resources/data/strings.txt, "" when it has none.
+std::string ResourceString(const std::string& contentSource, unsigned id);
 // The archive's name (string 61653 of resources/data/strings.txt), "" when it has none.
 std::string ScreenArchiveName(const std::string& contentSource);
 

@@ -39,12 +39,12 @@ std::string StringsPath(const std::string& contentSource) {
 
 }  // namespace
 
-std::string ScreenArchiveName(const std::string& contentSource) {
+std::string ResourceString(const std::string& contentSource, unsigned id) {
     std::string text;
     if (!ReadFile(StringsPath(contentSource), &text))
         return "";
     std::istringstream lines(text);
-    const std::string prefix = std::to_string(kArchiveNameId) + "\t";
+    const std::string prefix = std::to_string(id) + "\t";
     for (std::string line; std::getline(lines, line);) {
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
@@ -52,6 +52,10 @@ std::string ScreenArchiveName(const std::string& contentSource) {
             return line.substr(prefix.size());
     }
     return "";
+}
+
+std::string ScreenArchiveName(const std::string& contentSource) {
+    return ResourceString(contentSource, kArchiveNameId);
 }
 
 bool ParseScreenTexts(const std::string& text, const std::string& name,

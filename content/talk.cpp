@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "content/presentations.h"
 #include "content/run_program.h"
 #include "content/scene.h"
 #include "content/screens.h"
@@ -316,6 +317,157 @@ Picture DrawCredits() {
     return ToScreenPicture(image, false);
 }
 
+// ---- The choosers -----------------------------------------------------------------------------
+
+namespace {
+
+// The short names on the game buttons, games 1 to 7.
+constexpr const char* kGameLabels[7] = {
+    "The Immortal Game", "The Evergreen Game",    "The Opera Game", "Game of the Century",
+    "Hastings 1895",     "Rubinstein's Immortal", "The Gold Coins"};
+constexpr int kGameButtonWidth = 160, kGameButtonHeight = 52;
+constexpr int kPushButtonWidth = 72, kPushButtonHeight = 36;
+constexpr int kGamePictureWidth = 296, kGamePictureHeight = 340;
+
+// A chooser's backdrop: the night sky of the stage, a title in `titleArea`, and the queen's
+// alcove on the right where she and her crown appear.
+QImage ChooserBackdrop(const QString& title, const QRect& titleArea) {
+    QImage image(640, 480, QImage::Format_ARGB32);
+    image.fill(QColor(51, 0, 102));
+    QPainter p(&image);
+    p.setPen(QPen(QColor(255, 204, 0), 3));
+    p.setBrush(QColor(102, 0, 51));
+    p.drawRoundedRect(QRectF(478, 28, 148, 262), 16, 16);
+    p.setPen(QColor(255, 204, 0));
+    p.setFont(Font(28, true));
+    p.drawText(titleArea, Qt::AlignCenter, title);
+    return image;
+}
+
+// Two cells of `w` x `h`: released above, pressed (darker, moved down a pixel) below.
+QImage TwoCellButton(int w, int h, const QString& label, int fontSize) {
+    QImage image = Transparent(w, 2 * h);
+    QPainter p(&image);
+    for (int cell = 0; cell < 2; ++cell) {
+        const int top = cell * h + cell;
+        p.setPen(QPen(QColor(153, 102, 0), 2));
+        p.setBrush(cell ? QColor(204, 153, 0) : QColor(255, 204, 51));
+        p.drawRoundedRect(QRectF(2, top + 1, w - 4, h - 4), 10, 10);
+        p.setPen(QColor(51, 0, 51));
+        p.setFont(Font(fontSize, true));
+        p.drawText(QRect(6, top, w - 12, h - 2), Qt::AlignCenter | Qt::TextWordWrap, label);
+    }
+    p.end();
+    return image;
+}
+
+// The chess glyph of a piece code's kind in DejaVu Sans: the solid one, or the outline.
+QString PieceGlyph(int code, bool outline) {
+    int glyph = 0x265F;  // a pawn
+    switch (code & 15) {
+        case kBlackKing:
+            glyph = 0x265A;
+            break;
+        case kBlackQueen:
+            glyph = 0x265B;
+            break;
+        case kBlackRook:
+            glyph = 0x265C;
+            break;
+        case kBlackBishop:
+            glyph = 0x265D;
+            break;
+        case kBlackKnight:
+            glyph = 0x265E;
+            break;
+        default:
+            break;
+    }
+    return QString(QChar(outline ? glyph - 6 : glyph));
+}
+
+}  // namespace
+
+Picture DrawGreatGamesTitle() {
+    QImage image = ChooserBackdrop("Great Games", QRect(177, 372, 296, 40));
+    QPainter p(&image);
+    p.setPen(QColor(204, 204, 255));
+    p.setFont(Font(14));
+    p.drawText(QRect(177, 412, 296, 60), Qt::AlignCenter | Qt::TextWordWrap,
+               "Choose a game on the left to see it, then view it with the Queen.");
+    p.end();
+    return ToScreenPicture(image, false);
+}
+
+Picture DrawGameButton(int game) {
+    const QString label = kGameLabels[std::clamp(game, 1, 7) - 1];
+    return ToScreenPicture(TwoCellButton(kGameButtonWidth, kGameButtonHeight, label, 15), true);
+}
+
+Picture DrawPushButton(const std::string& label) {
+    return ToScreenPicture(
+        TwoCellButton(kPushButtonWidth, kPushButtonHeight, QString::fromStdString(label), 16),
+        true);
+}
+
+Picture DrawGamePicture(const std::string& caption, const Board& finalBoard) {
+    QImage image(kGamePictureWidth, kGamePictureHeight, QImage::Format_ARGB32);
+    image.fill(QColor(255, 255, 204));
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setPen(QPen(QColor(102, 51, 0), 3));
+    p.drawRect(QRect(1, 1, kGamePictureWidth - 3, kGamePictureHeight - 3));
+    p.setPen(QColor(51, 0, 51));
+    p.setFont(Font(15, true));
+    p.drawText(QRect(8, 6, kGamePictureWidth - 16, 60), Qt::AlignCenter | Qt::TextWordWrap,
+               QString::fromStdString(caption));
+    // The final position, White at the bottom.
+    constexpr int square = 30, left = 28, top = 70;
+    QFont pieces("DejaVu Sans");
+    pieces.setPixelSize(26);
+    for (int i = 0; i < 64; ++i) {
+        const int row = i / 8, column = i % 8;
+        const QRect cell(left + column * square, top + row * square, square, square);
+        p.fillRect(cell, (row + column) % 2 ? QColor(153, 102, 51) : QColor(255, 204, 153));
+        const int code = finalBoard[i];
+        if (code == kEmpty)
+            continue;
+        // A white piece: the solid glyph in white under the outline glyph in black.
+        p.setFont(pieces);
+        const bool white = IsWhiteCode(code);
+        p.setPen(white ? QColor(255, 255, 255) : QColor(0, 0, 0));
+        p.drawText(cell, Qt::AlignCenter, PieceGlyph(code, false));
+        if (white) {
+            p.setPen(QColor(0, 0, 0));
+            p.drawText(cell, Qt::AlignCenter, PieceGlyph(code, true));
+        }
+    }
+    p.setPen(QPen(QColor(102, 51, 0), 2));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRect(left, top, 8 * square, 8 * square));
+    p.setPen(QColor(51, 0, 51));
+    p.setFont(Font(12));
+    p.drawText(QRect(8, top + 8 * square + 4, kGamePictureWidth - 16, 20), Qt::AlignCenter,
+               "The final position");
+    p.end();
+    return ToScreenPicture(image, false);
+}
+
+Picture DrawReviewTitle() {
+    QImage image = ChooserBackdrop("Game Reviews", QRect(0, 0, 640, 36));
+    QPainter p(&image);
+    // The frame round the list of reviews.
+    p.setPen(QPen(QColor(255, 204, 0), 4));
+    p.setBrush(QColor(245, 231, 190));
+    p.drawRoundedRect(QRectF(164, 37, 312, 262), 8, 8);
+    p.setPen(QColor(204, 204, 255));
+    p.setFont(Font(14));
+    p.drawText(QRect(150, 310, 340, 80), Qt::AlignCenter | Qt::TextWordWrap,
+               "Choose one of your games the Queen has reviewed, then view it.");
+    p.end();
+    return ToScreenPicture(image, false);
+}
+
 void AddTalkJobs(Generator& g) {
     {
         Job job;
@@ -345,6 +497,57 @@ void AddTalkJobs(Generator& g) {
                                     {"bordmax.bmp", DrawIntroPicture("bordmax.bmp")}},
                                    err) &&
                    WritePictureBag(d + "CREDITS.bag", {{"CREDITS.bmp", DrawCredits()}}, err);
+        };
+        g.Add(std::move(job));
+    }
+    {
+        // The choosers' pictures; a game's picture shows its caption and final position.
+        Job job;
+        job.name = "talk/choosers";
+        job.outputs = {{Root::kStage, "disc1/great2.bag"}, {Root::kStage, "disc1/review.bag"}};
+        auto gameInputs = [](const Paths& p, std::vector<std::string>* captions,
+                             std::vector<std::string>* games) {
+            static constexpr unsigned kCaptions[7] = {61468, 61469, 61470, 61471,
+                                                      61641, 61642, 61643};
+            for (int n = 1; n <= 7; ++n) {
+                captions->push_back(ResourceString(p.source, kCaptions[n - 1]));
+                std::string text;
+                ReadFile(p.source + "/presentations/game" + std::to_string(n) + ".txt", &text);
+                games->push_back(text);
+            }
+        };
+        job.key = [gameInputs](const Paths& p) {
+            std::string source;
+            ReadFile(p.source + "/talk.cpp", &source);
+            std::vector<std::string> parts = {"chooser pictures 1", source};
+            gameInputs(p, &parts, &parts);
+            return HashParts(parts);
+        };
+        job.run = [gameInputs](const Paths& p, std::string* err) {
+            std::vector<std::string> captions, games;
+            gameInputs(p, &captions, &games);
+            std::vector<std::pair<std::string, Picture>> great = {
+                {"ggtitle.bmp", DrawGreatGamesTitle()}};
+            for (int n = 1; n <= 7; ++n) {
+                const std::string name = "presentations/game" + std::to_string(n) + ".txt";
+                std::string bytes;
+                Board final = StartingBoard();
+                if (captions[std::size_t(n - 1)].empty()) {
+                    *err = "resources/data/strings.txt has no caption of great game " +
+                           std::to_string(n);
+                    return false;
+                }
+                if (!CompileGamePresentation(games[std::size_t(n - 1)], name, &bytes, err, &final))
+                    return false;
+                great.push_back({"great_" + std::to_string(n) + ".bmp", DrawGameButton(n)});
+                great.push_back({"game_" + std::to_string(n) + ".bmp",
+                                 DrawGamePicture(captions[std::size_t(n - 1)], final)});
+            }
+            great.push_back({"view.bmp", DrawPushButton("View")});
+            great.push_back({"exit.bmp", DrawPushButton("Exit")});
+            const std::string d = p.stage + "/disc1/";
+            return WriteBag(d + "great2.bag", great, err) &&
+                   WriteBag(d + "review.bag", {{"revmain.bmp", DrawReviewTitle()}}, err);
         };
         g.Add(std::move(job));
     }

@@ -15,6 +15,7 @@
 
 #include "content/generator.h"
 #include "content/sets2d.h"
+#include "core/board.h"
 #include "media/lip_sync.h"
 
 namespace content {
@@ -28,7 +29,35 @@ struct QueenLine {
     int speech;
     const char* clip;
 };
-inline constexpr QueenLine kQueenLines[] = {{5893, "5893"}};
+inline constexpr QueenLine kQueenLines[] = {
+    {5893, "5893"},
+    // The great games: the queen's introduction and closing words of each game.
+    {3855, "3855"},
+    {3856, "3856"},
+    {3966, "3966"},
+    {4429, "4429"},
+    {4430, "4430"},
+    {4431, "4431"},
+    {4509, "4509"},
+    {4781, "4781"},
+    {4782, "4782"},
+    {4830, "4830"},
+    {4831, "4831"},
+    {4832, "4832"},
+    {4833, "4833"},
+    {4868, "4868"},
+    {4869, "4869"},
+    {4870, "4870"},
+    {4871, "4871"},
+    {4933, "4933"},
+    {5043, "5043"},
+    {5044, "5044"},
+    {5046, "5046"},
+    {5136, "5136"},
+    {5137, "5137"},
+    {5138, "5138"},
+    {5218, "5218"},
+};
 // Every line of the queen's with a lip-sync record: kQueenLines, then the King's scenes' lines
 // and numbers (SceneLipSyncIds) not among them.
 struct QueenLipSync {
@@ -53,6 +82,17 @@ Picture DrawCrown();
 // "movdrop.bmp", "movgone2.bmp", "bordmax.bmp" (640 x 480), "CREDITS.bmp" (500 x 920).
 Picture DrawIntroPicture(const std::string& member);
 Picture DrawCredits();
+
+// The choosers' pictures. "great2.bag": "ggtitle.bmp" (640 x 480), the game buttons
+// "great_1.bmp".."great_7.bmp" (two cells of 160 x 52, released above), the game pictures
+// "game_1.bmp".."game_7.bmp" (296 x 340: the caption over the game's final position) and the
+// push buttons "view.bmp" and "exit.bmp" (two cells of 72 x 36). "review.bag": "revmain.bmp"
+// (640 x 480, framing the list at (170, 43)-(470, 293)).
+Picture DrawGreatGamesTitle();
+Picture DrawGameButton(int game);
+Picture DrawGamePicture(const std::string& caption, const Board& finalBoard);
+Picture DrawPushButton(const std::string& label);
+Picture DrawReviewTitle();
 
 void AddTalkJobs(Generator& generator);
 

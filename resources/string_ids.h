@@ -121,6 +121,9 @@ constexpr unsigned int kTextPresentation = TextId(61547);  // the review's title
 constexpr unsigned int kTextPresentationOpenFailed = TextId(61515);  // shared with the scripts
 constexpr unsigned int kTextPresentationEnded = TextId(61563);
 constexpr unsigned int kTextNoPresentation = TextId(61564);
+// The great games' chooser: its title and the notice of a game picture that is missing.
+constexpr unsigned int kTextGreatGamesTitle = TextId(61513);
+constexpr unsigned int kTextGreatGamePictureMissing = TextId(61514);
 // The great games' captions, games 1 to 7.
 constexpr unsigned int kTextGreatGame1 = TextId(61468);
 constexpr unsigned int kTextGreatGame2 = TextId(61469);
@@ -229,8 +232,8 @@ constexpr unsigned int kTextSaveOpponentTitle = TextId(61665);
 constexpr unsigned int kTextChooseOpponentTitle = TextId(61666);
 constexpr unsigned int kTextBlackTreeStem = TextId(61667);
 constexpr unsigned int kTextWhiteTreeStem = TextId(61668);
-constexpr unsigned int kTextTreePathTooLong = TextId(61690);  // the path after a line break
-constexpr unsigned int kTextBadPlayerName = TextId(61691);    // the name after a blank
+constexpr unsigned int kTextTreePathTooLong = TextId(61690);    // the path after a line break
+constexpr unsigned int kTextBadPlayerName = TextId(61691);      // the name after a blank
 constexpr unsigned int kTextProfileUnreadable = TextId(61692);  // the path on the next line
 constexpr unsigned int kTextGameNotRecorded = TextId(61693);    // the path on the next line
 constexpr unsigned int kTextChoosePlayerFirst = TextId(61565);

@@ -85,22 +85,21 @@ class LabelDelegate : public QStyledItemDelegate {
     mutable bool m_committed = true;
 };
 
-// Asks the parent of a list or tree for its colours as the control paints. The viewport's
-// background was filled before the paint with the colours of before: a changed one is filled
-// again, so that the first paint already shows the parent's colours.
-void AskColorsAsPainted(CWnd& control, QTreeWidget* t) {
-    if (!t)
+}  // namespace
+
+// The viewport's background was filled before the paint with the colours of before: a changed
+// one is filled again.
+void win::AskColorsAsPainted(CWnd& control, QAbstractItemView* view) {
+    if (!view)
         return;
-    const QColor before = t->palette().color(QPalette::Base);
+    const QColor before = view->palette().color(QPalette::Base);
     control.AskParentForColors(CTLCOLOR_LISTBOX);
-    const QColor now = t->palette().color(QPalette::Base);
+    const QColor now = view->palette().color(QPalette::Base);
     if (now != before && control.CurrentPaint().device) {
-        QPainter painter(t->viewport());
-        painter.fillRect(t->viewport()->rect(), now);
+        QPainter painter(view->viewport());
+        painter.fillRect(view->viewport()->rect(), now);
     }
 }
-
-}  // namespace
 
 // ---- CImageList --------------------------------------------------------------------------------
 
@@ -232,7 +231,7 @@ void CTreeCtrl::NotifySelection(QTreeWidgetItem* now, QTreeWidgetItem* before) {
 
 LRESULT CTreeCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_PAINT)
-        AskColorsAsPainted(*this, Tree());
+        win::AskColorsAsPainted(*this, Tree());
     if (message == WM_KEYDOWN) {
         NMTVKEYDOWN nm;
         nm.wVKey = WORD(wParam);
@@ -624,7 +623,7 @@ BOOL CListCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
 
 LRESULT CListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_PAINT)
-        AskColorsAsPainted(*this, Tree());
+        win::AskColorsAsPainted(*this, Tree());
     return CWnd::WindowProc(message, wParam, lParam);
 }
 

@@ -551,6 +551,12 @@ QWidget* CListBox::CreateWidget(QWidget* parent) {
     return l;
 }
 
+LRESULT CListBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_PAINT)
+        win::AskColorsAsPainted(*this, List());
+    return CWnd::WindowProc(message, wParam, lParam);
+}
+
 BOOL CListBox::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
     m_dwCreateStyle = style;
     if (!CWnd::Create(nullptr, nullptr, style | WS_CHILD, rect, parent, id))

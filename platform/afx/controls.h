@@ -166,6 +166,8 @@ class CListBox : public CWnd {
 
   protected:
     QWidget* CreateWidget(QWidget* parent) override;
+    // Each paint asks the parent for the list's colours (WM_CTLCOLOR, CTLCOLOR_LISTBOX).
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     QListWidget* List() const;
     DWORD m_dwCreateStyle = 0;
     int m_horizontalExtent = 0;

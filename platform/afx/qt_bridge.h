@@ -9,7 +9,14 @@
 
 #include "platform/afx/wnd.h"
 
+class QAbstractItemView;
+
 namespace win {
+
+// Asks the parent of a list, tree or list box for its colours as the control paints
+// (WM_CTLCOLOR, CTLCOLOR_LISTBOX). A changed background is filled at once, so that the first
+// paint already shows the parent's colours.
+void AskColorsAsPainted(CWnd& control, QAbstractItemView* view);
 
 // The part of every bridge widget that does not depend on its Qt base class.
 class BridgeBase {

@@ -12,6 +12,7 @@
 #include "platform/gdi/palette.h"
 #include "platform/gdi/pen.h"
 #include "platform/gdi/region.h"
+#include "platform/gdi/system_palette.h"
 
 namespace gdi {
 
@@ -291,6 +292,12 @@ int CDC::GetClipBox(LPRECT rect) const {
 }
 
 // ---- Capabilities ---------------------------------------------------------------------------
+
+COLORREF CDC::GetNearestColor(COLORREF color) const {
+    if (GetDeviceCaps(RASTERCAPS) & RC_PALETTE)
+        return gdi::SystemPalette::Instance().NearestColor(color);
+    return color;
+}
 
 int CDC::GetDeviceCaps(int index) const {
     if (!HasTarget())

@@ -89,6 +89,9 @@ class CDC : public gdi::HandleTarget {
     COLORREF GetBkColor() const { return m_bkColor; }
     int SetBkMode(int mode);
     int GetBkMode() const { return m_bkMode; }
+    // The colour the device shows for `color`: on the screen (a palette device) the nearest
+    // colour of the system palette, on a printer the colour itself.
+    COLORREF GetNearestColor(COLORREF color) const;
     int SetPolyFillMode(int mode);
     int GetPolyFillMode() const { return m_polyFillMode; }
 

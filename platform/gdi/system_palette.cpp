@@ -106,6 +106,12 @@ int SystemPalette::NearestUsed(const PALETTEENTRY& e) const {
     return best;
 }
 
+COLORREF SystemPalette::NearestColor(COLORREF color) const {
+    const PALETTEENTRY wanted{GetRValue(color), GetGValue(color), GetBValue(color), 0};
+    const PALETTEENTRY& e = m_entries[std::size_t(NearestUsed(wanted))];
+    return RGB(e.peRed, e.peGreen, e.peBlue);
+}
+
 UINT SystemPalette::Realize(std::uintptr_t owner, const PALETTEENTRY* entries, int count,
                             bool background, std::vector<BYTE>& map) {
     map.assign(std::max(count, 0), 0);

@@ -37,6 +37,9 @@ class SystemPalette {
                  std::vector<BYTE>& map);
     // Sets an entry that `owner` holds as PC_RESERVED; false when it does not hold it.
     bool Animate(std::uintptr_t owner, int index, const PALETTEENTRY& entry);
+    // The colour of the used entry nearest to `color` (0x00BBGGRR): what a palette display shows
+    // for it.
+    COLORREF NearestColor(COLORREF color) const;
     // Counts every change of the table; views compare it to know when to repaint.
     unsigned Generation() const { return m_generation; }
 

@@ -107,6 +107,23 @@ TEST(GamePresentation, RefusesWhatIsNoGame) {
     EXPECT_NE(error.find("no moves"), std::string::npos);
 }
 
+TEST(GamePresentation, TheFinalPositionIsTheOneAfterTheLastMove) {
+    Board final = EmptyBoard();
+    std::string bytes, error;
+    ASSERT_TRUE(CompileGamePresentation("1. f3 e5 2. g4 Qh4# 0-1", "g.txt", &bytes, &error, &final))
+        << error;
+    Board expected = StartingBoard();
+    expected[SquareIndex('f', '3')] = kWhitePawn;
+    expected[SquareIndex('f', '2')] = kEmpty;
+    expected[SquareIndex('g', '4')] = kWhitePawn;
+    expected[SquareIndex('g', '2')] = kEmpty;
+    expected[SquareIndex('e', '5')] = kBlackPawn;
+    expected[SquareIndex('e', '7')] = kEmpty;
+    expected[SquareIndex('h', '4')] = kBlackQueen;
+    expected[SquareIndex('d', '8')] = kEmpty;
+    EXPECT_EQ(final, expected);
+}
+
 TEST(GamePresentation, TheSevenGamesCompile) {
     for (int n = 1; n <= 7; ++n) {
         std::ifstream in(std::string(KESTRIX_CONTENT_SOURCE) + "/presentations/game" +
