@@ -546,8 +546,8 @@ void AddTalkJobs(Generator& g) {
             great.push_back({"view.bmp", DrawPushButton("View")});
             great.push_back({"exit.bmp", DrawPushButton("Exit")});
             const std::string d = p.stage + "/disc1/";
-            return WriteBag(d + "great2.bag", great, err) &&
-                   WriteBag(d + "review.bag", {{"revmain.bmp", DrawReviewTitle()}}, err);
+            return WritePictureBag(d + "great2.bag", great, err) &&
+                   WritePictureBag(d + "review.bag", {{"revmain.bmp", DrawReviewTitle()}}, err);
         };
         g.Add(std::move(job));
     }
