@@ -608,6 +608,56 @@ TEST_F(NetworkFlow, GuestTakesTheHostsClockAndAnswersItsRequests) {
     ASSERT_TRUE(PumpUntil([&] { return LineCount() == 3; }));
 }
 
+// After a network game ended, the board starts a new game at once while the network player is
+// still seated (its link is closed by the idle step afterwards): the new game must not run, or
+// the local player's turn finds the closed link and ends the fresh game as a second resignation.
+TEST_F(NetworkFlow, TheGameAfterTheEndWaitsUntilTheUserLeaves) {
+    StartGame(0);
+    Move("e2e4");
+    peer.Send(Record(kNetResign));
+    ASSERT_TRUE(GameEnded());
+    // The board's end of a network game.
+    NetGameClose();
+    StartDefaultGame();
+    EXPECT_EQ(app.m_gameLoopStop, 1) << "the ended game's new game runs";
+    app.m_gameLoopStop = 1;
+    app.m_networkSession = 1;
+    ASSERT_TRUE(PumpUntil([&] { return !NetLibraryLoaded() && app.m_networkSession == 0; }));
+    Pump();
+    EXPECT_EQ(board.Count(UM_GAME_OVER), 1);
+    EXPECT_EQ(GetLineNode(0)->GetFlags() & kGameOverMask, 0);
+    EXPECT_EQ(LineCount(), 1);
+
+    // The user leaves the network game and plays both sides.
+    StartNewGame(4, 5, kRosterLocal, kRosterLocal);
+    ASSERT_TRUE(IsTwoHumanGame());
+    Move("e2e4");
+    Move("e7e5");
+    EXPECT_EQ(LineCount(), 3);
+}
+
+// A lost link asks for a two-player game at once; when that request is served while the game's
+// end is still being shown, the end's step leaves the loop halted over two local players. Leaving
+// the network game then must start the loop again, or Black's reply is refused.
+TEST_F(NetworkFlow, LeavingAfterALostLinkPlaysBothSides) {
+    StartGame(0);
+    Move("e2e4");
+    peer.Close();  // gone on its turn
+    ASSERT_TRUE(GameEnded());
+    ASSERT_TRUE(PumpUntil([&] { return board.Count(UM_REQUEST_NEW_GAME) > 0; }));
+    StartTwoPlayerGame();  // the request, served during the end's save question
+    NetGameClose();
+    StartDefaultGame();
+    app.m_gameLoopStop = 1;  // the end's step as it stood for a network game
+    app.m_networkSession = 1;
+
+    StartNewGame(4, 5, kRosterLocal, kRosterLocal);
+    ASSERT_TRUE(IsTwoHumanGame());
+    Move("e2e4");
+    Move("e7e5");
+    EXPECT_EQ(LineCount(), 3);
+}
+
 // What ends the game when the peer sends it on its turn: the end types as the peer's resignation,
 // a malformed or illegal move, a lost link as a lost link with a new game asked for.
 struct EndRow {

@@ -207,9 +207,11 @@ void LeaveAndPlayOn(Player& p) {
         const std::string m = move, from = m.substr(0, 2), to = m.substr(2);
         const char piece = At(p.Board(), from);
         // The new game's start may still be on its way ("line" shows the fresh tree before the
-        // game runs): a move dropped before is refused and put back, and is tried again.
+        // game runs): a first move dropped before is refused and put back, and is tried again.
+        // The reply comes after a played move, so the loop waits for it: it is played at once.
+        const int attempts = m == "e2e4" ? 3 : 1;
         bool played = false;
-        for (int attempt = 0; attempt < 3 && !played; ++attempt) {
+        for (int attempt = 0; attempt < attempts && !played; ++attempt) {
             played = e2e::Play(p.program, from, to, piece, 15);
             if (!played && !e2e::WaitUntil([&] { return At(p.Board(), from) == piece; }, 10))
                 break;
