@@ -307,8 +307,12 @@ void CChessBdView::OnGameOver(WORD flags) {
         if (PlayHooks().networkGameClose)
             PlayHooks().networkGameClose();
         StartDefaultGame();
-        app.m_gameLoopStop = 1;
-        app.m_networkSession = 1;
+        // The idle step closes the ended game's link; a two-player game started meanwhile (a
+        // lost link asks for one) plays on.
+        if (IsNetworkGame()) {
+            app.m_gameLoopStop = 1;
+            app.m_networkSession = 1;
+        }
         return;
     }
     if (IsVsComputerKind() && !HasAdaptiveOpponent() && !HasType2Player() && !HasType3Player()) {

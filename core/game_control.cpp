@@ -194,7 +194,9 @@ void SetUpGame(int kind, int choice, int white, int black, int fresh) {
     app.m_computerVsComputer = kind == 2;
     app.m_humanVsComputer = kind == 1;
     ResumeGameThread();
-    if (white == kRosterLocal && black == kRosterLocal && IsTwoHumanGame())
+    // Two users playing on need nothing more; a halted loop (a network game's end leaves it so)
+    // is set up again, or the next move would find no turn waiting for it.
+    if (white == kRosterLocal && black == kRosterLocal && IsTwoHumanGame() && !app.m_gameLoopStop)
         return;
     PostGameCommand(kCmdHalt);
     app.m_gameReady = (kind == 1 && choice != 0) ? 0 : 1;

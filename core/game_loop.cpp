@@ -108,7 +108,11 @@ UINT GameLoopThread(LPVOID) {
                     return 1;
                 continue;
             }
-            WaitForSingleObject(app.m_fanMailEvent, INFINITE);
+            // The seat of a network game that ended waits for the session flag too: the idle
+            // step then closes its link.
+            const DWORD wait = EitherType(kTypeNetwork) ? 500 : INFINITE;
+            if (WaitForSingleObject(app.m_fanMailEvent, wait) != WAIT_OBJECT_0)
+                continue;
             if (RunPendingCommand() < 0)
                 return 1;
         }
@@ -220,7 +224,9 @@ void UpdateStopFlag(int code) {
     if (code == kCmdSetPlayer || code == kCmdHalt)
         Stop(1);
     else if (code == kCmdNewGame || code == kCmdGo)
-        Stop(App().m_networkSession ? 1 : 0);
+        // A network player moves only in its session, which the idle step starts: after its game
+        // ended, the local turn would find the link closed and end the new game at once.
+        Stop(App().m_networkSession || EitherType(kTypeNetwork) ? 1 : 0);
 }
 
 void HandleTurnResult(int r) {

@@ -17,6 +17,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "board/board_dialogs.h"
 #include "board/board_geometry.h"
@@ -27,6 +28,8 @@
 #include "core/game_tree_file.h"
 #include "core/move_record.h"
 #include "core/presentation_code.h"
+#include "core/network_play.h"
+#include "core/player.h"
 #include "core/view_handles.h"
 #include "core/window_handles.h"
 #include "frames/child_frames.h"
@@ -474,6 +477,68 @@ TEST_F(BoardViewTest, ProfileGameEndHidesEveryGameViewAndTitlesTheBoardFrame) {
     app->m_profileGame = 0;
     app->m_userHasMoved = 0;
     app->m_boardGameOver = 0;
+}
+
+// The end of a network game halts the loop for the idle step, which closes the ended game's link.
+// A lost link also asks for a two-player game, which may be served while the end's save question
+// is up: that game plays on, its loop not halted.
+TEST_F(BoardViewTest, ANetworkGameEndHaltsOnlyAGameStillOverTheNetwork) {
+    static bool channelMade = false;
+    if (!channelMade) {
+        InitializeCriticalSection(&app->m_commandLock);
+        InitializeCriticalSection(&app->m_sideToMoveLock);
+        app->m_fanMailEvent = CreateEvent(nullptr, FALSE, FALSE, nullptr);
+        app->m_junkMailEvent = CreateEvent(nullptr, FALSE, FALSE, nullptr);
+        app->m_ackEvent = CreateEvent(nullptr, FALSE, FALSE, nullptr);
+        app->m_ack2Event = CreateEvent(nullptr, FALSE, FALSE, nullptr);
+        channelMade = true;
+    }
+    // The game thread's part: each command answered at once.
+    std::atomic<bool> stop{false};
+    std::thread game([&] {
+        while (!stop)
+            if (WaitForSingleObject(app->m_fanMailEvent, 20) == WAIT_OBJECT_0 && !stop) {
+                EnterCriticalSection(&app->m_commandLock);
+                const int code = app->m_commandBlock[0];
+                LeaveCriticalSection(&app->m_commandLock);
+                PostNotification(code);
+            }
+    });
+    CString save;
+    ASSERT_TRUE(save.LoadString(kTextNetworkSave));
+    static bool g_replaced;
+    static bool g_replace;
+    for (const bool twoPlayers : {false, true}) {
+        SCOPED_TRACE(twoPlayers ? "a two-player game started meanwhile" : "still networked");
+        app->m_pWhite = new LocalPlayer(0);
+        app->m_pBlack = new NetworkPlayer(1);
+        app->m_gameLoopStop = 0;
+        app->m_networkSession = 0;
+        g_replace = twoPlayers;
+        g_replaced = false;
+        const std::string question = save.str();
+        win::SetMessageBoxResponder([question](const std::string& text, UINT) {
+            if (text != question)
+                return IDOK;
+            if (g_replace) {  // the request for a two-player game, served during the question
+                TheApp().DeletePlayer(TheApp().m_pBlack);
+                TheApp().m_pBlack = new LocalPlayer(1);
+                g_replaced = true;
+            }
+            return IDNO;
+        });
+        view->OnGameOver(kFlagResignation);
+        win::SetMessageBoxResponder(nullptr);
+        EXPECT_EQ(g_replaced, twoPlayers);
+        EXPECT_EQ(app->m_gameLoopStop, twoPlayers ? 0 : 1);
+        EXPECT_EQ(app->m_networkSession, twoPlayers ? 0 : 1);
+        app->DeletePlayer(app->m_pWhite);
+        app->DeletePlayer(app->m_pBlack);
+    }
+    stop = true;
+    game.join();
+    app->m_gameLoopStop = 0;
+    app->m_networkSession = 0;
 }
 
 TEST_F(BoardViewTest, CheckNoticeOpensCentredOnTheBoardFrameWithItsTextWhole) {

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/peer_garbage.h"
 #include "core/chess_app.h"
 #include "core/engine.h"
 #include "core/game_flow.h"
@@ -133,6 +135,42 @@ class Peer {
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
             }
         });
+    }
+    // Connects in the background and writes `bytes` as they stand (nothing when empty).
+    void ConnectAndWrite(int port, const peer_garbage::Bytes& bytes) {
+        m_thread = std::thread([this, port, bytes] {
+            const long long until = NowMs() + kWaitMs;
+            while (NowMs() < until) {
+                int s = ::socket(AF_INET, SOCK_STREAM, 0);
+                sockaddr_in sa = Address(port);
+                if (::connect(s, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0) {
+                    if (!bytes.empty())
+                        ::send(s, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+                    m_fd = s;
+                    return;
+                }
+                ::close(s);
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+        });
+    }
+    // Whether the program has closed the connection (what it sent before is skipped).
+    bool ClosedByProgram() {
+        Join();
+        const long long until = NowMs() + kWaitMs;
+        while (m_fd >= 0 && NowMs() < until) {
+            pollfd p{m_fd, POLLIN, 0};
+            if (::poll(&p, 1, 50) < 0)
+                return false;
+            std::uint8_t b[4096];
+            const ssize_t n = ::recv(m_fd, b, sizeof b, MSG_DONTWAIT);
+            if (n == 0 || (n < 0 && errno == ECONNRESET))
+                return true;
+        }
+        return false;
+    }
+    void SendBytes(const peer_garbage::Bytes& bytes) {
+        ASSERT_EQ(::send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL), ssize_t(bytes.size()));
     }
     // Listens; the program connects to it.
     void HostLater(int port) {
@@ -608,6 +646,56 @@ TEST_F(NetworkFlow, GuestTakesTheHostsClockAndAnswersItsRequests) {
     ASSERT_TRUE(PumpUntil([&] { return LineCount() == 3; }));
 }
 
+// After a network game ended, the board starts a new game at once while the network player is
+// still seated (its link is closed by the idle step afterwards): the new game must not run, or
+// the local player's turn finds the closed link and ends the fresh game as a second resignation.
+TEST_F(NetworkFlow, TheGameAfterTheEndWaitsUntilTheUserLeaves) {
+    StartGame(0);
+    Move("e2e4");
+    peer.Send(Record(kNetResign));
+    ASSERT_TRUE(GameEnded());
+    // The board's end of a network game.
+    NetGameClose();
+    StartDefaultGame();
+    EXPECT_EQ(app.m_gameLoopStop, 1) << "the ended game's new game runs";
+    app.m_gameLoopStop = 1;
+    app.m_networkSession = 1;
+    ASSERT_TRUE(PumpUntil([&] { return !NetLibraryLoaded() && app.m_networkSession == 0; }));
+    Pump();
+    EXPECT_EQ(board.Count(UM_GAME_OVER), 1);
+    EXPECT_EQ(GetLineNode(0)->GetFlags() & kGameOverMask, 0);
+    EXPECT_EQ(LineCount(), 1);
+
+    // The user leaves the network game and plays both sides.
+    StartNewGame(4, 5, kRosterLocal, kRosterLocal);
+    ASSERT_TRUE(IsTwoHumanGame());
+    Move("e2e4");
+    Move("e7e5");
+    EXPECT_EQ(LineCount(), 3);
+}
+
+// A lost link asks for a two-player game at once; when that request is served while the game's
+// end is still being shown, the end's step leaves the loop halted over two local players. Leaving
+// the network game then must start the loop again, or Black's reply is refused.
+TEST_F(NetworkFlow, LeavingAfterALostLinkPlaysBothSides) {
+    StartGame(0);
+    Move("e2e4");
+    peer.Close();  // gone on its turn
+    ASSERT_TRUE(GameEnded());
+    ASSERT_TRUE(PumpUntil([&] { return board.Count(UM_REQUEST_NEW_GAME) > 0; }));
+    StartTwoPlayerGame();  // the request, served during the end's save question
+    NetGameClose();
+    StartDefaultGame();
+    app.m_gameLoopStop = 1;  // the end's step as it stood for a network game
+    app.m_networkSession = 1;
+
+    StartNewGame(4, 5, kRosterLocal, kRosterLocal);
+    ASSERT_TRUE(IsTwoHumanGame());
+    Move("e2e4");
+    Move("e7e5");
+    EXPECT_EQ(LineCount(), 3);
+}
+
 // What ends the game when the peer sends it on its turn: the end types as the peer's resignation,
 // a malformed or illegal move, a lost link as a lost link with a new game asked for.
 struct EndRow {
@@ -651,5 +739,110 @@ INSTANTIATE_TEST_SUITE_P(Records, NetworkEnd,
                          [](const ::testing::TestParamInfo<EndRow>& info) {
                              return std::string(info.param.name);
                          });
+
+// ---- What a broken or hostile guest sends a hosting program (the end-to-end run's table) -----
+
+class NetworkGarbage : public NetworkFlow {
+  protected:
+    // The program as host with two users seated, as before any network game.
+    void StartHost() {
+        Install("lobby_0", "ONWValid.so");
+        Install("staged", "OrvaneNW.so");
+        ::setenv("KESTRIX_TEST_NET_ROLE", "0", 1);
+        app.m_pWhite = new LocalPlayer(0);
+        app.m_pBlack = new LocalPlayer(1);
+        app.m_pEngine = new QueenEngine(4);
+        ASSERT_TRUE(app.m_pEngine->IsStarted());
+        app.StartGameLoopThread();
+    }
+};
+
+TEST_F(NetworkGarbage, RefusedBeforeTheGameAndTheUsersPlayOn) {
+    StartHost();
+    for (const auto& row : peer_garbage::RefusedBeforeTheGame()) {
+        SCOPED_TRACE(row.name);
+        const int port = Peer::FreePort();
+        ::setenv("KESTRIX_TEST_NET_PORT", std::to_string(port).c_str(), 1);
+        g_messages.clear();
+        Peer raw;
+        raw.ConnectAndWrite(port, row.bytes);
+        SetUpGame(3, 6, 5, 6, 1);  // returns once the connection has failed
+        EXPECT_TRUE(raw.ClosedByProgram());
+        EXPECT_FALSE(IsNetworkGame());
+        EXPECT_FALSE(NetLibraryLoaded());
+        EXPECT_EQ(app.m_networkSession, 0);
+        ASSERT_EQ(g_messages.size(), 1u);
+        EXPECT_EQ(g_messages[0], core::ResourceText(kTextNetConnectFailed));
+        Move("e2e4");
+        Move("e7e5");
+        EXPECT_EQ(LineCount(), 3);
+    }
+}
+
+TEST_F(NetworkGarbage, TheGameGoesOnPastWhatItDrops) {
+    BoardDriver chat;
+    g_hChatDialog = win::AttachWindow(&chat);
+    StartGame(0);
+    Move("e2e4");
+    NetMessage r;
+    ASSERT_TRUE(peer.NextOfType(kNetMove, &r));
+    const int mode = TheClock().GetMode();
+    std::uint8_t block[ClockChannel::kBlockBytes];
+    while (app.m_clockChannel.Read(block)) {
+    }
+    for (const auto& row : peer_garbage::IgnoredDuringTheGame())
+        peer.SendBytes(peer_garbage::Frame(row.fields));
+    NetMessage reply;
+    reply.whiteTime = reply.blackTime = -1;
+    PeerMove("e7e5", reply);
+    EXPECT_EQ(LineCount(), 3);  // no bogus node
+    for (int ply = 0; ply < 3; ++ply)
+        EXPECT_EQ(GetLineNode(ply)->GetComment(), nullptr) << ply;
+    // The chat lines arrived whole but for the cut byte; their clock fields were not taken.
+    ASSERT_TRUE(PumpUntil([&] { return chat.Count(UM_CHAT_LINE) == 2; }));
+    const auto lines = peer_garbage::IgnoredChatLines();
+    for (const std::string& line : lines) {
+        std::string text;
+        int remark = -1;
+        ASSERT_TRUE(TakeReceivedChat(&text, &remark));
+        EXPECT_EQ("Remote: " + text, line);
+        EXPECT_EQ(remark, 0);
+    }
+    EXPECT_EQ(TheClock().GetMode(), mode);
+    int setTimes = 0;
+    while (app.m_clockChannel.Read(block))
+        setTimes += block[0] == kClockCmdSetTime;
+    EXPECT_EQ(setTimes, 0);
+    Move("g1f3");
+    g_hChatDialog = nullptr;
+    win::DetachWindow(chat.Handle());
+}
+
+class NetworkGarbageEnd : public NetworkGarbage,
+                          public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(NetworkGarbageEnd, TheHostEndsTheGameWithItsMessage) {
+    StartGame(0);
+    Move("e2e4");
+    NetMessage r;
+    ASSERT_TRUE(peer.NextOfType(kNetMove, &r));
+    peer_garbage::Fields move;
+    move.move = GetParam().c_str();
+    peer.SendBytes(peer_garbage::Frame(move));
+    ASSERT_TRUE(GameEnded());
+    EXPECT_TRUE(board.Last(UM_GAME_OVER) & kFlagResignation);
+    EXPECT_EQ(LineCount(), 2);  // no bogus node
+    EXPECT_EQ(app.m_networkSession, 0);
+    ASSERT_FALSE(g_messages.empty());
+    EXPECT_EQ(g_messages.back(), core::ResourceText(kTextPeerMoveRefused));
+}
+
+std::string RefusedMoveName(const ::testing::TestParamInfo<std::string>& info) {
+    static const char* const names[] = {"OffTheBoard", "LineBreak", "Illegal"};
+    return names[info.index % 3];
+}
+
+INSTANTIATE_TEST_SUITE_P(Moves, NetworkGarbageEnd,
+                         ::testing::ValuesIn(peer_garbage::RefusedMoves()), RefusedMoveName);
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -16,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/peer_garbage.h"
 #include "common/real_resources.h"
 #include "resources/string_ids.h"
 #include "support/clock_sheet.h"
@@ -207,9 +209,11 @@ void LeaveAndPlayOn(Player& p) {
         const std::string m = move, from = m.substr(0, 2), to = m.substr(2);
         const char piece = At(p.Board(), from);
         // The new game's start may still be on its way ("line" shows the fresh tree before the
-        // game runs): a move dropped before is refused and put back, and is tried again.
+        // game runs): a first move dropped before is refused and put back, and is tried again.
+        // The reply comes after a played move, so the loop waits for it: it is played at once.
+        const int attempts = m == "e2e4" ? 3 : 1;
         bool played = false;
-        for (int attempt = 0; attempt < 3 && !played; ++attempt) {
+        for (int attempt = 0; attempt < attempts && !played; ++attempt) {
             played = e2e::Play(p.program, from, to, piece, 15);
             if (!played && !e2e::WaitUntil([&] { return At(p.Board(), from) == piece; }, 10))
                 break;
@@ -396,6 +400,220 @@ TEST(NetworkGame, FromTheWizardPlayClockChatCommentTakeBackAndResign) {
     e2e::CloseProgram(host.program, host.pid);
     EXPECT_TRUE(host.program.ProcessesFromInstall().empty());
     EXPECT_TRUE(guest.program.ProcessesFromInstall().empty());
+}
+
+// ---- A raw socket client against a hosting program --------------------------------------------
+
+// A guest that is only its bytes on the socket: it writes what a test gives it and reads the
+// host's records.
+class RawGuest {
+  public:
+    ~RawGuest() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    // Connects once the host listens (its lobby is on its way).
+    bool Connect(int port) {
+        return e2e::WaitUntil([&] {
+            m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in sa{};
+            sa.sin_family = AF_INET;
+            sa.sin_port = htons(std::uint16_t(port));
+            sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            if (::connect(m_fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0)
+                return true;
+            ::close(m_fd);
+            m_fd = -1;
+            return false;
+        });
+    }
+    bool Write(const peer_garbage::Bytes& bytes) {
+        return bytes.empty() ||
+               ::send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == ssize_t(bytes.size());
+    }
+    // The move of the host's next move record (its hello skipped), or "" after the time-out.
+    std::string NextMove(double seconds = 60) {
+        const auto until = Deadline(seconds);
+        for (;;) {
+            const std::size_t frame = 4 + peer_garbage::kRecordBytes;
+            const std::size_t skip = m_helloTaken ? 0 : peer_garbage::kHelloBytes;
+            while (m_in.size() >= skip + frame) {
+                const std::uint8_t* record = m_in.data() + skip + 4;
+                const int type = record[0] | record[1] << 8;
+                const std::string move(reinterpret_cast<const char*>(record + 48), 4);
+                m_in.erase(m_in.begin(), m_in.begin() + skip + frame);
+                m_helloTaken = true;
+                if (type == peer_garbage::kMove)
+                    return move;
+            }
+            if (!Fill(until))
+                return "";
+        }
+    }
+    // Whether the host closes the connection.
+    bool Closed(double seconds = 30) {
+        const auto until = Deadline(seconds);
+        while (Fill(until)) {
+        }
+        return m_closed;
+    }
+
+  private:
+    static std::chrono::steady_clock::time_point Deadline(double seconds) {
+        return std::chrono::steady_clock::now() +
+               std::chrono::milliseconds(static_cast<long long>(seconds * 1000));
+    }
+    bool Fill(std::chrono::steady_clock::time_point until) {
+        if (m_closed || std::chrono::steady_clock::now() > until)
+            return false;
+        pollfd p{m_fd, POLLIN, 0};
+        if (::poll(&p, 1, 100) <= 0)
+            return true;
+        std::uint8_t b[4096];
+        const ssize_t n = ::recv(m_fd, b, sizeof b, 0);
+        if (n <= 0) {
+            m_closed = true;
+            return false;
+        }
+        m_in.insert(m_in.end(), b, b + n);
+        return true;
+    }
+    int m_fd = -1;
+    bool m_helloTaken = false;
+    bool m_closed = false;
+    std::vector<std::uint8_t> m_in;
+};
+
+int BoxCount(const StagedProgram& program, const std::string& text) {
+    int n = 0;
+    for (const std::string& line : program.Boxes())
+        n += line.substr(line.find(' ') + 1) == text;
+    return n;
+}
+
+// The host's next network game with the raw guest connected and hello said: the board names
+// "Remote" and the clock settings that White's start opens are dismissed.
+bool HostRawGame(Player& host, RawGuest& guest, int port) {
+    if (!host.StartFromWizard() || !host.EnterLobby() || !guest.Connect(port) ||
+        !guest.Write(peer_garbage::Hello())) {
+        ADD_FAILURE() << "not connected: " << host.Command("dialog");
+        return false;
+    }
+    if (host.WaitFor("boardtitle", "Remote").find("Remote") == std::string::npos) {
+        ADD_FAILURE() << "title: " << host.Command("boardtitle");
+        return false;
+    }
+    Poll([&] { return host.Command("dialog"); },
+         [](const std::string& d) { return d.rfind("error", 0) != 0; });
+    host.DismissDialogs();
+    return true;
+}
+
+// The host plays 1. e4 by the mouse; whether the guest hears it.
+bool HostPlaysKingsPawn(Player& host, RawGuest& guest) {
+    if (!e2e::Play(host.program, "e2", "e4", 'P')) {
+        ADD_FAILURE() << "e2e4 not played: " << host.Board();
+        return false;
+    }
+    const std::string heard = guest.NextMove();
+    EXPECT_EQ(heard, "e2e4");
+    return heard == "e2e4";
+}
+
+// The peer's bad answer to 1. e4: the host says so, ends the game, adds no node, lives on.
+void ExpectRefusedMove(Player& host, RawGuest& guest, const std::string& move) {
+    testing_support::RealResources library;
+    const std::string refused = library.Text(kTextPeerMoveRefused);
+    const std::string over = library.Text(kTextNetworkSave);
+    const int refusedBefore = BoxCount(host.program, refused);
+    const int overBefore = BoxCount(host.program, over);
+    host.Command("answer 1");  // the refusal
+    host.AnswerGameEnd();
+    peer_garbage::Fields f;
+    f.move = move.c_str();
+    ASSERT_TRUE(guest.Write(peer_garbage::Frame(f)));
+    EXPECT_TRUE(e2e::WaitUntil([&] { return BoxCount(host.program, refused) > refusedBefore; }, 60))
+        << "no refusal";
+    EXPECT_TRUE(e2e::WaitUntil([&] { return BoxCount(host.program, over) > overBefore; }, 60))
+        << "no end";
+    EXPECT_TRUE(guest.Closed());
+    EXPECT_EQ(host.Command("ping"), "pong");
+    host.DismissDialogs();
+}
+
+// A hosting program and a client that speaks the frame format with bad contents: refused before
+// the game, dropped or ignored in it, or ending it with its message; nothing lost, no crash.
+TEST(NetworkGame, ARawClientsGarbageAgainstAHostingProgram) {
+    const int port = FreePort();
+    Player host;
+    host.Prepare("Hannah", "host", port);
+    ASSERT_TRUE(host.program.WaitForMainWindow());
+    testing_support::RealResources library;
+    const std::string failed = library.Text(kTextNetConnectFailed);
+
+    for (const auto& row : peer_garbage::RefusedBeforeTheGame()) {
+        SCOPED_TRACE(row.name);
+        const int before = BoxCount(host.program, failed);
+        host.Command("answer 1");
+        ASSERT_TRUE(host.StartFromWizard());
+        ASSERT_TRUE(host.EnterLobby());
+        RawGuest guest;
+        ASSERT_TRUE(guest.Connect(port));
+        ASSERT_TRUE(guest.Write(row.bytes));
+        EXPECT_TRUE(guest.Closed());
+        EXPECT_TRUE(e2e::WaitUntil([&] { return BoxCount(host.program, failed) > before; }, 60))
+            << host.Command("dialog");
+        EXPECT_EQ(host.Command("ping"), "pong");
+        EXPECT_EQ(host.Board().find("Remote"), std::string::npos);
+        host.DismissDialogs();
+    }
+
+    // The game goes on past what it drops or ignores; the chat dialog shows the lines.
+    {
+        RawGuest guest;
+        ASSERT_TRUE(HostRawGame(host, guest, port));
+        if (host.Command("frame CMoveListView").rfind("error", 0) == 0)
+            host.Command("command 32791");
+        host.Command("command 32796");
+        ASSERT_TRUE(e2e::WaitUntil([&] { return host.Command("chat").rfind("error", 0) != 0; }));
+        const std::string clock = host.Command("clock");
+        ASSERT_TRUE(HostPlaysKingsPawn(host, guest));
+        for (const auto& row : peer_garbage::IgnoredDuringTheGame())
+            ASSERT_TRUE(guest.Write(peer_garbage::Frame(row.fields))) << row.name;
+        peer_garbage::Fields reply;
+        reply.move = "e7e5";
+        ASSERT_TRUE(guest.Write(peer_garbage::Frame(reply)));
+        EXPECT_TRUE(e2e::WaitUntil([&] { return At(host.Board(), "e5") == 'p'; }, 60))
+            << host.Board();
+        const auto lines = peer_garbage::IgnoredChatLines();
+        const std::string chat = lines[0] + " | " + lines[1];
+        EXPECT_EQ(host.WaitFor("chat", lines[1]), chat);
+        EXPECT_EQ(host.Command("line"), "2 w");
+        const std::string moves = host.WaitFor("movelist", "1|e4|e5");
+        EXPECT_NE(moves.find("1|e4|e5"), std::string::npos) << moves;
+        EXPECT_EQ(moves.find("far away"), std::string::npos) << moves;
+        EXPECT_EQ(host.Command("clock"), clock) << "a clock taken from the garbage";
+        host.GrabDialog("garbage-chat");
+        // The game's end: an illegal move after 2. Nf3.
+        ASSERT_TRUE(e2e::Play(host.program, "g1", "f3", 'N'));
+        ASSERT_EQ(guest.NextMove(), "g1f3");
+        ExpectRefusedMove(host, guest, "e2e5");
+        EXPECT_EQ(host.Command("line").substr(0, 2), "0 ") << "a new game follows the end";
+    }
+
+    // Each refused move in a new game of its own, answering 1. e4.
+    for (const std::string& move : peer_garbage::RefusedMoves()) {
+        SCOPED_TRACE(move);
+        RawGuest guest;
+        ASSERT_TRUE(HostRawGame(host, guest, port));
+        ASSERT_TRUE(HostPlaysKingsPawn(host, guest));
+        ExpectRefusedMove(host, guest, move);
+    }
+
+    // Nothing lost: the host leaves the network game and plays on.
+    LeaveAndPlayOn(host);
+    e2e::CloseProgram(host.program, host.pid);
+    EXPECT_TRUE(host.program.ProcessesFromInstall().empty());
 }
 
 }  // namespace
