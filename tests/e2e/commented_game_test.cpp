@@ -130,7 +130,9 @@ TEST(CommentedGame, TheQueenJudgesAHungQueenAndTheReviewIsWritten) {
     ASSERT_EQ(program.Command("startgame 1 1 5 1"), "ok");
     ASSERT_TRUE(WaitUntil([&] { return ReadStatus(program).running == 1; }, 60))
         << program.Command("commentary") << " boxes: " << program.Boxes().size();
-    EXPECT_EQ(ReadStatus(program).mode, 1);
+    // The running flag is raised before the new thread has set its mode.
+    EXPECT_TRUE(WaitUntil([&] { return ReadStatus(program).mode == 1; }, 30))
+        << program.Command("commentary");
     ASSERT_TRUE(WaitUntil([&] { return game.Board() == e2e::kStart; }, 30));
 
     // 1. e4, 2. Qh5, then the queen goes where it is taken.
