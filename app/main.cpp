@@ -3,6 +3,7 @@
 #include "app/automation_commands.h"
 #include "board/board_view.h"
 #include "commentary/commentary_thread.h"
+#include "commentary/king_scene_dlg.h"
 #include "commentary/replay_dlg.h"
 #include "commentary/spool_queue.h"
 #include "core/chess_app.h"
@@ -43,6 +44,7 @@ int main(int argc, char** argv) {
     InstallPlayerProfiles();
     PlayHooks().networkGameClose = NetGameClose;  // the board's end of a network game
     InstallReplayDialogHooks();
+    InstallKingSceneHooks();
     int code = win::RunApplication(theApp, argc, argv);
     media::SetPictureArchive(nullptr);
     media::SetSoundArchive(nullptr);

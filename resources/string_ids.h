@@ -229,8 +229,8 @@ constexpr unsigned int kTextSaveOpponentTitle = TextId(61665);
 constexpr unsigned int kTextChooseOpponentTitle = TextId(61666);
 constexpr unsigned int kTextBlackTreeStem = TextId(61667);
 constexpr unsigned int kTextWhiteTreeStem = TextId(61668);
-constexpr unsigned int kTextTreePathTooLong = TextId(61690);  // the path after a line break
-constexpr unsigned int kTextBadPlayerName = TextId(61691);    // the name after a blank
+constexpr unsigned int kTextTreePathTooLong = TextId(61690);    // the path after a line break
+constexpr unsigned int kTextBadPlayerName = TextId(61691);      // the name after a blank
 constexpr unsigned int kTextProfileUnreadable = TextId(61692);  // the path on the next line
 constexpr unsigned int kTextGameNotRecorded = TextId(61693);    // the path on the next line
 constexpr unsigned int kTextChoosePlayerFirst = TextId(61565);
@@ -240,3 +240,7 @@ constexpr unsigned int kTextDeletePlayerQuestion = TextId(61568);  // "%s %s?" w
 constexpr unsigned int kTextReplacePlayerQuestion = TextId(61569);
 constexpr unsigned int kTextPlayerRecordTitle = TextId(61623);  // "%s %s" with the name
 constexpr unsigned int kTextRatingRange = TextId(61655);
+
+// ---- The King's cut-scene -----------------------------------------------------------------------
+constexpr unsigned int kTextScenePictureMissing = TextId(61520);
+constexpr unsigned int kTextSceneColoursMissing = TextId(61523);
