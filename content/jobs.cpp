@@ -13,6 +13,7 @@
 #include "content/openings.h"
 #include "content/opponents.h"
 #include "content/presentations.h"
+#include "content/scene.h"
 #include "content/screens.h"
 #include "content/script_vars.h"
 #include "content/sets2d.h"
@@ -412,6 +413,7 @@ bool AddAllJobs(Generator& g, std::string* error) {
     AddSet3DJobs(staged);
     AddLineupJobs(staged);
     AddTalkJobs(staged);
+    AddSceneJobs(staged);
     g.TakeJobs(staged);
     return true;
 }

@@ -38,5 +38,8 @@ bool MakeSheets(const Paths& paths, const std::string& folder, std::string* erro
 // The speech sheets: clips.txt (id, archive, seconds, words) and remarks.txt (every remark the
 // commentary joins), in `folder`.
 bool MakeSpeechSheets(const Paths& paths, const std::string& folder, std::string* error);
+// scene.png: the King's scenes' frames read back from the stage, each fade frame under both
+// halves of its morph, and the splashes.
+bool MakeSceneSheets(const Paths& paths, const std::string& folder, std::string* error);
 
 }  // namespace content

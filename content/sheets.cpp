@@ -60,7 +60,7 @@ bool MakeSheets(const Paths& paths, const std::string& folder, std::string* erro
     std::filesystem::create_directories(folder);
     return FontSheet(paths, folder, error) && MakeSet2DSheets(paths, folder, error) &&
            MakeScreenSheets(paths, folder, error) && MakeSet3DSheets(paths, folder, error) &&
-           MakeSpeechSheets(paths, folder, error);
+           MakeSpeechSheets(paths, folder, error) && MakeSceneSheets(paths, folder, error);
 }
 
 }  // namespace content

@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "content/run_program.h"
+#include "content/scene.h"
 #include "content/screens.h"
 #include "media/bag_archive.h"
 
@@ -127,19 +128,6 @@ QImage Stage(bool curtain, bool board, const QString& title) {
     return image;
 }
 
-bool WriteBag(const std::string& path, const std::vector<std::pair<std::string, Picture>>& members,
-              std::string* error) {
-    BagPacker packer;
-    for (const auto& [name, pic] : members)
-        packer.Add(name, EncodePicture(pic));
-    const std::vector<BYTE> image = packer.Build();
-    if (image.empty() || !WriteFileAtomic(path, std::string(image.begin(), image.end()))) {
-        *error = "cannot write " + path;
-        return false;
-    }
-    return true;
-}
-
 // A movie frame: the stage with pieces coming on and the title growing.
 QImage MovieFrame(int i) {
     const double t = double(i) / (kMovieFrames - 1);
@@ -159,6 +147,31 @@ QImage MovieFrame(int i) {
 }
 
 }  // namespace
+
+bool WritePictureBag(const std::string& path,
+                     const std::vector<std::pair<std::string, Picture>>& members,
+                     std::string* error) {
+    BagPacker packer;
+    for (const auto& [name, pic] : members)
+        packer.Add(name, EncodePicture(pic));
+    const std::vector<BYTE> image = packer.Build();
+    if (image.empty() || !WriteFileAtomic(path, std::string(image.begin(), image.end()))) {
+        *error = "cannot write " + path;
+        return false;
+    }
+    return true;
+}
+
+std::vector<QueenLipSync> QueenLipSyncLines() {
+    std::vector<QueenLipSync> lines;
+    for (const QueenLine& line : kQueenLines)
+        lines.push_back({line.speech, line.clip});
+    for (int id : SceneLipSyncIds())
+        if (std::none_of(lines.begin(), lines.end(),
+                         [id](const QueenLipSync& l) { return l.speech == id; }))
+            lines.push_back({id, std::to_string(id)});
+    return lines;
+}
 
 bool ReadWaveSamples(const std::string& wave, std::vector<std::int16_t>* samples, int* rate) {
     auto u32 = [&](std::size_t o) {
@@ -253,7 +266,8 @@ Picture DrawIntroPicture(const std::string& member) {
         return ToScreenPicture(Stage(true, false, "Kestrix"), false);
     if (member == "movgone2.bmp")
         return ToScreenPicture(Stage(false, false, "Kestrix"), false);
-    return ToScreenPicture(Stage(false, true, "Kestrix"), false);
+    // "bordmax.bmp" is also the King's scenes' board: on their palette.
+    return ToScenePicture(Stage(false, true, "Kestrix"));
 }
 
 Picture DrawCredits() {
@@ -308,25 +322,29 @@ void AddTalkJobs(Generator& g) {
         job.name = "talk/pictures";
         job.outputs = {{Root::kStage, "disc1/queen.bag"},
                        {Root::kStage, "disc1/intro.bag"},
-                       {Root::kStage, "disc1/king.bag"},
                        {Root::kStage, "disc1/CREDITS.bag"}};
         job.key = [](const Paths& p) {
-            std::string source;
+            std::string source, scene;
             ReadFile(p.source + "/talk.cpp", &source);
-            return HashParts({"talk pictures 1", source});
+            ReadFile(p.source + "/scene.cpp", &scene);  // the scene palette of "bordmax.bmp"
+            return HashParts({"talk pictures 2", source, scene});
         };
         job.run = [](const Paths& p, std::string* err) {
             const std::string d = p.stage + "/disc1/";
-            return WriteBag(d + "queen.bag",
-                            {{"GGQUEEN.bmp", DrawQueen()}, {"GGcrown.bmp", DrawCrown()}}, err) &&
-                   WriteBag(d + "intro.bag",
-                            {{"movdrop.bmp", DrawIntroPicture("movdrop.bmp")},
-                             {"movgone2.bmp", DrawIntroPicture("movgone2.bmp")},
-                             {"bordmax.bmp", DrawIntroPicture("bordmax.bmp")}},
-                            err) &&
-                   WriteBag(d + "king.bag", {{"bordmax.bmp", DrawIntroPicture("bordmax.bmp")}},
-                            err) &&
-                   WriteBag(d + "CREDITS.bag", {{"CREDITS.bmp", DrawCredits()}}, err);
+            // The King's scenes show the same queen ("strip6.bmp": one record serves both).
+            const Picture queen = DrawQueen(), crown = DrawCrown();
+            return WritePictureBag(d + "queen.bag",
+                                   {{"GGQUEEN.bmp", queen},
+                                    {"GGcrown.bmp", crown},
+                                    {"strip6.bmp", queen},
+                                    {"crown.bmp", crown}},
+                                   err) &&
+                   WritePictureBag(d + "intro.bag",
+                                   {{"movdrop.bmp", DrawIntroPicture("movdrop.bmp")},
+                                    {"movgone2.bmp", DrawIntroPicture("movgone2.bmp")},
+                                    {"bordmax.bmp", DrawIntroPicture("bordmax.bmp")}},
+                                   err) &&
+                   WritePictureBag(d + "CREDITS.bag", {{"CREDITS.bmp", DrawCredits()}}, err);
         };
         g.Add(std::move(job));
     }
@@ -335,32 +353,31 @@ void AddTalkJobs(Generator& g) {
         Job job;
         job.name = "talk/sync.bag";
         job.outputs = {{Root::kStage, "kestrix/sync.bag"}};
-        for (const QueenLine& line : kQueenLines)
-            job.deps.push_back(std::string("clip/") + line.clip);
+        for (const QueenLipSync& line : QueenLipSyncLines())
+            job.deps.push_back("clip/" + line.clip);
         job.key = [](const Paths& p) {
             std::vector<std::string> parts = {"sync 1"};
-            for (const QueenLine& line : kQueenLines) {
+            for (const QueenLipSync& line : QueenLipSyncLines()) {
                 parts.push_back(std::to_string(line.speech));
-                parts.push_back(
-                    p.RecordedHash({Root::kWork, "clips/snd" + std::string(1, line.clip[0]) + "/" +
-                                                     line.clip + ".wav"}));
+                parts.push_back(p.RecordedHash({Root::kWork, "clips/snd" + line.clip.substr(0, 1) +
+                                                                 "/" + line.clip + ".wav"}));
             }
             return HashParts(parts);
         };
         job.run = [](const Paths& p, std::string* err) {
             BagPacker packer;
-            for (const QueenLine& line : kQueenLines) {
+            for (const QueenLipSync& line : QueenLipSyncLines()) {
                 std::string wave;
                 std::vector<std::int16_t> samples;
                 int rate = 0;
                 const std::string path =
-                    p.work + "/clips/snd" + std::string(1, line.clip[0]) + "/" + line.clip + ".wav";
+                    p.work + "/clips/snd" + line.clip.substr(0, 1) + "/" + line.clip + ".wav";
                 if (!ReadFile(path, &wave) || !ReadWaveSamples(wave, &samples, &rate)) {
                     *err = "cannot read " + path;
                     return false;
                 }
                 packer.Add(lipsync::MemberName(line.speech),
-                           lipsync::Write(LipSyncFromSamples(std::atoi(line.clip), samples, rate)));
+                           lipsync::Write(LipSyncFromSamples(std::stoi(line.clip), samples, rate)));
             }
             const std::vector<BYTE> image = packer.Build();
             return !image.empty() && WriteFileAtomic(p.stage + "/kestrix/sync.bag",

@@ -1,5 +1,5 @@
 // The talking host's data: the queen's mouth pictures and crown ("queen.bag"), the intro's
-// pictures ("intro.bag", "king.bag"'s board), the credits picture ("CREDITS.bag"), the intro
+// pictures ("intro.bag"), the credits picture ("CREDITS.bag"), the intro
 // movie ("intro.avi", drawn here, encoded by ffmpeg) and the lip-sync records of the queen's
 // lines ("sync.bag" in the install folder), each made from the line's own clip.
 //
@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "content/generator.h"
@@ -28,6 +29,18 @@ struct QueenLine {
     const char* clip;
 };
 inline constexpr QueenLine kQueenLines[] = {{5893, "5893"}};
+// Every line of the queen's with a lip-sync record: kQueenLines, then the King's scenes' lines
+// and numbers (SceneLipSyncIds) not among them.
+struct QueenLipSync {
+    int speech;
+    std::string clip;
+};
+std::vector<QueenLipSync> QueenLipSyncLines();
+
+// Writes an archive of 8-bit pictures.
+bool WritePictureBag(const std::string& path,
+                     const std::vector<std::pair<std::string, Picture>>& members,
+                     std::string* error);
 
 // The record of a clip from its 16-bit mono samples at `rate`: one loudness a tick mapped to
 // nine mouth openings (rows 0, 9, ... 72), equal neighbours merged, rest row 0.

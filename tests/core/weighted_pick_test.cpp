@@ -48,6 +48,7 @@ TEST(WeightedPick, ScriptedRolls) {
         SCOPED_TRACE(c.name);
         win::srand(c.roll.seed);
         EXPECT_EQ(WeightedPick(c.count, c.table), c.id);
+        EXPECT_EQ(WeightedPickRoll(c.roll.roll, c.count, c.table), c.id) << "the roll given";
     }
 }
 
