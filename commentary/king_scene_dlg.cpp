@@ -779,11 +779,20 @@ void InstallKingSceneHooks() {
 namespace {
 
 // "scene": "none", or "kind <k> step <next step index> op <op> frame <shown last> weight <w>
-// fade <0|1> queen <row|none> chart <mode|0>" of the scene that is showing.
-std::string SceneText(const std::string&) {
+// fade <0|1> queen <row|none> chart <mode|0>" of the scene that is showing; "scene steps": its
+// step list, "<op>:<argument>" separated by blanks.
+std::string SceneText(const std::string& arg) {
     CKingSceneDlg* scene = CKingSceneDlg::Current();
     if (!scene)
         return "none";
+    if (arg == "steps") {
+        std::string out;
+        const SceneScript& script = TheSceneScript();
+        for (int i = 0; i < script.Count(); ++i)
+            out += (i ? " " : "") + std::to_string(script.At(i).op) + ":" +
+                   std::to_string(script.At(i).arg);
+        return out;
+    }
     CTalkingSprite* queen = scene->GetQueen();
     return "kind " + std::to_string(scene->SceneKind()) + " step " +
            std::to_string(scene->NextStepIndex()) + " op " + std::to_string(scene->CurrentOp()) +
