@@ -147,15 +147,21 @@ int CKingSceneDlg::OnCreate(CREATESTRUCT* cs) {
         return -1;
     const std::string name = app.m_userName;
     const std::string king = TextOf(kTextAdaptiveName), versus = TextOf(kTextVersus);
-    const std::string title =
-        IsWhiteHuman() ? king + " " + versus + " " + name : name + " " + versus + " " + king;
-    SetWindowText(title.c_str());
+    m_title = IsWhiteHuman() ? king + " " + versus + " " + name : name + " " + versus + " " + king;
+    SetWindowText(m_title.c_str());
     SetTransparentRender(FALSE);
     m_lowMemory = app.m_physicalMemory <= kLowMemoryBytes;
     FillFrameNames();
     g_current = this;
     BuildScript(m_kind);
     return 0;
+}
+
+// The template, loaded after the window is made, brings a title of its own: the scene's again.
+BOOL CKingSceneDlg::OnInitDialog() {
+    CPictureDlg::OnInitDialog();
+    SetWindowText(m_title.c_str());
+    return TRUE;
 }
 
 void CKingSceneDlg::OnShowWindow(BOOL show, UINT status) {

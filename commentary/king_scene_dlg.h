@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "commentary/scene_script.h"
 #include "media/osb_dlg.h"
@@ -103,6 +104,8 @@ class CKingSceneDlg : public CPictureDlg {
     // The scene that is showing, or null.
     static CKingSceneDlg* Current();
 
+    BOOL OnInitDialog() override;
+
   protected:
     int OnCreate(CREATESTRUCT* cs) override;
     void OnShowWindow(BOOL show, UINT status) override;
@@ -180,6 +183,7 @@ class CKingSceneDlg : public CPictureDlg {
     BOOL m_lowMemory = FALSE;
     BOOL m_shownOnce = FALSE;
     BOOL m_closing = FALSE;
+    std::string m_title;
 };
 
 // Runs the scene of `kind` modally about the current profile.

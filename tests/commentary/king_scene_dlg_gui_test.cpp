@@ -496,6 +496,37 @@ TEST_F(KingScene, TheRatingChartShowsTheLastSixRecords) {
     scene.DestroyWindow();
 }
 
+// A picture that cannot be read is told and the scene goes on without it.
+TEST_F(KingScene, MissingPicturesAreToldAndTheSceneGoesOn) {
+    struct Case {
+        const char* missing;
+        int kind, op;
+        std::string box;
+    } cases[] = {{"bordmax.bmp", 3, 16, resources.Text(kTextScenePictureMissing)},
+                 {"qpal.bmp", 3, 16, resources.Text(kTextSceneColoursMissing)},
+                 {"king9.bmp", 0, 12, "Failed to load image1"}};
+    for (const Case& c : cases) {
+        Members king{
+            {"iblack.bmp", Bmp(640, 480, 0, Black)}, {"bordmax.bmp", Bmp(640, 480, 30, Grey)},
+            {"bord2.bmp", Bmp(640, 480, 50, Grey)},  {"e2.bmp", Bmp(40, 30, 20, Grey)},
+            {"e3.bmp", Bmp(40, 30, 20, Grey)},       {"king9.bmp", Bmp(4, 4, 0, King9Table)},
+            {"qpal.bmp", Bmp(4, 4, 0, QueenColors)}};
+        king.erase(c.missing);
+        Pack(data + "king.bag", king);
+        boxes.clear();
+        CKingSceneDlg scene;
+        Open(scene, c.kind);
+        scene.RunOp(c.op, -1);
+        ASSERT_FALSE(boxes.empty()) << c.missing;
+        EXPECT_EQ(boxes.front(), c.box) << c.missing;
+        if (c.op == 16)
+            EXPECT_EQ(scene.IsFrameShown(0), std::string(c.missing) != "bordmax.bmp") << c.missing;
+        else
+            EXPECT_TRUE(scene.IsFading()) << "the fade runs on";
+        scene.DestroyWindow();
+    }
+}
+
 TEST_F(KingScene, TheMusicByKindAndMemory) {
     struct Case {
         int kind;

@@ -266,6 +266,10 @@ TEST(NewGameWizard, TheKingsRecordedGameForANewPlayer) {
     // The welcome scene: the queen comes in and speaks (her mouth's rows change), then the
     // entrance's fade, whose steps show other colours, with the welcome's music on channel 6.
     ASSERT_TRUE(WaitScene(s, 0)) << s.Cmd("dialog");
+    const auto welcome = ParseDialog(s.Cmd("dialog"));
+    ASSERT_TRUE(welcome);
+    EXPECT_EQ(welcome->templateId, 360u);
+    EXPECT_EQ(welcome->title, "The King vs. Ann") << "Ann plays White";
     TakeClips(s);
     std::set<std::string> rows;
     WaitUntil(
@@ -379,6 +383,7 @@ TEST(NewGameWizard, TheKingsRecordedGameForANewPlayer) {
     ASSERT_TRUE(ClickSceneAway(s));
     ASSERT_TRUE(ClickSplash(s, "splash_farewell"));
     ASSERT_TRUE(s.WaitNoDialog(60)) << s.Cmd("dialog");
+    EXPECT_NE(s.Game().find("|profile 0|"), std::string::npos) << "the record-game mark cleared";
 
     // The second game: the King plays White; Ann resigns before her first move, which does not
     // count: the game is taken back (5758) and the profile is as it was, byte for byte.
