@@ -123,6 +123,8 @@ using Table = std::initializer_list<WeightedEntry>;
 class Speech {
   public:
     Speech(SceneScript& out, SceneRolls* rolls) : m_out(out), m_rolls(rolls ? rolls : &m_own) {}
+    Speech(const Speech&) = delete;  // m_rolls may point at m_own
+    Speech& operator=(const Speech&) = delete;
 
     void Q(int clip) { m_out.AddStepArg(kSceneOpQueenSays, clip); }
     void K(int clip) { m_out.AddStepArg(kSceneOpKingSays, clip); }

@@ -62,17 +62,16 @@ TEST(TalkData, LoudnessBecomesMouthOpeningsWithRunsMergedAndRestRowZero) {
 
 TEST(TalkData, EachStagedRecordSpansItsStagedClip) {
     ASSERT_FALSE(Stage().empty());
-    for (const content::QueenLine& line : content::kQueenLines) {
+    for (const content::QueenLipSync& line : content::QueenLipSyncLines()) {
         SCOPED_TRACE(line.speech);
         const std::string rls =
             Member(Stage() + "/kestrix/sync.bag", lipsync::MemberName(line.speech));
         lipsync::Record record;
         ASSERT_TRUE(
             lipsync::Parse(reinterpret_cast<const std::uint8_t*>(rls.data()), rls.size(), &record));
-        EXPECT_EQ(record.clip, std::atoi(line.clip));
+        EXPECT_EQ(record.clip, std::stoi(line.clip));
         const std::string wave =
-            Member(Stage() + "/disc1/snd" + std::string(1, line.clip[0]) + ".bag",
-                   std::string(line.clip) + ".wav");
+            Member(Stage() + "/disc1/snd" + line.clip.substr(0, 1) + ".bag", line.clip + ".wav");
         std::vector<std::int16_t> samples;
         int rate = 0;
         ASSERT_TRUE(content::ReadWaveSamples(wave, &samples, &rate));
