@@ -652,8 +652,9 @@ TEST_F(KingScene, AClickDuringTheWelcomeClosesIt) {
     click.start(1);
     const auto start = Clock::now();
     EXPECT_EQ(scene.DoModal(), IDCANCEL);
-    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1500 + 100 + 1000 + 1000))
-        << "before the fade and the music";
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(30));
+    EXPECT_LE(scene.NextStepIndex(), 8) << "ended before the entrance (step 9) and its fade";
+    EXPECT_EQ(scene.CurrentFrame(), 0) << "no fade frame came";
     EXPECT_FALSE(sound->IsChannelPlaying(5));
     EXPECT_FALSE(sound->IsChannelPlaying(6));
     EXPECT_EQ(CKingSceneDlg::Current(), nullptr);
