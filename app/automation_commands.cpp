@@ -22,7 +22,6 @@
 #include "board/board_geometry_3d.h"
 #include "board/board_view.h"
 #include "board/chess_piece.h"
-#include "commentary/king_scene_dlg.h"
 #include "core/chess_app.h"
 #include "core/chess_clock.h"
 #include "core/computer_player.h"
@@ -374,5 +373,4 @@ void RegisterProgramAutomation() {
     RegisterVarListAutomation();
     RegisterMoveListAutomation();
     RegisterIntroAutomation();
-    RegisterKingSceneAutomation();
 }

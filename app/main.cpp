@@ -42,9 +42,9 @@ int main(int argc, char** argv) {
     InstallSpoolQueueHooks();
     InstallCommentaryHooks();
     InstallPlayerProfiles();
+    InstallKingSceneHooks();
     PlayHooks().networkGameClose = NetGameClose;  // the board's end of a network game
     InstallReplayDialogHooks();
-    InstallKingSceneHooks();
     int code = win::RunApplication(theApp, argc, argv);
     media::SetPictureArchive(nullptr);
     media::SetSoundArchive(nullptr);

@@ -778,6 +778,7 @@ void InstallKingSceneHooks() {
     // Over the main window: the board's frame is hidden while they run.
     PlayHooks().runResultScene = [](CChessBdView*, int kind) { RunKingScene(kind, nullptr); };
     PresentationHooks().runRatingScene = [](CChessBdView*) { RunKingScene(3, nullptr); };
+    RegisterKingSceneAutomation();
 }
 
 // ---- Automation --------------------------------------------------------------------------------

@@ -188,7 +188,7 @@ class CKingSceneDlg : public CPictureDlg {
 
 // Runs the scene of `kind` modally about the current profile.
 void RunKingScene(int kind, CWnd* parent);
-// Installs the scenes where the wizard (kind 0), the board (1, 2) and the review (3) run them.
+// Installs the scenes where the wizard (kind 0), the board (1, 2) and the review (3) run them,
+// and the automation's verb "scene" (the commentary's hooks do this).
 void InstallKingSceneHooks();
-// The automation's verb "scene".
 void RegisterKingSceneAutomation();
