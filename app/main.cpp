@@ -4,6 +4,7 @@
 #include "board/board_view.h"
 #include "commentary/chooser_dlgs.h"
 #include "commentary/commentary_thread.h"
+#include "commentary/king_scene_dlg.h"
 #include "commentary/replay_dlg.h"
 #include "commentary/spool_queue.h"
 #include "core/chess_app.h"
@@ -42,6 +43,7 @@ int main(int argc, char** argv) {
     InstallSpoolQueueHooks();
     InstallCommentaryHooks();
     InstallPlayerProfiles();
+    InstallKingSceneHooks();
     PlayHooks().networkGameClose = NetGameClose;  // the board's end of a network game
     InstallReplayDialogHooks();
     InstallChooserHooks();

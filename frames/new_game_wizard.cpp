@@ -306,8 +306,8 @@ BOOL CMainFrame::StartProfileGame() {
             QCoreApplication::processEvents();
     }
     PauseGame();
-    CKingSceneDlg scene(0, app.m_pHistory, this);
-    scene.DoModal();
+    if (ProfileScenes().runKingScene)
+        ProfileScenes().runKingScene(0, this);
     ProfileStartFlag() = 0;
     ResumeGame();
     TheClock().SetUpFischer(app.m_profileGameMinutes, app.m_profileGameMinutes);

@@ -306,20 +306,46 @@ bool RunNewPlayerPages(CWnd* parent) {
 BOOL RunWelcome(CWnd* parent) {
     if (!RunNewPlayerPages(parent))
         return FALSE;
-    // The welcome splash is the presentations' picture (template 202); the game length follows.
+    CKingInDlg splash(parent);
+    splash.DoModal();
     CGameLengthDlg length(parent);
     return length.DoModal() == IDOK;
 }
 
-// ---- The King's scene ---------------------------------------------------------------------------
+// ---- The King's scenes and the splash pictures --------------------------------------------------
 
-CKingSceneDlg::CKingSceneDlg(int sceneKind, PlayerHistory* history, CWnd*)
-    : m_kind(sceneKind), m_history(history) {}
-
-INT_PTR CKingSceneDlg::DoModal() {
-    win::DebugPrintf("profiles: the King's scene %d is not shown", m_kind);
-    return IDOK;
+ProfileSceneHooks& ProfileScenes() {
+    static ProfileSceneHooks hooks;
+    return hooks;
 }
+
+CSplashDlg::CSplashDlg(UINT templateId, const char* picture, CWnd* parent)
+    : CPictureDlg(templateId), m_picture(picture) {
+    m_pParentWnd = parent;
+}
+
+int CSplashDlg::OnCreate(CREATESTRUCT* cs) {
+    SetCaptioned(FALSE);
+    SetImageSource(TheApp().m_paths.dataFolder.c_str(), "kinginfo.bag", m_picture);
+    return CPictureDlg::OnCreate(cs);
+}
+
+BOOL CSplashDlg::OnInitDialog() {
+    CPictureDlg::OnInitDialog();
+    CenterWindow();
+    return TRUE;
+}
+
+void CSplashDlg::OnKeyDown(UINT, UINT, UINT) {
+    EndDialog(IDOK);
+}
+
+void CSplashDlg::OnLButtonDown(UINT, POINT) {
+    EndDialog(IDOK);
+}
+
+CKingInDlg::CKingInDlg(CWnd* parent) : CSplashDlg(kTemplate, "kingin.bmp", parent) {}
+CKingOutDlg::CKingOutDlg(CWnd* parent) : CSplashDlg(kTemplate, "kingout.bmp", parent) {}
 
 // ---- CPlayerRecordDlg ---------------------------------------------------------------------------
 
@@ -439,4 +465,8 @@ void InstallPlayerProfiles() {
         return history ? history->GetGameCount() : 0;
     };
     PlayHooks().deletePlayerFiles = [] { DeletePlayerFiles(TheApp().m_userName); };
+    PresentationHooks().runFarewell = [](CChessBdView*) {
+        CKingOutDlg farewell;
+        farewell.DoModal();
+    };
 }

@@ -1,13 +1,14 @@
 // The player-profile steps the new-game wizard and the Player Record command call: the profile
 // chooser, the new-player pages, the game length page, the King's opening scene and the
-// record dialog. Each makes the player it settles on the application's current profile
-// (SetCurrentHistory).
+// record dialog, the splash pictures around the King's scenes. Each makes the player it settles on
+// the application's current profile (SetCurrentHistory).
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "media/osb_dlg.h"
 #include "platform/afx/controls.h"
 #include "platform/afx/dialog.h"
 
@@ -145,17 +146,38 @@ bool RunNewPlayerPages(CWnd* parent);
 // The new-player pages, the welcome splash and the game length page; TRUE when finished.
 BOOL RunWelcome(CWnd* parent);
 
-// The King's cut-scene (template 360); scene kind 0 is the opening scene.
-class CKingSceneDlg {
+// The King's cut-scenes (kind 0 the welcome, 1 and 2 a recorded game's result, 3 the rating
+// change), run modally about the current profile; the commentary installs them, and until it
+// does no scene is shown.
+struct ProfileSceneHooks {
+    void (*runKingScene)(int kind, CWnd* parent) = nullptr;
+};
+ProfileSceneHooks& ProfileScenes();
+
+// A full-screen splash picture from "kinginfo.bag" in the data folder, without a caption and
+// centred; any key or left click ends it with OK.
+class CSplashDlg : public CPictureDlg {
   public:
-    CKingSceneDlg(int sceneKind, PlayerHistory* history, CWnd* parent = nullptr);
-    INT_PTR DoModal();
-    int SceneKind() const { return m_kind; }
-    PlayerHistory* History() const { return m_history; }
+    static constexpr UINT kTemplate = 202;
+    CSplashDlg(UINT templateId, const char* picture, CWnd* parent = nullptr);
+    BOOL OnInitDialog() override;
+
+  protected:
+    int OnCreate(CREATESTRUCT* cs) override;
+    void OnKeyDown(UINT key, UINT repeat, UINT flags) override;
+    void OnLButtonDown(UINT flags, POINT point) override;
 
   private:
-    int m_kind;
-    PlayerHistory* m_history;
+    const char* m_picture;
+};
+// The welcome splash ("kingin.bmp") and the farewell after the review ("kingout.bmp").
+class CKingInDlg : public CSplashDlg {
+  public:
+    explicit CKingInDlg(CWnd* parent = nullptr);
+};
+class CKingOutDlg : public CSplashDlg {
+  public:
+    explicit CKingOutDlg(CWnd* parent = nullptr);
 };
 
 // The current player's record: the counts, the rating, and a chart of the rating after each

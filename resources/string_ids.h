@@ -243,3 +243,7 @@ constexpr unsigned int kTextDeletePlayerQuestion = TextId(61568);  // "%s %s?" w
 constexpr unsigned int kTextReplacePlayerQuestion = TextId(61569);
 constexpr unsigned int kTextPlayerRecordTitle = TextId(61623);  // "%s %s" with the name
 constexpr unsigned int kTextRatingRange = TextId(61655);
+
+// ---- The King's cut-scene -----------------------------------------------------------------------
+constexpr unsigned int kTextScenePictureMissing = TextId(61520);
+constexpr unsigned int kTextSceneColoursMissing = TextId(61523);

@@ -4,12 +4,15 @@
 // Screenshots of the screens go to the e2e output folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -178,6 +181,48 @@ int Le16At(const std::string& bytes, size_t at) {
                : -99999;
 }
 
+// The scene that is up, from the "scene" verb: its words in pairs ("kind" -> "0", ...); empty
+// when none is.
+std::map<std::string, std::string> Scene(Session& s) {
+    std::map<std::string, std::string> fields;
+    std::stringstream in(s.Cmd("scene"));
+    for (std::string key, value; in >> key >> value;)
+        fields[key] = value;
+    return fields;
+}
+// Waits for the King's scene of `kind`; false when none came.
+bool WaitScene(Session& s, int kind, double seconds = 60) {
+    return WaitUntil([&] { return Scene(s)["kind"] == std::to_string(kind); }, seconds, 10);
+}
+// A click ends the scene that is up (cancelled, as a user would).
+bool ClickSceneAway(Session& s) {
+    s.Click(320, 240);
+    return WaitUntil([&] { return s.Cmd("scene") == "none"; }, 30);
+}
+// The splash picture (template 202) comes; a click ends it.
+bool ClickSplash(Session& s, const std::string& shot) {
+    if (s.WaitDialog([](unsigned id) { return id == 202; }, 120) != 202)
+        return false;
+    s.Shot(shot);
+    s.Click(100, 100);
+    return WaitUntil([&] {
+        auto d = ParseDialog(s.Cmd("dialog"));
+        return !d || d->templateId != 202;
+    });
+}
+// The clips started since the last call ("channel:id").
+std::vector<std::string> TakeClips(Session& s) {
+    std::vector<std::string> out;
+    std::stringstream in(s.Cmd("clips"));
+    for (std::string clip; in >> clip;)
+        if (clip != "none")
+            out.push_back(clip);
+    return out;
+}
+bool PngDiffers(const std::string& a, const std::string& b) {
+    return ReadFileBytes(a) != ReadFileBytes(b);
+}
+
 // The King for a new user: the chooser is empty (its OK hidden), New player, "Ann" at level 7
 // with grade 150 (rating 1800), 45 minutes a side, then a rated game as White: a move by mouse,
 // the King's answer, and a resignation. The profile holds the game with the new ratings and its
@@ -208,6 +253,8 @@ TEST(NewGameWizard, TheKingsRecordedGameForANewPlayer) {
     ASSERT_EQ(s.Cmd("dialogtext 1045 150"), "ok");
     s.Shot("new_player_rating");
     ASSERT_EQ(s.Cmd("dialogok"), "ok");
+    // The King's welcome splash, then the game's length.
+    ASSERT_TRUE(ClickSplash(s, "splash_welcome"));
     ASSERT_EQ(s.WaitDialog([](unsigned id) { return id == 194; }), 194u);
     const auto length = ParseDialog(s.Cmd("dialog"));
     ASSERT_TRUE(length && length->Find(1221));
@@ -215,6 +262,39 @@ TEST(NewGameWizard, TheKingsRecordedGameForANewPlayer) {
     ASSERT_EQ(s.Cmd("dialogradio 1035"), "ok");  // 45 minutes
     s.Shot("game_length");
     ASSERT_EQ(s.Cmd("dialogok"), "ok");
+
+    // The welcome scene: the queen comes in and speaks (her mouth's rows change), then the
+    // entrance's fade, whose steps show other colours, with the welcome's music on channel 6.
+    ASSERT_TRUE(WaitScene(s, 0)) << s.Cmd("dialog");
+    const auto welcome = ParseDialog(s.Cmd("dialog"));
+    ASSERT_TRUE(welcome);
+    EXPECT_EQ(welcome->templateId, 360u);
+    EXPECT_EQ(welcome->title, "The King vs. Ann") << "Ann plays White";
+    TakeClips(s);
+    std::set<std::string> rows;
+    WaitUntil(
+        [&] {
+            auto scene = Scene(s);
+            if (scene["queen"] != "none" && !scene["queen"].empty())
+                rows.insert(scene["queen"]);
+            if (rows.size() == 2)
+                s.Shot("scene_welcome_queen");
+            return rows.size() >= 3 || scene["fade"] == "1" || scene.empty();
+        },
+        90, 5);
+    EXPECT_GE(rows.size(), 3u) << "the queen's mouth did not move";
+    ASSERT_TRUE(WaitUntil([&] { return Scene(s)["fade"] == "1"; }, 90, 2)) << s.Cmd("scene");
+    const std::string out = e2e::StagedProgram::OutputFolder() + "/wizard_scene_welcome_fade";
+    ASSERT_EQ(s.Cmd("grabdialog " + out + "_1.png"), "ok");
+    const std::string weight1 = Scene(s)["weight"];
+    ASSERT_EQ(s.Cmd("grabdialog " + out + "_2.png"), "ok");
+    const std::string weight2 = Scene(s)["weight"];
+    EXPECT_NE(weight1, weight2) << "no fade step between the grabs";
+    EXPECT_TRUE(PngDiffers(out + "_1.png", out + "_2.png")) << "two grabs across a fade step";
+    const std::vector<std::string> welcomeClips = TakeClips(s);
+    EXPECT_NE(std::find(welcomeClips.begin(), welcomeClips.end(), "6:8600"), welcomeClips.end())
+        << "the welcome's music on channel 6";
+    ASSERT_TRUE(ClickSceneAway(s)) << "the rest of the welcome, the music waited for";
 
     const std::string game = s.WaitGame([](const std::string& g) {
         return g.rfind("5 1", 0) == 0 && g.find("|profile 1|") != std::string::npos &&
@@ -253,6 +333,58 @@ TEST(NewGameWizard, TheKingsRecordedGameForANewPlayer) {
     for (const char* backup : {"Ann.prb", "Ann.prw", "Ann.~kr"})
         EXPECT_EQ(ReadFileBytes(install + backup), first) << backup;
 
+    // The result scene (the King has won) says what its builder made of the game: the queen's
+    // lines on her voice channel (9), the King's on the speech channel (5), in the script's order.
+    ASSERT_TRUE(WaitScene(s, 1, 120)) << s.Cmd("dialog");
+    TakeClips(s);
+    std::vector<std::string> scripted;
+    {
+        std::stringstream in(s.Cmd("scene steps"));
+        for (std::string step; in >> step;) {
+            const std::string op = step.substr(0, step.find(':'));
+            const std::string arg = step.substr(step.find(':') + 1);
+            if (op == "6")
+                scripted.push_back("9:" + arg);
+            else if (op == "1")
+                scripted.push_back("5:" + arg);
+        }
+    }
+    EXPECT_FALSE(scripted.empty()) << s.Cmd("scene steps");
+    std::vector<std::string> said;
+    bool shot = false;
+    WaitUntil(
+        [&] {
+            for (const std::string& clip : TakeClips(s))
+                if (clip.rfind("9:", 0) == 0 || clip.rfind("5:", 0) == 0)
+                    said.push_back(clip);
+            if (!shot && Scene(s)["queen"] != "none" && !Scene(s).empty()) {
+                s.Shot("scene_result");
+                shot = true;
+            }
+            return s.Cmd("scene") == "none";
+        },
+        240, 20);
+    EXPECT_EQ(said, scripted) << "what the result scene said";
+
+    // The review of the game plays under the replay dialog; at its end the rating scene shows
+    // its chart, then the farewell splash.
+    ASSERT_EQ(s.WaitDialog([](unsigned id) { return id == 252; }, 120), 252u);
+    s.Shot("review");
+    ASSERT_TRUE(WaitScene(s, 3, 300)) << s.Cmd("dialog");
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            auto scene = Scene(s);
+            return scene.empty() || scene["chart"] == "9" || scene["chart"] == "10";
+        },
+        120, 10))
+        << s.Cmd("scene steps");
+    EXPECT_NE(Scene(s)["chart"], "0") << "the chart of all points";
+    s.Shot("scene_rating_chart");
+    ASSERT_TRUE(ClickSceneAway(s));
+    ASSERT_TRUE(ClickSplash(s, "splash_farewell"));
+    ASSERT_TRUE(s.WaitNoDialog(60)) << s.Cmd("dialog");
+    EXPECT_NE(s.Game().find("|profile 0|"), std::string::npos) << "the record-game mark cleared";
+
     // The second game: the King plays White; Ann resigns before her first move, which does not
     // count: the game is taken back (5758) and the profile is as it was, byte for byte.
     ASSERT_TRUE(s.OpenChooser());
@@ -266,6 +398,8 @@ TEST(NewGameWizard, TheKingsRecordedGameForANewPlayer) {
     ASSERT_EQ(s.Cmd("dialogok"), "ok");
     ASSERT_EQ(s.WaitDialog([](unsigned id) { return id == 194; }), 194u);
     ASSERT_EQ(s.Cmd("dialogok"), "ok");
+    ASSERT_TRUE(WaitScene(s, 0)) << s.Cmd("dialog");
+    ASSERT_TRUE(ClickSceneAway(s));
     const std::string second = s.WaitGame([](const std::string& g) {
         return g.rfind("1 5", 0) == 0 && g.find("|profile 1|") != std::string::npos;
     });
@@ -336,9 +470,12 @@ void NewPlayerForTheKing(Session& s, const std::string& name) {
     ASSERT_EQ(s.Cmd("dialogradio 1092"), "ok");
     ASSERT_EQ(s.Cmd("dialogtext 1045 150"), "ok");
     ASSERT_EQ(s.Cmd("dialogok"), "ok");
+    ASSERT_TRUE(ClickSplash(s, "splash_" + name));
     ASSERT_EQ(s.WaitDialog([](unsigned id) { return id == 194; }), 194u);
     ASSERT_EQ(s.Cmd("dialogradio 1035"), "ok");
     ASSERT_EQ(s.Cmd("dialogok"), "ok");
+    ASSERT_TRUE(WaitScene(s, 0)) << s.Cmd("dialog");
+    ASSERT_TRUE(ClickSceneAway(s)) << "the welcome";
 }
 
 TEST(NewGameWizard, TheKingsProfileGameIsLostOnTime) {
@@ -372,15 +509,26 @@ TEST(NewGameWizard, TheKingsProfileGameIsLostOnTime) {
     EXPECT_NE(s.Game().find("|profile 1|"), std::string::npos) << s.Game();
     EXPECT_EQ(s.Cmd("grab " + e2e::StagedProgram::OutputFolder() + "/wizard_king_lost_on_time.png"),
               "ok");
-    // No time-expired notice with its choice to play on, now or later.
-    EXPECT_EQ(s.Cmd("dialog"), "error no dialog");
+    // No time-expired notice with its choice to play on, now or later: what come are the King's
+    // result scene, the review with the rating scene, and the farewell, each clicked away.
+    auto noNotice = [&] {
+        auto d = ParseDialog(s.Cmd("dialog"));
+        return !d || d->templateId != 358;
+    };
+    EXPECT_TRUE(noNotice());
+    ASSERT_TRUE(WaitScene(s, 1, 120)) << s.Cmd("dialog");
+    ASSERT_TRUE(ClickSceneAway(s));
+    ASSERT_TRUE(WaitScene(s, 3, 300)) << s.Cmd("dialog");
+    ASSERT_TRUE(ClickSceneAway(s));
+    ASSERT_TRUE(ClickSplash(s, "splash_farewell_lost_on_time"));
+    EXPECT_TRUE(noNotice());
     ASSERT_TRUE(s.WaitNoDialog());
     // A further move is refused: the game is over.
     ASSERT_TRUE(e2e::Drag(s.program, "d2", "d4"));
     const std::string after = s.WaitBoard(
         [](const std::string& b) { return At(b, "d2") == 'P' && At(b, "d4") == '.'; }, 20);
     EXPECT_EQ(At(after, "d4"), '.') << after;
-    EXPECT_EQ(s.Cmd("line"), "3 w");
+    EXPECT_EQ(s.Cmd("line").substr(0, 2), "3 ") << "no move was added";
     for (const std::string& box : s.program.Boxes())
         EXPECT_EQ(box.find("run out"), std::string::npos) << box;
 
