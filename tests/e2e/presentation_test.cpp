@@ -152,6 +152,16 @@ unsigned WaitDialog(e2e::StagedProgram& program, unsigned wanted, double seconds
         program, [wanted](unsigned id) { return id == wanted; }, seconds);
 }
 
+// Waits for the King's scene of `kind` and ends it with a click, as a user may; false when it
+// did not come or did not end.
+bool ClickSceneAway(e2e::StagedProgram& program, int kind) {
+    const std::string prefix = "kind " + std::to_string(kind) + " ";
+    if (!WaitUntil([&] { return program.Command("scene").rfind(prefix, 0) == 0; }, 120))
+        return false;
+    program.Command("dialogmouse click 320 240");
+    return WaitUntil([&] { return program.Command("scene") == "none"; }, 30);
+}
+
 // The King's game for a new player "Ann" (the profile pages: name, a known rating, 45 minutes),
 // one move each, then the user resigns; the game is recorded. Its review is written by the
 // spool thread and handed over once the result scene is over: one copy, "Ann-1.pre", played in
@@ -184,9 +194,13 @@ TEST(Presentation, TheReviewOfARecordedGameIsCopiedOnceAndPlaysInTheReplayDialog
     ASSERT_EQ(program.Command("dialogradio 1092"), "ok");
     ASSERT_EQ(program.Command("dialogtext 1045 150"), "ok");
     ASSERT_EQ(program.Command("dialogok"), "ok");
+    // The welcome splash, then the game length, then the King's welcome: each clicked away.
+    ASSERT_EQ(WaitDialog(program, 202, 120), 202u);
+    click(100, 100);
     ASSERT_EQ(WaitDialog(program, 194), 194u);
     ASSERT_EQ(program.Command("dialogradio 1035"), "ok");
     ASSERT_EQ(program.Command("dialogok"), "ok");
+    ASSERT_TRUE(ClickSceneAway(program, 0));
     const std::string game = e2e::WaitForAnswer(
         program, "game",
         [](const std::string& g) { return g.find("|profile 1|") != std::string::npos; }, 60);
@@ -209,8 +223,10 @@ TEST(Presentation, TheReviewOfARecordedGameIsCopiedOnceAndPlaysInTheReplayDialog
     ASSERT_NE(e2e::Squares(answered), afterE4) << answered;
     ASSERT_EQ(program.Command("answer 6"), "ok");
     ASSERT_EQ(program.Command("command 32777"), "ok");  // resign
+    ASSERT_TRUE(ClickSceneAway(program, 1));
 
-    // The hand-over: one review notice, one copy, the spool thread's file under game count 1.
+    // The result scene (the King has won), clicked away; then the hand-over: one review notice, one
+    // copy, the spool thread's file under game count 1.
     ASSERT_TRUE(WaitUntil([&] { return program.Command("review").rfind("1 ", 0) == 0; }, 120))
         << program.Command("review");
     EXPECT_EQ(program.Command("review"), "1 0") << "one notice, the review written";
