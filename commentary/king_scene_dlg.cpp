@@ -23,6 +23,7 @@
 #include "platform/afx/cstring.h"
 #include "platform/afx/msgbox.h"
 #include "platform/gdi/paint_dc.h"
+#include "platform/gdi/palette.h"
 #include "platform/win/crt.h"
 #include "platform/win/kernel.h"
 #include "resources/string_ids.h"
@@ -70,6 +71,33 @@ struct FrameEntry {
     int index;
     const char* name;
 };
+// The queen and her crown are cut out on their key colour: they are drawn see-through while
+// the scene's full-screen frames are drawn opaque.
+template <class Base>
+class KeyedSprite : public Base {
+  public:
+    int RenderOpaque(CDIB* destination, const RECT* clip) override {
+        return this->Render(destination, clip);
+    }
+};
+
+// Matches `sprite` to the palette's entries that no fade animates, so that the queen keeps her
+// colours while the King's picture morphs (the scene palette keeps her colours there).
+void MapToStillEntries(CSprite* sprite, const DibPalette& palette) {
+    const int count = palette.GetEntryCount();
+    if (count <= 0)
+        return;
+    gdi::LogPaletteBlock block(count);
+    PALETTEENTRY* entries = block.Entries();
+    palette.GetPaletteEntries(0, UINT(count), entries);
+    const int last = std::min(count, CKingSceneDlg::kFirstEntry + CKingSceneDlg::kAnimatedEntries);
+    for (int i = CKingSceneDlg::kFirstEntry; i < last; ++i)
+        entries[i] = entries[0];  // the first of equal entries is the one matched
+    CPalette still;
+    if (still.CreatePalette(block.get()))
+        sprite->MapColorsToPalette(&still);
+}
+
 constexpr FrameEntry kWelcomeFrames[] = {
     {0, "bordmax.bmp"}, {1, "bord2.bmp"}, {2, "e2.bmp"}, {3, "e3.bmp"}, {4, "e4.bmp"},
     {5, "e5.bmp"},      {6, "e6.bmp"},    {7, "e7.bmp"}, {8, "e8.bmp"}, {9, "e9.bmp"}};
@@ -629,7 +657,7 @@ void CKingSceneDlg::QueenIn() {
     if (m_queen)
         return;
     const std::string folder = media::DataFolder();
-    auto* queen = new CTalkingSprite;
+    auto* queen = new KeyedSprite<CTalkingSprite>;
     if (!queen->Load(folder.c_str(), kQueenArchive, kQueenPicture)) {
         delete queen;
         return;
@@ -643,15 +671,15 @@ void CKingSceneDlg::QueenIn() {
     queen->SetZ(kQueenDepth);
     Sleep(100);
     TheApp().PlayClip(kEffectChannel, kQueenClip, 0, 0);
-    auto* crown = new CSprite;
+    CSprite* crown = new KeyedSprite<CSprite>;
     if (!crown->Load(folder.c_str(), kCrownArchive, kCrownPicture)) {
         delete crown;
         crown = nullptr;
     }
     if (DibPalette* palette = GetPalette()) {
-        queen->MapColorsToPalette(palette);
+        MapToStillEntries(queen, *palette);
         if (crown)
-            crown->MapColorsToPalette(palette);
+            MapToStillEntries(crown, *palette);
     }
     GetSpriteList().Insert(queen);
     m_queen = queen;

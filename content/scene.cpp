@@ -407,9 +407,17 @@ std::array<DWORD, 256> ScenePalette() {
             for (int b = 0; b < 6; ++b)
                 palette[std::size_t(kScenePaletteFirst + 36 * r + 6 * g + b)] =
                     DWORD(r * 51) << 16 | DWORD(g * 51) << 8 | DWORD(b * 51);
-    // 226..244: greys between the cube's steps.
-    for (int i = 0; i < 19; ++i)
-        palette[std::size_t(kScenePaletteFirst + 216 + i)] = DWORD(12 + i * 12) * 0x010101;
+    // 226..234 and again 236..244: the queen's and her crown's colours (235 a middle grey).
+    // Her sprite is matched to the slots no fade animates (235..244); a palette display takes
+    // a picture's entries into its slots from 10 up, so those slots hold one of the two sets
+    // whether or not the display moved them, and she keeps her colours while the King's picture
+    // morphs beside her. The cube has these colours too.
+    static constexpr DWORD kQueenColours[] = {0x660099, 0xFFCC00, 0x663300, 0xFFCC99, 0x333366,
+                                              0xCC3333, 0x660000, 0x996600, 0xCC0033};
+    std::copy(std::begin(kQueenColours), std::end(kQueenColours), palette.begin() + 226);
+    palette[235] = 0x808080;
+    std::copy(std::begin(kQueenColours), std::end(kQueenColours), palette.begin() + 236);
+    static_assert(236 + std::size(kQueenColours) - 1 == kScenePaletteLast);
     return palette;
 }
 
