@@ -1,6 +1,9 @@
 // Move generation against the published perft counts.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <vector>
+
 #include "engine/movegen.h"
 #include "tests/engine/perft_cases.h"
 
@@ -16,6 +19,48 @@ TEST(EnginePerft, PublishedPositionsToDepthFive) {
         EXPECT_EQ(pos.Fen(), chess::Position(pos).Fen());
         EXPECT_TRUE(pos.IsOk());
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The legal list must hold exactly the pseudo-legal moves that pass Legal, in their order (the
+// search's root order starts from it), over positions of random games from the perft positions,
+// where pins, checks, en passant and promotions come up often.
+TEST(EnginePerft, LegalListIsTheFilteredPseudoLegalListInOrder) {
+    std::uint64_t seed = 0x2545F4914F6CDD1DULL;
+    auto next = [&seed] {
+        seed ^= seed >> 12;
+        seed ^= seed << 25;
+        seed ^= seed >> 27;
+        return seed * 2685821657736338717ULL;
+    };
+    int positions = 0;
+    for (const PerftCase& c : AllPerftCases()) {
+        for (int game = 0; game < 40; ++game) {
+            chess::Position pos;
+            ASSERT_TRUE(pos.SetFen(c.fen));
+            for (int ply = 0; ply < 120; ++ply) {
+                chess::ScoredMove pseudo[chess::MAX_MOVES];
+                chess::ScoredMove* end = chess::Generate<chess::ALL_MOVES>(pos, pseudo);
+                const chess::Bitboard pinned = pos.Pinned(pos.SideToMove());
+                std::vector<chess::Move> expected;
+                for (chess::ScoredMove* m = pseudo; m != end; ++m)
+                    if (pos.Legal(m->move, pinned))
+                        expected.push_back(m->move);
+                std::vector<chess::Move> legal;
+                for (const chess::ScoredMove& m : chess::MoveList(pos))
+                    legal.push_back(m.move);
+                ASSERT_EQ(legal, expected) << pos.Fen();
+                ++positions;
+                if (legal.empty())
+                    break;
+                pos.DoMove(legal[next() % legal.size()]);
+            }
+        }
+    }
+    EXPECT_GT(positions, 10000);
 }
 
 }  // namespace
