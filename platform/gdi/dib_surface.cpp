@@ -379,13 +379,22 @@ bool CopyToImage(QImage& image, int dx, int dy, int w, int h, const DibSurface& 
     const int offsetX = block.left() - at.x(), offsetY = block.top() - at.y();
     uchar* bits = image.bits();  // detached: no copy, and the address stays
     const qsizetype stride = image.bytesPerLine();
-    for (const QRect& r : targets) {
-        for (int y = r.top(); y <= r.bottom(); ++y) {
-            const BYTE* s = src.Row(y + offsetY) + r.left() + offsetX;
-            auto* d = reinterpret_cast<QRgb*>(bits + y * stride) + r.left();
-            for (int i = 0, n = r.width(); i < n; ++i)
-                d[i] = table[s[i]];
+    // A region's rectangles come in bands of one top and height, left to right: each band is
+    // written row by row across all of its rectangles, in memory order.
+    const QRect* const end = targets.end();
+    for (const QRect* band = targets.begin(); band != end;) {
+        const QRect* bandEnd = band + 1;
+        while (bandEnd != end && bandEnd->top() == band->top() &&
+               bandEnd->bottom() == band->bottom())
+            ++bandEnd;
+        for (int y = band->top(); y <= band->bottom(); ++y) {
+            const BYTE* s = src.Row(y + offsetY) + offsetX;
+            auto* d = reinterpret_cast<QRgb*>(bits + y * stride);
+            for (const QRect* r = band; r != bandEnd; ++r)
+                for (int x = r->left(), last = r->right(); x <= last; ++x)
+                    d[x] = table[s[x]];
         }
+        band = bandEnd;
     }
     return true;
 }
