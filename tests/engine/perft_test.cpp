@@ -64,3 +64,24 @@ TEST(EnginePerft, LegalListIsTheFilteredPseudoLegalListInOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+// A position set up from a file may hold a check that no pawn move could have made: en passant
+// does not answer a knight's check, and no listed move leaves the king attacked.
+TEST(EnginePerft, EnPassantDoesNotAnswerACheckItCannotEnd) {
+    chess::Position pos;
+    ASSERT_TRUE(pos.SetFen("4k3/8/8/3pP3/8/8/2n5/4K3 w - d6 0 1"));
+    ASSERT_TRUE(pos.InCheck());
+    ASSERT_EQ(pos.EpSquare(), chess::SQ_D6);
+    const chess::MoveList moves(pos);
+    EXPECT_FALSE(moves.Contains(chess::MakeMove(chess::SQ_E5, chess::SQ_D6, chess::EN_PASSANT)));
+    EXPECT_GT(moves.Size(), 0);
+    for (const chess::ScoredMove& m : moves) {
+        pos.DoMove(m.move);
+        EXPECT_FALSE(pos.Attacked(pos.KingSquare(~pos.SideToMove()), pos.SideToMove()));
+        pos.UndoMove();
+    }
+}
+
+}  // namespace
