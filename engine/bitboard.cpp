@@ -11,6 +11,8 @@ Bitboard KnightAttacks[SQUARE_NB];
 Bitboard KingAttacks[SQUARE_NB];
 Bitboard BetweenBB[SQUARE_NB][SQUARE_NB];
 Bitboard LineBB[SQUARE_NB][SQUARE_NB];
+Bitboard MainDiagonalBB[SQUARE_NB];
+Bitboard AntiDiagonalBB[SQUARE_NB];
 
 namespace {
 
@@ -150,6 +152,14 @@ void InitAll() {
                 n |= SquareBB(MakeSquare(f, r));
         }
         KnightAttacks[s] = n;
+        MainDiagonalBB[s] = AntiDiagonalBB[s] = 0;
+        for (int t = 0; t < 64; ++t) {
+            const Square u = Square(t);
+            if (FileOf(u) - RankOf(u) == FileOf(s) - RankOf(s))
+                MainDiagonalBB[s] |= SquareBB(u);
+            if (FileOf(u) + RankOf(u) == FileOf(s) + RankOf(s))
+                AntiDiagonalBB[s] |= SquareBB(u);
+        }
     }
     InitMagics(RookMagics, RookTable, ROOK_DIRS, ROOK_MAGICS);
     InitMagics(BishopMagics, BishopTable, BISHOP_DIRS, BISHOP_MAGICS);

@@ -80,6 +80,13 @@ extern Bitboard KnightAttacks[SQUARE_NB];
 extern Bitboard KingAttacks[SQUARE_NB];
 extern Bitboard BetweenBB[SQUARE_NB][SQUARE_NB];  // squares strictly between, on a line
 extern Bitboard LineBB[SQUARE_NB][SQUARE_NB];     // the full line through both, or 0
+extern Bitboard MainDiagonalBB[SQUARE_NB];  // the a1-h8 diagonal (steps of 9) through a square
+extern Bitboard AntiDiagonalBB[SQUARE_NB];  // the h1-a8 diagonal (steps of 7) through a square
+
+// The diagonal through s that a step of D (one of 9, 7, -7, -9) follows.
+inline Bitboard DiagonalBB(int d, Square s) {
+    return d == 9 || d == -9 ? MainDiagonalBB[s] : AntiDiagonalBB[s];
+}
 
 inline Bitboard RookAttacks(Square s, Bitboard occupied) {
     return RookMagics[s].attacks[RookMagics[s].Index(occupied)];

@@ -118,6 +118,139 @@ ScoredMove* GenerateAll(const Position& pos, ScoredMove* list) {
     return list;
 }
 
+// Whether `s` is attacked by `them` with the board's pieces on `occupied` (the cheap steppers
+// first, so that most answers need no slider lookup).
+inline bool AttackedWith(const Position& pos, Square s, Color them, Bitboard occupied) {
+    return (PawnAttacks[~them][s] & pos.Pieces(them, PAWN)) ||
+           (KnightAttacks[s] & pos.Pieces(them, KNIGHT)) ||
+           (KingAttacks[s] & pos.Pieces(them, KING)) ||
+           (BishopAttacks(s, occupied) & pos.Pieces(them, BISHOP, QUEEN)) ||
+           (RookAttacks(s, occupied) & pos.Pieces(them, ROOK, QUEEN));
+}
+
+// The legal moves in the order GenerateAll<Us, ALL_MOVES> gives them: the pins and the check
+// are applied as target masks, so only en passant and king moves test a square's safety.
+template <Color Us>
+ScoredMove* GenerateLegal(const Position& pos, ScoredMove* list) {
+    constexpr Color Them = ~Us;
+    constexpr int Up = Us == WHITE ? 8 : -8;
+    constexpr int UpRight = Us == WHITE ? 9 : -7;
+    constexpr int UpLeft = Us == WHITE ? 7 : -9;
+    constexpr Bitboard Rank7 = Us == WHITE ? RANK_7_BB : RANK_2_BB;
+    constexpr Bitboard Rank3 = Us == WHITE ? RankBB(2) : RankBB(5);
+
+    const Square ksq = pos.KingSquare(Us);
+    const Bitboard occ = pos.Pieces(), ours = pos.Pieces(Us), enemies = pos.Pieces(Them);
+    const Bitboard checkers = pos.Checkers();
+    // Where a piece other than the king may go: not on its own side, and with one checker
+    // only onto it or between it and the king; nowhere with two.
+    Bitboard mask = ~ours;
+    if (checkers)
+        mask = MoreThanOne(checkers) ? 0 : BetweenBB[ksq][Lsb(checkers)] | checkers;
+
+    if (mask) {
+        const Bitboard pinned = pos.Pinned(Us);
+        const Bitboard empty = ~occ;
+        const Bitboard pawns = pos.Pieces(Us, PAWN);
+        // A pinned pawn moves only along its pin: pushes when pinned on the king's file,
+        // captures when pinned on the diagonal that capture follows.
+        const Bitboard pushers = pawns & (~pinned | FileBB(FileOf(ksq)));
+        const Bitboard rightCapturers = pawns & (~pinned | DiagonalBB(UpRight, ksq));
+        const Bitboard leftCapturers = pawns & (~pinned | DiagonalBB(UpLeft, ksq));
+
+        Bitboard b1 = Shift<Up>(pushers & ~Rank7) & empty;
+        Bitboard b2 = Shift<Up>(b1 & Rank3) & empty & mask;
+        b1 &= mask;
+        while (b1) {
+            Square to = PopLsb(b1);
+            *list++ = {MakeMove(Square(to - Up), to), 0};
+        }
+        while (b2) {
+            Square to = PopLsb(b2);
+            *list++ = {MakeMove(Square(to - 2 * Up), to), 0};
+        }
+        if (pawns & Rank7) {
+            Bitboard push = Shift<Up>(pushers & Rank7) & empty & mask;
+            Bitboard right = Shift<UpRight>(rightCapturers & Rank7) & enemies & mask;
+            Bitboard left = Shift<UpLeft>(leftCapturers & Rank7) & enemies & mask;
+            while (push) {
+                Square to = PopLsb(push);
+                list = AddPromotions(list, Square(to - Up), to, true, true);
+            }
+            while (right) {
+                Square to = PopLsb(right);
+                list = AddPromotions(list, Square(to - UpRight), to, true, true);
+            }
+            while (left) {
+                Square to = PopLsb(left);
+                list = AddPromotions(list, Square(to - UpLeft), to, true, true);
+            }
+        }
+        Bitboard right = Shift<UpRight>(rightCapturers & ~Rank7) & enemies & mask;
+        Bitboard left = Shift<UpLeft>(leftCapturers & ~Rank7) & enemies & mask;
+        while (right) {
+            Square to = PopLsb(right);
+            *list++ = {MakeMove(Square(to - UpRight), to), 0};
+        }
+        while (left) {
+            Square to = PopLsb(left);
+            *list++ = {MakeMove(Square(to - UpLeft), to), 0};
+        }
+        if (pos.EpSquare() != SQ_NONE) {
+            const Square ep = pos.EpSquare();
+            Bitboard b = pawns & ~Rank7 & PawnAttacks[Them][ep];
+            while (b) {
+                const Square from = PopLsb(b);
+                if (pos.Legal(MakeMove(from, ep, EN_PASSANT), pinned))
+                    *list++ = {MakeMove(from, ep, EN_PASSANT), 0};
+            }
+        }
+
+        for (Bitboard b = pos.Pieces(Us, KNIGHT) & ~pinned; b;) {
+            const Square from = PopLsb(b);
+            for (Bitboard t = KnightAttacks[from] & mask; t;)
+                *list++ = {MakeMove(from, PopLsb(t)), 0};
+        }
+        auto sliders = [&](PieceType pt, Bitboard pieces) {
+            while (pieces) {
+                const Square from = PopLsb(pieces);
+                Bitboard t = AttacksBB(pt, from, occ) & mask;
+                if (pinned & SquareBB(from))
+                    t &= LineBB[ksq][from];
+                while (t)
+                    *list++ = {MakeMove(from, PopLsb(t)), 0};
+            }
+        };
+        sliders(BISHOP, pos.Pieces(Us, BISHOP));
+        sliders(ROOK, pos.Pieces(Us, ROOK));
+        sliders(QUEEN, pos.Pieces(Us, QUEEN));
+    }
+
+    const Bitboard withoutKing = occ ^ SquareBB(ksq);
+    for (Bitboard t = KingAttacks[ksq] & ~ours; t;) {
+        const Square to = PopLsb(t);
+        if (!AttackedWith(pos, to, Them, withoutKing))
+            *list++ = {MakeMove(ksq, to), 0};
+    }
+    if (!checkers) {
+        constexpr Square K = Us == WHITE ? SQ_E1 : SQ_E8;
+        constexpr int OO = Us == WHITE ? WHITE_OO : BLACK_OO;
+        constexpr int OOO = Us == WHITE ? WHITE_OOO : BLACK_OOO;
+        const int rights = pos.CastlingRights();
+        if ((rights & OO) && !(occ & (SquareBB(Square(K + 1)) | SquareBB(Square(K + 2)))) &&
+            !AttackedWith(pos, Square(K + 1), Them, occ) &&
+            !AttackedWith(pos, Square(K + 2), Them, occ))
+            *list++ = {MakeMove(K, Square(K + 2), CASTLING), 0};
+        if ((rights & OOO) &&
+            !(occ &
+              (SquareBB(Square(K - 1)) | SquareBB(Square(K - 2)) | SquareBB(Square(K - 3)))) &&
+            !AttackedWith(pos, Square(K - 1), Them, occ) &&
+            !AttackedWith(pos, Square(K - 2), Them, occ))
+            *list++ = {MakeMove(K, Square(K - 2), CASTLING), 0};
+    }
+    return list;
+}
+
 uint64_t PerftRec(Position& pos, int depth) {
     MoveList moves(pos);
     if (depth == 1)
@@ -144,12 +277,8 @@ template ScoredMove* Generate<QUIETS>(const Position&, ScoredMove*);
 template ScoredMove* Generate<ALL_MOVES>(const Position&, ScoredMove*);
 
 MoveList::MoveList(const Position& pos) {
-    ScoredMove* end = Generate<ALL_MOVES>(pos, moves);
-    Bitboard pinned = pos.Pinned(pos.SideToMove());
-    last = moves;
-    for (ScoredMove* m = moves; m != end; ++m)
-        if (pos.Legal(m->move, pinned))
-            *last++ = *m;
+    last = pos.SideToMove() == WHITE ? GenerateLegal<WHITE>(pos, moves)
+                                     : GenerateLegal<BLACK>(pos, moves);
 }
 
 bool MoveList::Contains(Move m) const {

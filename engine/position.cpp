@@ -297,10 +297,11 @@ bool Position::Legal(Move m, Bitboard pinned) const {
     Color us = sideToMove;
     Square from = FromSq(m), to = ToSq(m), ksq = KingSquare(us);
     if (KindOf(m) == EN_PASSANT) {
+        // Every attacker of the king on the board as it will be, the captured pawn gone (a set-up
+        // position may check by a knight or pawn that the capture does not answer).
         Square capsq = Square(to - (us == WHITE ? 8 : -8));
         Bitboard occ = (Pieces() ^ SquareBB(from) ^ SquareBB(capsq)) | SquareBB(to);
-        return !(RookAttacks(ksq, occ) & Pieces(~us, ROOK, QUEEN)) &&
-               !(BishopAttacks(ksq, occ) & Pieces(~us, BISHOP, QUEEN));
+        return !(AttackersTo(ksq, occ) & (Pieces(~us) ^ SquareBB(capsq)));
     }
     if (KindOf(m) == CASTLING) {
         // Movegen already checked the squares the king crosses; the target is checked here.

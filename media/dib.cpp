@@ -1,8 +1,12 @@
 #include "media/dib.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <new>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "media/bag_archive.h"
 #include "media/media_host.h"
@@ -325,11 +329,38 @@ void CDIB::CopyBits(CDIB* destination, int dx, int dy, int w, int h, int sx, int
             std::memmove(dst, src, std::size_t(w));
         return;
     }
+    // Many bytes at a time between two pictures (within one, byte order matters where the
+    // blocks overlap): a byte of the mask is all ones where the source byte is not the key.
+    const int wide = destination == this ? 0 : w;
     const BYTE key = BYTE(transparent & 0xFF);
-    for (int row = 0; row < h; ++row, src += srcStride, dst += dstStride)
-        for (int i = 0; i < w; ++i)
+    for (int row = 0; row < h; ++row, src += srcStride, dst += dstStride) {
+        int i = 0;
+#if defined(__SSE2__)
+        const __m128i keys16 = _mm_set1_epi8(char(key));
+        for (; i + 16 <= wide; i += 16) {
+            const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+            const __m128i clear = _mm_cmpeq_epi8(s, keys16);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i),
+                             _mm_or_si128(_mm_and_si128(clear, d), _mm_andnot_si128(clear, s)));
+        }
+#endif
+        constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL, kHigh = 0x8080808080808080ULL;
+        const std::uint64_t keys = 0x0101010101010101ULL * key;
+        for (; i + 8 <= wide; i += 8) {
+            std::uint64_t s, d;
+            std::memcpy(&s, src + i, 8);
+            std::memcpy(&d, dst + i, 8);
+            const std::uint64_t x = s ^ keys;
+            const std::uint64_t nonzero = (((x & kLow7) + kLow7) | x) & kHigh;
+            const std::uint64_t mask = (nonzero >> 7) * 0xFF;
+            d = (s & mask) | (d & ~mask);
+            std::memcpy(dst + i, &d, 8);
+        }
+        for (; i < w; ++i)
             if (src[i] != key)
                 dst[i] = src[i];
+    }
 }
 
 int CDIB::MapColorsToPalette(CPalette* palette) {

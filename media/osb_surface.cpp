@@ -2,6 +2,8 @@
 
 #include <QImage>
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 #include "media/dib.h"
 #include "media/dib_palette.h"
@@ -9,6 +11,7 @@
 #include "platform/afx/wnd.h"
 #include "platform/gdi/bitmap.h"
 #include "platform/gdi/dc.h"
+#include "platform/gdi/region.h"
 #include "platform/gdi/wing.h"
 
 OffscreenSurface::~OffscreenSurface() {
@@ -105,12 +108,9 @@ bool OffscreenSurface::BlitTo(CWnd& window, CDC& screen, const RECT* rect, const
     if (!r.IntersectRect(r, clip) ||
         !r.IntersectRect(r, CRect(0, 0, m_pBackBuffer->Width(), m_pBackBuffer->Height())))
         return false;
-    CPalette* old = screen.SelectPalette(m_pPalette, FALSE);
-    screen.RealizePalette();
     const int x = r.left + offsets.destination.x, y = r.top + offsets.destination.y;
     WinGBitBlt(screen, x, y, r.Width(), r.Height(), m_hWinGDC, r.left + offsets.source.x,
                r.top + offsets.source.y);
-    screen.SelectPalette(old, FALSE);
     *blitted = RECT{x, y, x + r.Width(), y + r.Height()};
     return true;
 }
@@ -121,8 +121,11 @@ void OffscreenSurface::Blit(CWnd& window, const RECT* rect, const Offsets& offse
         return;
     CDC dc;
     dc.Attach(screen);
+    CPalette* old = dc.SelectPalette(m_pPalette, FALSE);
+    dc.RealizePalette();
     RECT blitted;
     const bool shown = BlitTo(window, dc, rect, offsets, &blitted);
+    dc.SelectPalette(old, FALSE);
     dc.DeleteDC();
     if (shown)
         window.FlushScreen(&blitted);
@@ -134,20 +137,44 @@ void OffscreenSurface::Flush(CWnd& window, const std::function<void(const RECT*)
     for (POSITION pos = m_dirtyRects.GetHeadPosition(); pos;)
         render(m_dirtyRects.GetNext(pos));
     QImage* screen = m_pBackBuffer ? window.ScreenImage() : nullptr;
-    CDC dc;
-    if (screen)
-        dc.Attach(screen);
-    CRect shown;
-    while (!m_dirtyRects.IsEmpty()) {
-        CRect* r = m_dirtyRects.RemoveHead();
-        RECT blitted;
-        if (screen && BlitTo(window, dc, r, offsets, &blitted))
-            shown.UnionRect(shown, blitted);
-        delete r;
+    if (!screen) {
+        ClearDirtyRects();
+        return;
     }
+    // The rectangles, from the head, each cut to the window and the back buffer as a blit of
+    // it would be. They are copied to the screen image together, in one blit clipped to their
+    // union (a pixel that several cover is copied once), and shown in one present.
+    CDC dc;
+    dc.Attach(screen);
+    CRect clip;
+    dc.GetClipBox(&clip);
+    const CRect extent(0, 0, m_pBackBuffer->Width(), m_pBackBuffer->Height());
+    std::vector<RECT> shown;
+    shown.reserve(m_dirtyRects.GetCount());
+    CRect box;
+    while (!m_dirtyRects.IsEmpty()) {
+        std::unique_ptr<CRect> r(m_dirtyRects.RemoveHead());
+        if (!r->IntersectRect(*r, clip) || !r->IntersectRect(*r, extent))
+            continue;
+        box.UnionRect(box, *r);
+        r->OffsetRect(offsets.destination.x, offsets.destination.y);
+        shown.push_back(*r);
+    }
+    if (shown.empty()) {
+        dc.DeleteDC();
+        return;
+    }
+    CRgn area;
+    area.CreateRectListRgn(shown.data(), int(shown.size()));
+    CPalette* old = dc.SelectPalette(m_pPalette, FALSE);
+    dc.RealizePalette();
+    dc.SelectClipRgn(&area);
+    WinGBitBlt(dc, box.left + offsets.destination.x, box.top + offsets.destination.y, box.Width(),
+               box.Height(), m_hWinGDC, box.left + offsets.source.x, box.top + offsets.source.y);
+    dc.SelectClipRgn(nullptr);
+    dc.SelectPalette(old, FALSE);
     dc.DeleteDC();
-    if (!shown.IsRectEmpty())
-        window.FlushScreen(&shown);
+    window.FlushScreen(area);
 }
 
 void OffscreenSurface::StretchBlit(CWnd& window, const RECT& source, const RECT& destination) {

@@ -49,8 +49,9 @@ class OffscreenSurface {
     // Copies the back buffer's rectangle (null: the client area), clipped to the window and to
     // the back buffer's extent, to `window` at once. Nothing without a back buffer.
     void Blit(CWnd& window, const RECT* rect, const Offsets& offsets);
-    // Renders every dirty rectangle (head to tail) with `render`, then blits and frees them
-    // from the head.
+    // Renders every dirty rectangle (head to tail) with `render`, then frees them from the
+    // head, copying each, cut as Blit cuts it, to the window's screen image (one copy clipped
+    // to their union) and showing them all in one present.
     void Flush(CWnd& window, const std::function<void(const RECT*)>& render,
                const Offsets& offsets);
     // Stretches the back buffer's `source` rectangle into the window's `destination`

@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QMoveEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QWidget>
@@ -22,6 +23,7 @@
 #include "platform/afx/qt_bridge.h"
 #include "platform/afx/win_app.h"
 #include "platform/gdi/dc.h"
+#include "platform/gdi/region.h"
 
 IMPLEMENT_DYNAMIC(CWnd, CCmdTarget)
 
@@ -555,8 +557,11 @@ bool CWnd::HandleQtPaint(QPaintEvent* e) {
     if (!m_hWnd)
         return false;
     if (m_bFlushOnly && m_pScreen) {
+        // Only the flushed rectangles, not their bounding box.
         QPainter painter(m_pWidget);
-        painter.drawImage(e->rect(), *m_pScreen, e->rect());
+        for (const QRect& r : e->region())
+            painter.drawImage(r, *m_pScreen, r);
+        ++m_screenPresents;
         return true;
     }
     QImage* screen = m_pScreen ? ScreenImage() : nullptr;
@@ -593,13 +598,26 @@ void CWnd::FlushScreen(const RECT* rect) {
     // While the window paints, the paint handler shows the image when it is done.
     if (!m_pWidget || !m_pScreen || m_paint.device)
         return;
+    ShowScreen(
+        rect ? QRegion(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top)
+             : QRegion(m_pWidget->rect()));
+}
+
+void CWnd::ShowScreen(const QRegion& region) {
+    // Where the screen image covers every pixel shown, no background is painted under it.
+    const bool opaque = m_pWidget->testAttribute(Qt::WA_OpaquePaintEvent);
+    if (m_pScreen->rect().contains(region.boundingRect()))
+        m_pWidget->setAttribute(Qt::WA_OpaquePaintEvent, true);
     m_bFlushOnly = true;
-    if (rect)
-        m_pWidget->repaint(
-            QRect(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top));
-    else
-        m_pWidget->repaint();
+    m_pWidget->repaint(region);
     m_bFlushOnly = false;
+    m_pWidget->setAttribute(Qt::WA_OpaquePaintEvent, opaque);
+}
+
+void CWnd::FlushScreen(const CRgn& region) {
+    if (!m_pWidget || !m_pScreen || m_paint.device || region.Area().isEmpty())
+        return;
+    ShowScreen(region.Area());
 }
 
 // ---- Messages ----------------------------------------------------------------------------------

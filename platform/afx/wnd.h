@@ -17,10 +17,12 @@ class QEvent;
 class QPaintEvent;
 class QPaintDevice;
 class QImage;
+class QRegion;
 class CDocument;
 class CScrollBar;
 class CFont;
 class CDC;
+class CRgn;
 
 // Window styles (the bits the system passes; most only choose a Qt window flag or nothing).
 constexpr DWORD WS_OVERLAPPED = 0x00000000;
@@ -222,6 +224,10 @@ class CWnd : public CCmdTarget, public win::WindowObject {
     QImage* ScreenImage();
     // Shows the screen image's `rect` (all of it when null) on the widget now.
     void FlushScreen(const RECT* rect);
+    // Shows the screen image's `region` on the widget now, in one present.
+    void FlushScreen(const CRgn& region);
+    // How many times the screen image has been shown by a flush (one present each).
+    int ScreenPresents() const { return m_screenPresents; }
 
     // Messages and timers.
     LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
@@ -294,9 +300,12 @@ class CWnd : public CCmdTarget, public win::WindowObject {
     bool m_bDefaultPaint = false;
     QImage* m_pScreen = nullptr;
     bool m_bFlushOnly = false;
+    int m_screenPresents = 0;
 
   private:
     void Register(QWidget* widget);
+    // Repaints `region` of the widget from the screen image, at once.
+    void ShowScreen(const QRegion& region);
     CFont* m_pFont = nullptr;
     void DestroyChildren();
     void ReleaseWidget();

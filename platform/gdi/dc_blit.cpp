@@ -67,6 +67,12 @@ bool BlitSurface(CDC& dc, int x, int y, int w, int h, const DibSurface& src, int
     QPaintDevice* device = dc.GetDevice();
     if (!device)
         return false;
+    // The common case of a back buffer shown on a window's picture: straight through the
+    // colours, without a painter.
+    if (rop == SRCCOPY && w == sw && h == sh && device->devType() == QInternal::Image &&
+        CopyToImage(*static_cast<QImage*>(device), x, y, w, h, src, sx, sy, clip,
+                    ShowingPalette(dc)))
+        return true;
     QPainter painter;
     if (!painter.begin(device))
         return false;

@@ -358,4 +358,45 @@ bool DrawToPainter(QPainter& painter, int dx, int dy, int dw, int dh, const DibS
     return true;
 }
 
+bool CopyToImage(QImage& image, int dx, int dy, int w, int h, const DibSurface& src, int sx, int sy,
+                 const QRegion& clip, const CPalette* palette) {
+    // Writing into a picture whose pixels another QImage shares would detach it under a
+    // painter that may be drawing on it.
+    if (image.format() != QImage::Format_RGB32 || !image.isDetached() || w <= 0 || h <= 0)
+        return false;
+    const QRect block = ToQRect(sx, sy, w, h) & Bounds(src);
+    if (block.isEmpty())
+        return true;
+    const QPoint at(dx + block.left() - sx, dy + block.top() - sy);
+    const QRegion targets =
+        clip & (QRect(at, block.size()) & QRect(0, 0, image.width(), image.height()));
+    if (targets.isEmpty())
+        return true;
+    std::array<QRgb, 256> table;
+    const auto colors = src.DisplayColors(palette);
+    for (int i = 0; i < 256; ++i)
+        table[i] = 0xFF000000u | colors[i];
+    const int offsetX = block.left() - at.x(), offsetY = block.top() - at.y();
+    uchar* bits = image.bits();  // detached: no copy, and the address stays
+    const qsizetype stride = image.bytesPerLine();
+    // A region's rectangles come in bands of one top and height, left to right: each band is
+    // written row by row across all of its rectangles, in memory order.
+    const QRect* const end = targets.end();
+    for (const QRect* band = targets.begin(); band != end;) {
+        const QRect* bandEnd = band + 1;
+        while (bandEnd != end && bandEnd->top() == band->top() &&
+               bandEnd->bottom() == band->bottom())
+            ++bandEnd;
+        for (int y = band->top(); y <= band->bottom(); ++y) {
+            const BYTE* s = src.Row(y + offsetY) + offsetX;
+            auto* d = reinterpret_cast<QRgb*>(bits + y * stride);
+            for (const QRect* r = band; r != bandEnd; ++r)
+                for (int x = r->left(), last = r->right(); x <= last; ++x)
+                    d[x] = table[s[x]];
+        }
+        band = bandEnd;
+    }
+    return true;
+}
+
 }  // namespace gdi

@@ -97,5 +97,11 @@ void PaintBack(DibSurface& dst, const QImage& scratch, const QPoint& at);
 // destination block by the same nearest-neighbour rule. The painter's clip applies.
 bool DrawToPainter(QPainter& painter, int dx, int dy, int dw, int dh, const DibSurface& src, int sx,
                    int sy, int sw, int sh, const CPalette* palette, DWORD rop);
+// The unscaled SRCCOPY of a source block onto a 32-bit colour picture (RGB32), written byte by
+// byte through the display colours within `clip` (destination coordinates) and the picture:
+// what DrawToPainter draws there, without a painter or a converted copy of the source. False,
+// drawing nothing, for a picture of another format or one that shares its pixels.
+bool CopyToImage(QImage& image, int dx, int dy, int w, int h, const DibSurface& src, int sx, int sy,
+                 const QRegion& clip, const CPalette* palette);
 
 }  // namespace gdi

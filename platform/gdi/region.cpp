@@ -48,6 +48,67 @@ BOOL CRgn::CreateRectRgnIndirect(LPCRECT rect) {
     return rect ? CreateRectRgn(rect->left, rect->top, rect->right, rect->bottom) : FALSE;
 }
 
+BOOL CRgn::CreateRectListRgn(const RECT* rects, int count) {
+    if (IsStock() || (!rects && count > 0) || count < 0)
+        return FALSE;
+    DeleteObject();
+    m_area = gdi::UnionOfRects(rects, count);
+    RegisterHandle();
+    return TRUE;
+}
+
+QRegion gdi::UnionOfRects(const RECT* rects, int count) {
+    std::vector<int> edges;
+    edges.reserve(2 * std::size_t(std::max(count, 0)));
+    for (int i = 0; i < count; ++i)
+        if (rects[i].left < rects[i].right && rects[i].top < rects[i].bottom) {
+            edges.push_back(rects[i].top);
+            edges.push_back(rects[i].bottom);
+        }
+    std::sort(edges.begin(), edges.end());
+    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+    // Each band's merged runs, sorted by x; a band whose runs equal the band just above it
+    // stretches that band's rectangles instead.
+    std::vector<QRect> out;
+    std::vector<std::pair<int, int>> runs, previous;
+    std::size_t previousStart = 0;
+    int previousBottom = 0;
+    for (std::size_t k = 0; k + 1 < edges.size(); ++k) {
+        const int top = edges[k], bottom = edges[k + 1];
+        runs.clear();
+        for (int i = 0; i < count; ++i) {
+            const RECT& r = rects[i];
+            if (r.left < r.right && r.top <= top && r.bottom >= bottom)
+                runs.emplace_back(r.left, r.right);
+        }
+        std::sort(runs.begin(), runs.end());
+        std::size_t merged = 0;
+        for (std::size_t i = 0; i < runs.size(); ++i) {
+            if (merged && runs[i].first <= runs[merged - 1].second)
+                runs[merged - 1].second = std::max(runs[merged - 1].second, runs[i].second);
+            else
+                runs[merged++] = runs[i];
+        }
+        runs.resize(merged);
+        if (runs.empty())
+            continue;
+        if (runs == previous && previousBottom == top) {
+            for (std::size_t i = previousStart; i < out.size(); ++i)
+                out[i].setBottom(bottom - 1);
+        } else {
+            previousStart = out.size();
+            for (const auto& [left, right] : runs)
+                out.emplace_back(left, top, right - left, bottom - top);
+            previous = runs;
+        }
+        previousBottom = bottom;
+    }
+    QRegion area;
+    if (!out.empty())
+        area.setRects(out.data(), int(out.size()));
+    return area;
+}
+
 BOOL CRgn::CreatePolygonRgn(const POINT* points, int count, int fillMode) {
     if (IsStock() || !points || count < 3 || (fillMode != ALTERNATE && fillMode != WINDING))
         return FALSE;

@@ -18,6 +18,8 @@ class CRgn : public CGdiObject {
 
     BOOL CreateRectRgn(int left, int top, int right, int bottom);
     BOOL CreateRectRgnIndirect(LPCRECT rect);
+    // The union of `count` rectangles (empty ones add nothing), made in one pass.
+    BOOL CreateRectListRgn(const RECT* rects, int count);
     // At least three points; `fillMode` ALTERNATE (even-odd) or WINDING (non-zero).
     BOOL CreatePolygonRgn(const POINT* points, int count, int fillMode);
     HRGN GetHandle() const { return static_cast<HRGN>(GetSafeHandle()); }
@@ -45,6 +47,12 @@ class CRgn : public CGdiObject {
     Qt::FillRule m_fillRule = Qt::OddEvenFill;
     bool m_isPolygon = false;
 };
+
+namespace gdi {
+// The union of `count` rectangles (empty ones add nothing) in one pass over the bands between
+// their edges: far cheaper than uniting them one by one.
+QRegion UnionOfRects(const RECT* rects, int count);
+}  // namespace gdi
 
 // Handle forms; regions made here are deleted with DeleteObject.
 HRGN CreateRectRgn(int left, int top, int right, int bottom);

@@ -175,6 +175,31 @@ TEST(Dib, CopyBitsSkipsTheTransparentIndexAndClips) {
     EXPECT_EQ(Picture(dst)[0], "99999");
 }
 
+// Rows long enough for the copy's wide steps, at every width and offset that leaves a different
+// tail, against the rule byte by byte: every byte but the transparent index lands.
+TEST(Dib, TransparentCopiesOfWideRowsMatchTheByteRule) {
+    CDIB src(61, 3), dst(70, 3);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 61; ++x)
+            *src.GetPixelAddress(x, y) = BYTE((x * 37 + y * 11) % 3 == 0 ? 5 : x * 7 + y);
+    for (int w = 1; w <= 61; w += 3) {
+        for (int dx : {0, 3, 9}) {
+            SCOPED_TRACE(testing::Message() << "width " << w << " at " << dx);
+            for (int y = 0; y < 3; ++y)
+                for (int x = 0; x < 70; ++x)
+                    *dst.GetPixelAddress(x, y) = BYTE(200 + x % 50);
+            src.CopyBits(&dst, dx, 0, w, 3, 0, 0, 5);
+            for (int y = 0; y < 3; ++y)
+                for (int x = 0; x < 70; ++x) {
+                    const bool inside = x >= dx && x < dx + w && x - dx < 61;
+                    const BYTE s = inside ? *src.GetPixelAddress(x - dx, y) : BYTE(5);
+                    ASSERT_EQ(*dst.GetPixelAddress(x, y), s != 5 ? s : BYTE(200 + x % 50))
+                        << x << "," << y;
+                }
+        }
+    }
+}
+
 TEST(Dib, PixelAddressesStopAtTheEdges) {
     CDIB d(6, 3);
     EXPECT_EQ(d.GetPixelAddress(0, 0), d.GetBits() + 2 * d.GetStride());  // bottom-up rows

@@ -4,6 +4,10 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QPaintEvent>
+#include <QWidget>
+#include <QWindow>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -165,6 +169,47 @@ TEST_F(OsbViewTest, MovesRenderOnlyTheirRectanglesNewestFirst) {
     b->SetPosition(25, 20);  // apart from it: its own, at the head
     view->FlushDirtyRects();
     EXPECT_EQ(view->rendered, (std::vector<CRect>{CRect(25, 15, 31, 26), CRect(2, 2, 9, 8)}));
+    ExpectComposed();
+}
+
+// Records the region of every paint event the widget gets.
+class PaintRecorder : public QObject {
+  public:
+    std::vector<QRegion> regions;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint)
+            regions.push_back(static_cast<QPaintEvent*>(e)->region());
+        return false;
+    }
+};
+
+TEST_F(OsbViewTest, AFlushOfApartRectanglesShowsJustThemInOnePresent) {
+    QWidget* widget = view->GetWidget();
+    // Shown windows are exposed by the event loop; only an exposed window presents.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!(widget->windowHandle() && widget->windowHandle()->isExposed()) &&
+           std::chrono::steady_clock::now() < deadline)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_TRUE(widget->windowHandle() && widget->windowHandle()->isExposed());
+    CSprite* a = AddSprite(1, 1, 50, 6, 6, 20);
+    CSprite* b = AddSprite(30, 1, 50, 6, 6, 30);
+    CSprite* c = AddSprite(14, 20, 50, 6, 6, 40);
+    view->AddDirtyRect(CRect(0, 0, 40, 30));
+    view->FlushDirtyRects();
+
+    a->SetPosition(2, 1);
+    b->SetPosition(31, 2);
+    c->SetPosition(14, 21);
+    ASSERT_EQ(view->GetDirtyList()->GetCount(), 3);  // three apart rectangles
+    PaintRecorder recorder;
+    widget->installEventFilter(&recorder);
+    const int presents = view->ScreenPresents();
+    view->FlushDirtyRects();
+    widget->removeEventFilter(&recorder);
+    EXPECT_EQ(view->ScreenPresents() - presents, 1);
+    ASSERT_EQ(recorder.regions.size(), 1u);
+    const QRegion expected = QRegion(1, 1, 7, 6) | QRegion(30, 1, 7, 7) | QRegion(14, 20, 6, 7);
+    EXPECT_TRUE((recorder.regions[0] ^ expected).isEmpty());  // not their bounding box
     ExpectComposed();
 }
 

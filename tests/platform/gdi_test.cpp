@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPolygon>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -424,6 +425,51 @@ TEST(Region, PolygonHitTestsMatchThePolygonFill) {
     EXPECT_TRUE(PtInRegion(winding, 10, 10));
     DeleteObject(alternate);
     DeleteObject(winding);
+}
+
+TEST(Region, ARectangleListIsTheUnionOfItsRectangles) {
+    std::vector<std::vector<RECT>> lists = {
+        {},
+        {{0, 0, 0, 5}, {3, 3, 2, 9}},                       // empty ones add nothing
+        {{0, 0, 10, 10}},                                   // one
+        {{0, 0, 10, 10}, {10, 0, 20, 10}},                  // side by side: one band
+        {{0, 0, 10, 10}, {0, 10, 10, 20}},                  // stacked
+        {{0, 0, 10, 10}, {5, 5, 15, 15}, {30, 0, 40, 40}},  // overlapping and apart
+        {{5, 5, 15, 15}, {0, 0, 30, 30}, {-5, 2, 3, 4}},    // nested, negative coordinates
+    };
+    std::uint32_t seed = 12345;
+    auto next = [&seed](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 16) % unsigned(n));
+    };
+    for (int k = 0; k < 200; ++k) {
+        std::vector<RECT> list;
+        for (int i = 0, n = 1 + next(40); i < n; ++i) {
+            const int x = next(600), y = next(440);
+            list.push_back(RECT{x, y, x + next(80), y + next(80)});
+        }
+        lists.push_back(list);
+    }
+    for (const auto& list : lists) {
+        SCOPED_TRACE(testing::Message() << "list " << &list - lists.data());
+        QRegion expected;
+        for (const RECT& r : list)
+            if (r.left < r.right && r.top < r.bottom)
+                expected |= QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+        CRgn rgn;
+        ASSERT_TRUE(rgn.CreateRectListRgn(list.data(), int(list.size())));
+        EXPECT_TRUE((rgn.Area() ^ expected).isEmpty());
+        // Qt's own form: no rectangles overlap and their areas add up.
+        qint64 area = 0;
+        for (const QRect& r : rgn.Area())
+            area += qint64(r.width()) * r.height();
+        qint64 expectedArea = 0;
+        for (const QRect& r : expected)
+            expectedArea += qint64(r.width()) * r.height();
+        EXPECT_EQ(area, expectedArea);
+    }
+    CRgn none;
+    EXPECT_FALSE(none.CreateRectListRgn(nullptr, 2));
 }
 
 TEST(Region, CombineOffsetAndBox) {
