@@ -31,6 +31,7 @@
 #include "core/view_handles.h"
 #include "platform/win/kernel.h"
 #include "platform/win/window.h"
+#include "tests/common/free_port.h"
 
 // The program's sound is not part of this harness.
 void CChessApp::ResetSoundState() {}
@@ -53,17 +54,7 @@ long long NowNs() {
     return duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-int FreePort() {
-    int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(s, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
-    socklen_t len = sizeof sa;
-    ::getsockname(s, reinterpret_cast<sockaddr*>(&sa), &len);
-    ::close(s);
-    return ntohs(sa.sin_port);
-}
+using test_support::FreePort;
 
 // The board: when it is sent the opponent's move.
 class Board : public win::WindowObject {

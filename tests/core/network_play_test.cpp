@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/free_port.h"
 #include "common/peer_garbage.h"
 #include "core/chess_app.h"
 #include "core/engine.h"
@@ -108,17 +109,7 @@ TEST(NetMessage, WellFormedMoves) {
 class Peer {
   public:
     ~Peer() { Close(); }
-    static int FreePort() {
-        int s = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in sa{};
-        sa.sin_family = AF_INET;
-        sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(s, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
-        socklen_t len = sizeof sa;
-        ::getsockname(s, reinterpret_cast<sockaddr*>(&sa), &len);
-        ::close(s);
-        return ntohs(sa.sin_port);
-    }
+    static int FreePort() { return test_support::FreePort(); }
     // Connects in the background (the program is still setting up), then says hello.
     void ConnectLater(int port, int number) {
         m_thread = std::thread([this, port, number] {

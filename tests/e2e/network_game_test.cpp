@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/free_port.h"
 #include "common/peer_garbage.h"
 #include "common/real_resources.h"
 #include "resources/string_ids.h"
@@ -53,17 +54,7 @@ using e2e::At;
 using e2e::Poll;
 using e2e::StagedProgram;
 
-int FreePort() {
-    int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(s, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
-    socklen_t len = sizeof sa;
-    ::getsockname(s, reinterpret_cast<sockaddr*>(&sa), &len);
-    ::close(s);
-    return ntohs(sa.sin_port);
-}
+using test_support::FreePort;
 
 struct Player {
     StagedProgram program;
