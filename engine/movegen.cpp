@@ -15,6 +15,16 @@ ScoredMove* AddPromotions(ScoredMove* list, Square from, Square to, bool capture
     return list;
 }
 
+// The promotions onto each target square, each made by a pawn `step` squares behind it.
+ScoredMove* AddPromotionsOnto(ScoredMove* list, Bitboard targets, int step, bool captures,
+                              bool quiets) {
+    while (targets) {
+        Square to = PopLsb(targets);
+        list = AddPromotions(list, Square(to - step), to, captures, quiets);
+    }
+    return list;
+}
+
 template <Color Us, GenType T>
 ScoredMove* GeneratePawnMoves(const Position& pos, ScoredMove* list) {
     constexpr Color Them = ~Us;
@@ -43,21 +53,9 @@ ScoredMove* GeneratePawnMoves(const Position& pos, ScoredMove* list) {
         }
     }
     if (promoters) {
-        Bitboard push = Shift<Up>(promoters) & empty;
-        Bitboard right = Shift<UpRight>(promoters) & enemies;
-        Bitboard left = Shift<UpLeft>(promoters) & enemies;
-        while (push) {
-            Square to = PopLsb(push);
-            list = AddPromotions(list, Square(to - Up), to, Caps, Quiets);
-        }
-        while (right) {
-            Square to = PopLsb(right);
-            list = AddPromotions(list, Square(to - UpRight), to, Caps, Quiets);
-        }
-        while (left) {
-            Square to = PopLsb(left);
-            list = AddPromotions(list, Square(to - UpLeft), to, Caps, Quiets);
-        }
+        list = AddPromotionsOnto(list, Shift<Up>(promoters) & empty, Up, Caps, Quiets);
+        list = AddPromotionsOnto(list, Shift<UpRight>(promoters) & enemies, UpRight, Caps, Quiets);
+        list = AddPromotionsOnto(list, Shift<UpLeft>(promoters) & enemies, UpLeft, Caps, Quiets);
     }
     if (Caps) {
         Bitboard right = Shift<UpRight>(pawns) & enemies;
@@ -170,21 +168,12 @@ ScoredMove* GenerateLegal(const Position& pos, ScoredMove* list) {
             *list++ = {MakeMove(Square(to - 2 * Up), to), 0};
         }
         if (pawns & Rank7) {
-            Bitboard push = Shift<Up>(pushers & Rank7) & empty & mask;
-            Bitboard right = Shift<UpRight>(rightCapturers & Rank7) & enemies & mask;
-            Bitboard left = Shift<UpLeft>(leftCapturers & Rank7) & enemies & mask;
-            while (push) {
-                Square to = PopLsb(push);
-                list = AddPromotions(list, Square(to - Up), to, true, true);
-            }
-            while (right) {
-                Square to = PopLsb(right);
-                list = AddPromotions(list, Square(to - UpRight), to, true, true);
-            }
-            while (left) {
-                Square to = PopLsb(left);
-                list = AddPromotions(list, Square(to - UpLeft), to, true, true);
-            }
+            list =
+                AddPromotionsOnto(list, Shift<Up>(pushers & Rank7) & empty & mask, Up, true, true);
+            list = AddPromotionsOnto(list, Shift<UpRight>(rightCapturers & Rank7) & enemies & mask,
+                                     UpRight, true, true);
+            list = AddPromotionsOnto(list, Shift<UpLeft>(leftCapturers & Rank7) & enemies & mask,
+                                     UpLeft, true, true);
         }
         Bitboard right = Shift<UpRight>(rightCapturers & ~Rank7) & enemies & mask;
         Bitboard left = Shift<UpLeft>(leftCapturers & ~Rank7) & enemies & mask;
