@@ -658,16 +658,10 @@ void CKingSceneDlg::QueenIn() {
         return;
     const std::string folder = media::DataFolder();
     auto* queen = new KeyedSprite<CTalkingSprite>;
-    if (!queen->Load(folder.c_str(), kQueenArchive, kQueenPicture)) {
+    if (!LoadTalkingQueen(queen, kQueenArchive, kQueenPicture, kQueenAt, kQueenRows, this)) {
         delete queen;
         return;
     }
-    queen->SetPosition(kQueenAt.x, kQueenAt.y);
-    queen->SetRows(kQueenRows);
-    queen->SetColumns(1);
-    queen->SetRow(0);
-    queen->SetColumn(0);
-    queen->SetOwnerDialog(this);
     queen->SetZ(kQueenDepth);
     Sleep(100);
     TheApp().PlayClip(kEffectChannel, kQueenClip, 0, 0);

@@ -114,16 +114,10 @@ void CPresenterDlg::ShowQueen() {
         return;
     const std::string folder = media::DataFolder();
     auto* queen = new CTalkingSprite;
-    if (!queen->Load(folder.c_str(), kQueenArchive, kQueenPicture)) {
+    if (!LoadTalkingQueen(queen, kQueenArchive, kQueenPicture, kQueenAt, kQueenRows, this)) {
         delete queen;
         return;
     }
-    queen->SetPosition(kQueenAt.x, kQueenAt.y);
-    queen->SetRows(kQueenRows);
-    queen->SetColumns(1);
-    queen->SetRow(0);
-    queen->SetColumn(0);
-    queen->SetOwnerDialog(this);
     if (GetPalette())
         queen->MapColorsToPalette(GetPalette());
     m_pQueen = queen;

@@ -197,3 +197,17 @@ void CTalkingSprite::StopSpeaking() {
         FinishCurrent();
     SetRow(0);
 }
+
+bool LoadTalkingQueen(CTalkingSprite* queen, LPCSTR archive, LPCSTR picture, POINT at, int rows,
+                      COSBDlg* owner) {
+    const std::string folder = media::DataFolder();
+    if (!queen->Load(folder.c_str(), archive, picture))
+        return false;
+    queen->SetPosition(at.x, at.y);
+    queen->SetRows(rows);
+    queen->SetColumns(1);
+    queen->SetRow(0);
+    queen->SetColumn(0);
+    queen->SetOwnerDialog(owner);
+    return true;
+}

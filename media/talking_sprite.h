@@ -85,3 +85,11 @@ class CTalkingSprite : public CPhasedSprite {
     std::unique_ptr<Record> m_pLoading;
     DWORD m_timeMark = 0;
 };
+
+class COSBDlg;
+
+// Loads the talking queen's picture (`rows` mouth cells in one column) from `archive` in the
+// data folder into `queen`, placed at `at` in `owner` and showing row 0. False when it cannot be
+// read; the caller still owns the sprite.
+bool LoadTalkingQueen(CTalkingSprite* queen, LPCSTR archive, LPCSTR picture, POINT at, int rows,
+                      COSBDlg* owner);
