@@ -338,6 +338,7 @@ void ReplayLineToEngine(MoveRecord* node) {
     NodeLine& line = app.m_trees.Line().line;
     line.SetCount(1);
     SendToView(g_hBoardView, UM_CLEAR_CAPTURED);
+    int moves = 0;  // a loss on time ends the line and is no move: it leaves the side as it was
     for (int i = int(path.size()) - 2; i >= 0; --i) {
         MoveRecord* n = path[i];
         MoveRecord* parent = path[i + 1];
@@ -357,9 +358,11 @@ void ReplayLineToEngine(MoveRecord* node) {
         }
         ReplayMoveToEngine(t, n->GetExtraText());
         line.Push(tree->IndexOf(n));
+        if (std::strcmp(t, "time") != 0)
+            ++moves;
     }
     line.SetEntry(line.Count(), 0);
-    SetSideToMove((rootSide + line.Count() - 1) % 2);
+    SetSideToMove((rootSide + moves) % 2);
     PostToView(g_hVarListView, UM_VARLIST_REBUILD);
     PostGameCommand(kCmdGo);
     PostToView(g_hMoveListView, UM_MOVELIST_REFILL);

@@ -19,6 +19,7 @@
 #include "core/computer_player.h"
 #include "core/engine.h"
 #include "core/game_flow.h"
+#include "core/game_tree_file.h"
 #include "core/game_trees.h"
 #include "core/move_record.h"
 #include "core/player.h"
@@ -423,6 +424,27 @@ TEST_F(GameFlow, AJumpInASetUpGameWithBlackToMoveKeepsTheSides) {
     win::DetachWindow(driver);
     FlowHooks().beginWaitCursor = nullptr;
     FlowHooks().endWaitCursor = nullptr;
+}
+
+// A loss on time ends the line and is no move: a jump to it (as after the game's review) leaves
+// the side that ran out of time to move, as the game left it.
+TEST_F(GameFlow, AJumpToALossOnTimeKeepsTheSideThatLost) {
+    StartTwoPlayerGame();
+    Play({"e2e4", "e7e5"});
+    ASSERT_EQ(GetSideToMove(), 0);
+    PostGameCommand(kCmdHalt);
+    MoveRecord* current = GetCurrentNode();
+    ASSERT_NE(current, nullptr);
+    MoveRecord* ending = AllocMoveRecord();
+    ASSERT_NE(ending, nullptr);
+    ending->InitTimeLoss(false, *current);
+    ending->LinkToParent(*current);
+    ASSERT_TRUE(app.m_trees.PushLineNode(ending));
+    ASSERT_EQ(LineCount(), 4);
+
+    JumpToNode(GetLineNode(3));
+    EXPECT_EQ(LineCount(), 4);
+    EXPECT_EQ(GetSideToMove(), 0) << "the ending was counted as a move";
 }
 
 TEST_F(GameFlow, BookBuildingWritesTheMovesIntoTheBook) {

@@ -523,6 +523,8 @@ TEST(NewGameWizard, TheKingsProfileGameIsLostOnTime) {
     ASSERT_TRUE(ClickSplash(s, "splash_farewell_lost_on_time"));
     EXPECT_TRUE(noNotice());
     ASSERT_TRUE(s.WaitNoDialog());
+    // Back from the review on the game's end: the side that ran out of time is still to move.
+    EXPECT_TRUE(WaitUntil([&] { return s.Cmd("line") == "3 w"; }, 30)) << s.Cmd("line");
     // A further move is refused: the game is over.
     ASSERT_TRUE(e2e::Drag(s.program, "d2", "d4"));
     const std::string after = s.WaitBoard(
