@@ -662,7 +662,6 @@ SearchLimits EngineProtocol::MakeLimits(Job job) {
         return l;
     }
     SearchLimits l = LevelLimits(level, kind, clock[game.SideToMove()]);
-    l.full = kind == EngineKind::QUEEN;
     if (kind == EngineKind::QUEEN && level.kind == Level::CLOCK && clock[game.SideToMove()] > 0) {
         ClockPlanner::Plan plan = planner.Start(game.SideToMove(), game.HistoryLength());
         l.softMs = plan.softMs;

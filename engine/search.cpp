@@ -125,10 +125,6 @@ void Searcher::Clear() {
                 h = 0;
     for (Stack& s : stack)
         s.killers[0] = s.killers[1] = MOVE_NONE;
-    std::fill(contHist.begin(), contHist.end(), int16_t(0));
-    for (auto& row : counterMoves)
-        for (Move& m : row)
-            m = MOVE_NONE;
 }
 
 bool Searcher::CheckLimits() {
@@ -182,11 +178,6 @@ SearchResult Searcher::Run(const Position& root, const SearchLimits& lim, const 
         for (auto& b : a)
             for (int& h : b)
                 h /= 8;
-
-    if (limits.full && contHist.empty())
-        contHist.assign(CONT_SIZE, 0);
-    for (Stack& s : stack)
-        s.piece = NO_PIECE;
 
     std::mt19937_64 rng(limits.seed);
     rootMoves.clear();
@@ -315,8 +306,6 @@ Value Searcher::RootSearch(Value alpha, Value beta, int depth) {
         RootMove& rm = rootMoves[i];
         rm.score = -VALUE_INFINITE;
         Move m = rm.move;
-        stack[0].piece = pos.PieceOn(FromSq(m));
-        stack[0].to = ToSq(m);
         pos.DoMove(m);
         ++nodes;
         int ext = pos.InCheck() ? 1 : 0;
@@ -391,7 +380,6 @@ Value Searcher::Search(Value alpha, Value beta, int depth, int ply, bool pvNode,
     if (!pvNode && !inCheck && allowNull && depth >= 3 && eval >= beta &&
         HasNonPawnMaterial(pos, us)) {
         int r = 3 + depth / 4 + std::min((eval - beta) / 200, 2);
-        stack[ply].piece = NO_PIECE;
         pos.DoNullMove();
         Value v = -Search(-beta, -beta + 1, depth - 1 - r, ply + 1, false, false);
         pos.UndoNullMove();
@@ -409,21 +397,6 @@ Value Searcher::Search(Value alpha, Value beta, int depth, int ply, bool pvNode,
     ScoredMove moves[MAX_MOVES];
     ScoredMove* end = Generate<ALL_MOVES>(pos, moves);
     Move k0 = stack[ply].killers[0], k1 = stack[ply].killers[1];
-    const bool full = limits.full;
-    int16_t* cont1 = full ? ContinuationRow(ply, 1) : nullptr;
-    int16_t* cont2 = full ? ContinuationRow(ply, 2) : nullptr;
-    Move counter = full && ply >= 1 && stack[ply - 1].piece != NO_PIECE
-                       ? counterMoves[stack[ply - 1].piece][stack[ply - 1].to]
-                       : MOVE_NONE;
-    // The quiet move's history: from-to, and in full searches its continuation histories.
-    auto quietHistory = [&](Move mv) {
-        int h = history[us][FromSq(mv)][ToSq(mv)];
-        if (full) {
-            size_t at = size_t(pos.PieceOn(FromSq(mv))) * SQUARE_NB + ToSq(mv);
-            h += (cont1 ? cont1[at] : 0) + (cont2 ? cont2[at] : 0);
-        }
-        return h;
-    };
     for (ScoredMove* m = moves; m != end; ++m) {
         if (m->move == ttMove)
             m->score = 1 << 30;
@@ -434,10 +407,8 @@ Value Searcher::Search(Value alpha, Value beta, int depth, int ply, bool pvNode,
             m->score = (1 << 23);
         else if (m->move == k1)
             m->score = (1 << 23) - 1;
-        else if (m->move == counter)
-            m->score = (1 << 23) - 2;
         else
-            m->score = quietHistory(m->move);
+            m->score = history[us][FromSq(m->move)][ToSq(m->move)];
     }
     MovePicker picker(pos, moves, end);
 
@@ -450,9 +421,6 @@ Value Searcher::Search(Value alpha, Value beta, int depth, int ply, bool pvNode,
     for (Move m = picker.Next(); m != MOVE_NONE; m = picker.Next()) {
         ++moveCount;
         bool quiet = !pos.IsCaptureOrPromotion(m);
-        stack[ply].piece = pos.PieceOn(FromSq(m));
-        stack[ply].to = ToSq(m);
-        int moveHistory = full && quiet ? quietHistory(m) : 0;
         pos.DoMove(m);
         tt.Prefetch(pos.GetKey());
         bool givesCheck = pos.InCheck();
@@ -483,8 +451,6 @@ Value Searcher::Search(Value alpha, Value beta, int depth, int ply, bool pvNode,
                     r += 1;
                 if (m == k0 || m == k1)
                     r -= 1;
-                if (full)
-                    r -= std::clamp(moveHistory / 6000, -2, 2);
                 r = std::clamp(r, 0, newDepth - 1);
             }
             v = -Search(-alpha - 1, -alpha, newDepth - r, ply + 1, false, true);
@@ -514,24 +480,6 @@ Value Searcher::Search(Value alpha, Value beta, int depth, int ply, bool pvNode,
                         for (int i = 0; i < quietCount; ++i) {
                             int& o = history[us][FromSq(quietsTried[i])][ToSq(quietsTried[i])];
                             o -= bonus + o * bonus / 16384;
-                        }
-                        if (full) {
-                            // The moves were undone: the pieces stand on their from squares.
-                            auto update = [&](Move mv, int b) {
-                                size_t at = size_t(pos.PieceOn(FromSq(mv))) * SQUARE_NB + ToSq(mv);
-                                for (int16_t* row : {cont1, cont2}) {
-                                    if (!row)
-                                        continue;
-                                    int v = row[at];
-                                    v += b - v * std::abs(b) / 16384;
-                                    row[at] = int16_t(std::clamp(v, -16000, 16000));
-                                }
-                            };
-                            update(m, bonus);
-                            for (int i = 0; i < quietCount; ++i)
-                                update(quietsTried[i], -bonus);
-                            if (ply >= 1 && stack[ply - 1].piece != NO_PIECE)
-                                counterMoves[stack[ply - 1].piece][stack[ply - 1].to] = m;
                         }
                     }
                     break;

@@ -37,9 +37,6 @@ struct SearchLimits {
     int blunderMargin = 0;          // centipawns below the best a blunder may choose
     uint64_t seed = 1;              // for the root noise and the blunders
     std::vector<Move> excluded;     // root moves not to consider
-    // queen's searches: the refinements below that the rated levels, calibrated without them,
-    // leave out (so that `king` plays exactly as its tables and the calibration expect).
-    bool full = false;
 };
 
 struct SearchResult {
@@ -71,20 +68,7 @@ class Searcher {
         Value staticEval;
         Move pv[MAX_PLY + 1];
         int pvLength;
-        Piece piece;  // the piece the move from this ply moved (NO_PIECE: none, a null move)
-        Square to;
     };
-    // Full searches: how well a quiet move did after the moves one and two plies before it
-    // (continuation history, by piece and target square of both), and the quiet move that last
-    // refuted each move (counter-move). Allocated on the first full search.
-    static constexpr int CONT_ROW = int(PIECE_NB) * int(SQUARE_NB);
-    static constexpr int CONT_SIZE = CONT_ROW * CONT_ROW;
-    int16_t* ContinuationRow(int ply, int back) {
-        if (ply < back || stack[ply - back].piece == NO_PIECE)
-            return nullptr;
-        const Stack& s = stack[ply - back];
-        return &contHist[(size_t(s.piece) * SQUARE_NB + s.to) * CONT_ROW];
-    }
     Value RootSearch(Value alpha, Value beta, int depth);
     Value Search(Value alpha, Value beta, int depth, int ply, bool pvNode, bool allowNull);
     Value Quiescence(Value alpha, Value beta, int ply, int qdepth);
@@ -101,8 +85,6 @@ class Searcher {
     uint64_t nodes = 0, nextCheck = 0;
     int64_t startUs = 0;
     int history[COLOR_NB][SQUARE_NB][SQUARE_NB] = {};
-    std::vector<int16_t> contHist;
-    Move counterMoves[PIECE_NB][SQUARE_NB] = {};
     Stack stack[MAX_PLY + 4] = {};
     struct RootMove {
         Move move;
