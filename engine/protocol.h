@@ -62,8 +62,7 @@
 //            with a path are refused
 //   laN      N = 1..7: about 2, 5, 10, 15, 30, 60, 120 seconds a move
 //   luN      N seconds a move (1 to 86400)
-//   lsN      use the clock from "w" (N is not used); "lsl" is the same. `queen` plans its
-//            moves' time by ClockPlanner (below), `king` by a thirtieth of the time left
+//   lsN      use the clock from "w" (N is not used); "lsl" is the same
 //   lnN      N = 1..8: the strength levels, weakest first, each a node budget a move, a depth
 //            cap, a blunder chance and margin (see Searcher), an evaluation error and a
 //            capture horizon (STRENGTH_LEVELS in protocol.cpp). In a five-minute game the
