@@ -170,48 +170,6 @@ SearchLimits LevelLimits(const Level& level, EngineKind kind, int clockSeconds) 
     return l;
 }
 
-void ClockPlanner::Reset() {
-    for (Side& s : side)
-        s = Side{s.told, s.fresh, false, false, 0, 0, 0, 0, 0, 0, 0};
-}
-
-void ClockPlanner::Told(Color c, int seconds) {
-    side[c].told = std::max(seconds, 0) * int64_t(1000);
-    side[c].fresh = true;
-}
-
-ClockPlanner::Plan ClockPlanner::Start(Color c, int ply) {
-    Side& s = side[c];
-    const int64_t told = s.told;
-    if (s.tracking && s.fresh && s.finished && ply == s.lastPly + 2) {
-        s.spent += s.lastSpent + OVERHEAD_MS;
-        ++s.moves;
-        // told - firstTold = moves * inc - spent, give or take the hidden second.
-        s.inc = std::max(s.inc, (told - s.firstTold + s.spent - 1000) / s.moves);
-        int64_t reckoned = s.estimate - s.lastSpent - OVERHEAD_MS + s.inc;
-        // What it was told is a floor of the time left, except that a harness may round a
-        // shorter time up to one second: a told second or less only caps the reckoning.
-        s.estimate = std::clamp<int64_t>(reckoned, told > 1000 ? told : 0, told + 999);
-    } else {
-        s = Side{told, false, true, false, ply, told, 0, 0, 0, 0, told};
-    }
-    s.fresh = false;
-    s.finished = false;
-    s.lastPly = ply;
-    const int64_t left = std::max(s.estimate - 50, s.estimate / 2);
-    const int64_t hard =
-        std::min((left / (s.inc ? HORIZON : SUDDEN_DEATH_HORIZON) + s.inc * 3 / 4) * 3,
-                 left / 4 + s.inc / 2);
-    const int64_t soft =
-        std::min(left / (s.inc ? HORIZON : SUDDEN_DEATH_HORIZON) + s.inc * 3 / 4, hard);
-    return {std::max<int64_t>(soft, 1), std::max<int64_t>(hard, 1)};
-}
-
-void ClockPlanner::Finished(Color c, int64_t ms) {
-    side[c].lastSpent = std::max<int64_t>(ms, 0);
-    side[c].finished = true;
-}
-
 int TimeLevelNodeRate(int seconds) {
     // Seconds a move and nodes per second, interpolated on a log scale; full speed from the
     // last. Measured: our search gains about 70 Elo a doubling of its nodes at these counts.
@@ -425,7 +383,6 @@ void EngineProtocol::HandleNewGame(bool resetStyles) {
     StopSearch();
     std::lock_guard<std::mutex> lock(mutex);
     autoPlay = false;
-    planner.Reset();
     game.SetStart();
     startFen.clear();
     moves.clear();
@@ -440,7 +397,6 @@ void EngineProtocol::HandleSetUp() {
     StopSearch();
     std::lock_guard<std::mutex> lock(mutex);
     autoPlay = false;
-    planner.Reset();
     std::ifstream file(POSITION_FILE);
     std::string line;
     if (!file || !std::getline(file, line)) {
@@ -483,7 +439,6 @@ void EngineProtocol::HandleReadPgn(const std::string& name) {
     StopSearch();
     std::lock_guard<std::mutex> lock(mutex);
     autoPlay = false;
-    planner.Reset();
     // Whatever the file holds, the game is new: a failed read leaves no moves.
     game.SetStart();
     startFen.clear();
@@ -544,8 +499,6 @@ bool EngineProtocol::HandleSetting(const std::string& c) {
         if (in >> wt >> bt) {
             clock[WHITE] = std::max(wt, 0);
             clock[BLACK] = std::max(bt, 0);
-            planner.Told(WHITE, clock[WHITE]);
-            planner.Told(BLACK, clock[BLACK]);
         }
     } else if (c[0] == 'v') {
         variety = std::clamp(ParseInt(c.substr(1), 0), 0, 255);
@@ -662,11 +615,6 @@ SearchLimits EngineProtocol::MakeLimits(Job job) {
         return l;
     }
     SearchLimits l = LevelLimits(level, kind, clock[game.SideToMove()]);
-    if (kind == EngineKind::QUEEN && level.kind == Level::CLOCK && clock[game.SideToMove()] > 0) {
-        ClockPlanner::Plan plan = planner.Start(game.SideToMove(), game.HistoryLength());
-        l.softMs = plan.softMs;
-        l.hardMs = plan.hardMs;
-    }
     l.rootNoise = variety * 4;
     l.seed = rng();
     if (handicap.cutPermille > 0 && int(rng() % 1000) < handicap.cutPermille)
@@ -724,7 +672,6 @@ void EngineProtocol::SearchThread(Job job, SearchLimits limits) {
         SearchResult r = searcher->Run(root, limits, style, stop, report);
 
         std::lock_guard<std::mutex> lock(mutex);
-        planner.Finished(root.SideToMove(), r.ms);
         if (stop)
             break;
         if (job == Job::BENCHMARK) {

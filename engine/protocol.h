@@ -159,53 +159,6 @@ SearchLimits LevelLimits(const Level& level, EngineKind kind, int clockSeconds);
 // from a few more seconds, and a search gains strength with the log of its nodes.
 int TimeLevelNodeRate(int seconds);
 
-// How `queen`'s clock level ("ls") spends its time. It is told its remaining time in whole
-// seconds ("w") and never the increment, so it keeps a clock of its own: the time it was told
-// first in the run of its searches, the time each search took (with an allowance for the pipes)
-// and, from both, a lower bound on the increment that lands after each move: over k moves the
-// told time changes by k increments less the time spent, up to the one second the whole
-// seconds hide. Its own reckoning of the remaining time stays within what it was told and that
-// second. Each move gets a share of the remaining time (a 25-move horizon, 40 while no
-// increment is seen) and three quarters of the increment; the hard limit is three times that,
-// within a quarter of the time left (with a reserve), so that with an increment even a run of
-// moves that all reach it never empties the clock. A run ends (and
-// starts again from the next "w") on anything but the next own move of the same game.
-class ClockPlanner {
-  public:
-    static constexpr int64_t OVERHEAD_MS = 15;  // a move's time beside the search: pipes, reply
-    static constexpr int HORIZON = 25;          // moves the remaining time is planned for
-    static constexpr int SUDDEN_DEATH_HORIZON = 40;  // the same while no increment is seen
-    struct Plan {
-        int64_t softMs, hardMs;
-    };
-    // Ends every run; what "w" told stays.
-    void Reset();
-    // A "w" line: the whole seconds left for colour c.
-    void Told(Color c, int seconds);
-    // The limits of a clock-level search of colour c at game ply `ply`.
-    Plan Start(Color c, int ply);
-    // That search ended after `ms`.
-    void Finished(Color c, int64_t ms);
-    // What the planner believes at the last Start: the increment and the remaining time.
-    int64_t IncrementMs(Color c) const { return side[c].inc; }
-    int64_t RemainingMs(Color c) const { return side[c].estimate; }
-
-  private:
-    struct Side {
-        int64_t told = 0;
-        bool fresh = false;     // a "w" came since the last Start
-        bool tracking = false;  // a run of searches is being followed
-        bool finished = false;  // the last Start's search has ended
-        int lastPly = 0;
-        int64_t firstTold = 0;  // told at the first search of the run
-        int64_t spent = 0;      // by the searches of the run before the last, with overheads
-        int64_t lastSpent = 0;
-        int moves = 0;  // increments landed since the first search of the run
-        int64_t inc = 0;
-        int64_t estimate = 0;  // remaining at the last Start
-    } side[COLOR_NB];
-};
-
 struct Handicap {
     int noise = 0;        // z A
     int cutPermille = 0;  // z B
@@ -274,7 +227,6 @@ class EngineProtocol {
     int altPly = -1;
     Level level;
     int clock[COLOR_NB] = {0, 0};
-    ClockPlanner planner;  // queen's clock level
     int variety = 0;
     int positional[COLOR_NB] = {100, 100};
     Handicap handicap;
