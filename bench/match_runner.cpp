@@ -1,15 +1,24 @@
 // Plays our engine, through its own protocol, against a UCI engine (Debian's stockfish with
-// UCI_LimitStrength at a UCI_Elo, gnuchess in UCI mode, ...) at a time control with increment,
-// several games at once, and prints the score and an Elo estimate.
+// UCI_LimitStrength at a UCI_Elo, gnuchess in UCI mode, ...) or against another build of our
+// engine, at a time control with increment, several games at once, and prints the score and an
+// Elo estimate.
 //
-// usage: kestrix_match --ours PATH --opponent PATH [--elo N] [--games N] [--base SECONDS]
-//                      [--inc SECONDS] [--concurrency N] [--name TEXT] [--level LINES]
-//                      [--resign CENTIPAWNS] [--draw 1]
+// usage: kestrix_match --ours PATH (--opponent PATH | --baseline PATH) [--elo N] [--games N]
+//                      [--base SECONDS] [--inc SECONDS] [--concurrency N] [--name TEXT]
+//                      [--level LINES] [--resign CENTIPAWNS] [--draw 1]
+//                      [--sprt ELO0,ELO1] [--alpha A] [--beta B] [--trinomial 1]
 // Each opening of the table below is played twice, once with each colour. Our engine gets the
 // clock before each move as "ls1" and "w <white> <black>" (whole seconds, at least 1), or,
 // with --level, those level lines instead (';' between lines, e.g. "ln2;v3": for calibrating
 // the rated levels of `king`). The summary also gives our engine's mean nodes a move, which
 // shows whether a level got the search it asks for.
+//
+// --baseline: the opponent is another build of our engine (a kept copy of the previous binary),
+// driven like ours and with the same clock or level lines. --sprt: a sequential test of
+// "ours is ELO0 stronger" (H0) against "ours is ELO1 stronger" (H1), logistic Elo, error rates
+// --alpha and --beta (0.05 each), on the pentanomial results of the game pairs that share an
+// opening (--trinomial 1: on single games); no new game starts once a bound is crossed, and
+// --games caps the test. The sequential test's arithmetic is bench/sprt.h.
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -23,8 +32,10 @@
 #include <thread>
 #include <vector>
 
+#include "bench/sprt.h"
 #include "engine/movegen.h"
 #include "engine/notation.h"
+#include "engine/search.h"
 #include "support/child_process.h"
 
 using namespace chess;
@@ -42,7 +53,7 @@ constexpr int READ_LIMIT_MS = 60000;
 constexpr int MATE_CP = 30000;
 
 struct Options {
-    std::string ours, opponent, name, level;
+    std::string ours, opponent, baseline, name, level;
     int elo = 0, games = 40, concurrency = 4;
     double base = 10.0, inc = 0.1;
     // Adjudication (0 = off): a side both engines see at least `resign` centipawns behind for 4
@@ -50,6 +61,9 @@ struct Options {
     // is a draw.
     int resign = 0;
     bool adjudicateDraws = false;
+    // The sequential test (sprt = false: a plain match of --games games).
+    bool sprt = false, trinomial = false;
+    double elo0 = 0, elo1 = 10, alpha = 0.05, beta = 0.05;
 };
 
 // Our engine over its own protocol.
@@ -191,35 +205,134 @@ struct NodeCount {
     int moves = 0;
 };
 
-double PlayMoves(const Options& o, int index, OurEngine& ours, UciEngine& them, std::string* how);
+// One player of a game: our engine or a UCI engine behind one interface.
+class Side {
+  public:
+    virtual ~Side() = default;
+    // Takes the opening moves (coordinates, blank-separated) without answering them.
+    virtual void Opening(const std::vector<std::string>& moves) = 0;
+    // Before the side's turn, off its clock: the clock or level lines.
+    virtual bool Prepare(double white, double black) = 0;
+    // The side's move in the game of `moveText`, whose last move `last` the other side played
+    // ("" for none); the clocks in seconds.
+    virtual bool Move(const std::string& moveText, const std::string& last, double white,
+                      double black, std::string* move) = 0;
+    virtual int Score() const = 0;   // of its last move, centipawns, its view
+    virtual bool Paced() const = 0;  // plays a fixed level: cannot lose on time
+};
+
+class OurSide : public Side {
+  public:
+    OurSide(const Options& o) : level(o.level) {}
+    bool Start(const std::string& path) { return e.Start(path); }
+    void Opening(const std::vector<std::string>& moves) override {
+        e.Command("r");  // force mode for the opening moves
+        for (const std::string& m : moves)
+            e.Feed(m, false, nullptr);
+        e.Command("r");
+    }
+    bool Prepare(double white, double black) override { return e.SetClock(level, white, black); }
+    bool Move(const std::string&, const std::string& last, double, double,
+              std::string* move) override {
+        return last.empty() ? e.Go(move) : e.Feed(last, true, move);
+    }
+    int Score() const override { return e.Score(); }
+    bool Paced() const override { return !level.empty(); }
+    const OurEngine& Engine() const { return e; }
+
+  private:
+    OurEngine e;
+    std::string level;
+};
+
+class UciSide : public Side {
+  public:
+    UciSide(const Options& o) : inc(o.inc) {}
+    bool Start(const std::string& path, int elo) { return e.Start(path, elo) && e.NewGame(); }
+    void Opening(const std::vector<std::string>&) override {}
+    bool Prepare(double, double) override { return true; }
+    bool Move(const std::string& moveText, const std::string&, double white, double black,
+              std::string* move) override {
+        return e.Go(moveText, white, black, inc, move);
+    }
+    int Score() const override { return e.Score(); }
+    bool Paced() const override { return false; }
+
+  private:
+    UciEngine e;
+    double inc;
+};
+
+// The opening of game `index`: a line of the table (both games of a pair get the same one);
+// from the table's second round on, followed by two or four plies chosen at random among the
+// quiet moves that leave the moved piece safe, the same for both games of the pair.
+std::vector<std::string> OpeningOf(int index) {
+    constexpr int N = sizeof OPENINGS / sizeof *OPENINGS;
+    int pair = index / 2;
+    std::vector<std::string> moves;
+    std::istringstream line(OPENINGS[pair % N]);
+    for (std::string m; line >> m;)
+        moves.push_back(m);
+    if (pair < N)
+        return moves;
+    Position pos;
+    for (const std::string& m : moves)
+        pos.DoMove(ParseCoordinateMove(pos, m));
+    uint64_t seed = 0x9E3779B97F4A7C15ULL * uint64_t(pair + 1);
+    for (int extra = 2 + 2 * ((pair / N) % 2); extra > 0; --extra) {
+        std::vector<Move> safe;
+        for (const ScoredMove& m : MoveList(pos))
+            if (!pos.IsCaptureOrPromotion(m.move) && SeeGe(pos, m.move, 0))
+                safe.push_back(m.move);
+        if (safe.empty())
+            break;
+        seed ^= seed >> 33;
+        seed *= 0xFF51AFD7ED558CCDULL;
+        seed ^= seed >> 29;
+        Move mv = safe[seed % safe.size()];
+        moves.push_back(MoveToCoordinate(mv));
+        pos.DoMove(mv);
+    }
+    return moves;
+}
+
+double PlayMoves(const Options& o, int index, Side& ours, Side& them, std::string* how);
 
 // Plays one game; returns our score (1, 0.5, 0), or -1 when an engine failed to start.
 double PlayGame(const Options& o, int index, std::string* how, NodeCount* count) {
-    OurEngine ours;
-    UciEngine them;
-    if (!ours.Start(o.ours) || !them.Start(o.opponent, o.elo) || !them.NewGame())
+    OurSide ours(o);
+    if (!ours.Start(o.ours))
         return -1;
-    double s = PlayMoves(o, index, ours, them, how);
-    count->nodes += ours.Nodes();
-    count->moves += ours.Moves();
+    double s;
+    if (!o.baseline.empty()) {
+        OurSide them(o);
+        if (!them.Start(o.baseline))
+            return -1;
+        s = PlayMoves(o, index, ours, them, how);
+    } else {
+        UciSide them(o);
+        if (!them.Start(o.opponent, o.elo))
+            return -1;
+        s = PlayMoves(o, index, ours, them, how);
+    }
+    count->nodes += ours.Engine().Nodes();
+    count->moves += ours.Engine().Moves();
     return s;
 }
 
-double PlayMoves(const Options& o, int index, OurEngine& ours, UciEngine& them, std::string* how) {
+double PlayMoves(const Options& o, int index, Side& ours, Side& them, std::string* how) {
     Color ourColor = index % 2 ? BLACK : WHITE;
     Position pos;
     std::string moveText;
-    std::istringstream opening(OPENINGS[(index / 2) % (sizeof OPENINGS / sizeof *OPENINGS)]);
-    ours.Command("r");  // force mode for the opening moves
-    for (std::string m; opening >> m;) {
-        Move mv = ParseCoordinateMove(pos, m);
-        pos.DoMove(mv);
+    std::vector<std::string> opening = OpeningOf(index);
+    for (const std::string& m : opening) {
+        pos.DoMove(ParseCoordinateMove(pos, m));
         moveText += (moveText.empty() ? "" : " ") + m;
-        ours.Feed(m, false, nullptr);
     }
-    ours.Command("r");
+    ours.Opening(opening);
+    them.Opening(opening);
     double clock[COLOR_NB] = {o.base, o.base};
-    std::string lastTheirs;
+    std::string lastMove;
     int ourScore = 0, theirScore = 0, behind = 0, ahead = 0, even = 0;
     while (true) {
         if (o.resign && behind >= 8) {
@@ -244,20 +357,15 @@ double PlayMoves(const Options& o, int index, OurEngine& ours, UciEngine& them, 
             return 0.5;
         }
         Color side = pos.SideToMove();
+        Side& mover = side == ourColor ? ours : them;
         std::string move;
+        bool ok = mover.Prepare(clock[WHITE], clock[BLACK]);
         long long t0 = NowMs();
-        bool ok;
-        if (side == ourColor) {
-            ok = ours.SetClock(o.level, clock[WHITE], clock[BLACK]);
-            t0 = NowMs();
-            ok = ok && (lastTheirs.empty() ? ours.Go(&move) : ours.Feed(lastTheirs, true, &move));
-        } else {
-            ok = them.Go(moveText, clock[WHITE], clock[BLACK], o.inc, &move);
-        }
+        ok = ok && mover.Move(moveText, lastMove, clock[WHITE], clock[BLACK], &move);
         // A fixed level paces itself: only the clock-driven sides can lose on time.
-        if (side != ourColor || o.level.empty())
+        if (!mover.Paced())
             clock[side] -= (NowMs() - t0) / 1000.0;
-        (side == ourColor ? ourScore : theirScore) = side == ourColor ? ours.Score() : them.Score();
+        (side == ourColor ? ourScore : theirScore) = mover.Score();
         // Counted per ply, on the last scores of both sides.
         behind = ourScore <= -o.resign && theirScore >= o.resign ? behind + 1 : 0;
         ahead = ourScore >= o.resign && theirScore <= -o.resign ? ahead + 1 : 0;
@@ -274,7 +382,7 @@ double PlayMoves(const Options& o, int index, OurEngine& ours, UciEngine& them, 
         clock[side] += o.inc;
         pos.DoMove(mv);
         moveText += (moveText.empty() ? "" : " ") + MoveToCoordinate(mv);
-        lastTheirs = side == ourColor ? "" : MoveToCoordinate(mv);
+        lastMove = MoveToCoordinate(mv);
     }
 }
 
@@ -306,9 +414,21 @@ int main(int argc, char** argv) {
             o.resign = std::atoi(v.c_str());
         else if (k == "--draw")
             o.adjudicateDraws = v == "1";
+        else if (k == "--baseline")
+            o.baseline = v;
+        else if (k == "--sprt")
+            o.sprt = std::sscanf(v.c_str(), "%lf,%lf", &o.elo0, &o.elo1) == 2 && o.elo0 < o.elo1;
+        else if (k == "--alpha")
+            o.alpha = std::atof(v.c_str());
+        else if (k == "--beta")
+            o.beta = std::atof(v.c_str());
+        else if (k == "--trinomial")
+            o.trinomial = v == "1";
     }
-    if (o.ours.empty() || o.opponent.empty()) {
-        std::fprintf(stderr, "usage: kestrix_match --ours PATH --opponent PATH [--elo N] ...\n");
+    if (o.ours.empty() || (o.opponent.empty() && o.baseline.empty())) {
+        std::fprintf(stderr,
+                     "usage: kestrix_match --ours PATH (--opponent PATH | --baseline PATH) "
+                     "[--elo N] [--sprt ELO0,ELO1] ...\n");
         return 2;
     }
     std::atomic<int> next{0};
@@ -316,16 +436,59 @@ int main(int argc, char** argv) {
     double score = 0, sumSq = 0;
     int wins = 0, draws = 0, losses = 0, failed = 0;
     NodeCount count;
+    // The sequential test: outcome counts, lowest score first; the first game of each pair
+    // waits in `firstOfPair` (-1: not finished, or failed) for its partner.
+    std::vector<double> outcomes(o.trinomial ? 3 : 5, 0.0);
+    std::vector<double> firstOfPair((o.games + 1) / 2, -1.0);
+    std::atomic<bool> decided{false};
+    std::string decision;
+    auto sprtLine = [&](const char* verdict) {
+        int n = 0;
+        std::string counts;
+        for (double c : outcomes) {
+            n += int(c);
+            counts += (counts.empty() ? "" : " ") + std::to_string(int(c));
+        }
+        double llr = sprt::LogLikelihoodRatio(outcomes, o.elo0, o.elo1);
+        char buf[320];
+        std::snprintf(buf, sizeof buf,
+                      "SPRT [%.1f, %.1f] alpha %.2f beta %.2f, %s [%s] of %d %s: LLR %.2f "
+                      "(%.2f, %.2f) %s",
+                      o.elo0, o.elo1, o.alpha, o.beta, o.trinomial ? "trinomial" : "pentanomial",
+                      counts.c_str(), n, o.trinomial ? "games" : "pairs", llr,
+                      sprt::LowerBound(o.alpha, o.beta), sprt::UpperBound(o.alpha, o.beta),
+                      verdict);
+        return std::string(buf);
+    };
+    auto recordForSprt = [&](int g, double s) {
+        if (o.trinomial) {
+            outcomes[int(s * 2 + 0.5)] += 1;
+        } else if (firstOfPair[g / 2] < 0) {
+            firstOfPair[g / 2] = s;
+            return;
+        } else {
+            outcomes[int((firstOfPair[g / 2] + s) * 2 + 0.5)] += 1;
+        }
+        double llr = sprt::LogLikelihoodRatio(outcomes, o.elo0, o.elo1);
+        sprt::Decision d = sprt::Decide(llr, o.alpha, o.beta);
+        if (d != sprt::Decision::CONTINUE && !decided) {
+            decided = true;
+            decision = sprtLine(d == sprt::Decision::H1 ? "H1 accepted" : "H0 accepted");
+            std::printf("%s\n", decision.c_str());
+        }
+    };
     std::vector<std::thread> threads;
     for (int t = 0; t < o.concurrency; ++t) {
         threads.emplace_back([&] {
-            for (int g; (g = next++) < o.games;) {
+            for (int g; !decided && (g = next++) < o.games;) {
                 std::string how;
                 NodeCount c;
                 double s = PlayGame(o, g, &how, &c);
                 std::lock_guard<std::mutex> guard(lock);
                 if (s < 0) {
                     ++failed;
+                    if (o.sprt && !o.trinomial)
+                        firstOfPair[g / 2] = 2;  // the pair cannot be counted
                     continue;
                 }
                 count.nodes += c.nodes;
@@ -338,6 +501,8 @@ int main(int argc, char** argv) {
                             : s == 0 ? "loss"
                                      : "draw",
                             how.c_str());
+                if (o.sprt && (o.trinomial || firstOfPair[g / 2] < 2))
+                    recordForSprt(g, s);
                 std::fflush(stdout);
             }
         });
@@ -355,6 +520,28 @@ int main(int argc, char** argv) {
         x = std::clamp(x, 0.001, 0.999);
         return -400.0 * std::log10(1.0 / x - 1.0);
     };
+    if (o.sprt) {
+        if (decided)
+            std::printf("%s (all games: below)\n", decision.c_str());
+        else
+            std::printf("%s\n", sprtLine("no decision within the game cap").c_str());
+        if (!o.trinomial) {
+            // The Elo estimate from the pairs, whose variance the interval honestly reflects.
+            double pairs = 0, sum = 0, sq = 0;
+            for (size_t i = 0; i < outcomes.size(); ++i) {
+                double x = i / 4.0;  // a pair's mean score a game
+                pairs += outcomes[i];
+                sum += outcomes[i] * x;
+                sq += outcomes[i] * x * x;
+            }
+            if (pairs > 0) {
+                double m = sum / pairs, v = sq / pairs - m * m;
+                double pse = std::sqrt(std::max(v, 0.0) / pairs);
+                std::printf("pairs: score %.1f%%, Elo %+.1f (95%%: %+.1f .. %+.1f)\n", 100 * m,
+                            elo(m), elo(m - 1.96 * pse), elo(m + 1.96 * pse));
+            }
+        }
+    }
     std::printf(
         "%s at %.1f+%.2f: +%d =%d -%d of %d, score %.1f%%, Elo difference %+.0f "
         "(95%%: %+.0f .. %+.0f), ours %.0f nodes a move\n",

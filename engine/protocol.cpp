@@ -615,6 +615,7 @@ SearchLimits EngineProtocol::MakeLimits(Job job) {
         return l;
     }
     SearchLimits l = LevelLimits(level, kind, clock[game.SideToMove()]);
+    l.full = kind == EngineKind::QUEEN;
     l.rootNoise = variety * 4;
     l.seed = rng();
     if (handicap.cutPermille > 0 && int(rng() % 1000) < handicap.cutPermille)

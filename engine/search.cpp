@@ -451,6 +451,9 @@ Value Searcher::Search(Value alpha, Value beta, int depth, int ply, bool pvNode,
                     r += 1;
                 if (m == k0 || m == k1)
                     r -= 1;
+                // Full searches: a quiet move's history moves its reduction by up to two plies.
+                if (limits.full)
+                    r -= std::clamp(history[us][FromSq(m)][ToSq(m)] / 5000, -2, 2);
                 r = std::clamp(r, 0, newDepth - 1);
             }
             v = -Search(-alpha - 1, -alpha, newDepth - r, ply + 1, false, true);

@@ -37,6 +37,9 @@ struct SearchLimits {
     int blunderMargin = 0;          // centipawns below the best a blunder may choose
     uint64_t seed = 1;              // for the root noise and the blunders
     std::vector<Move> excluded;     // root moves not to consider
+    // queen's searches: refinements that the rated levels, calibrated without them, leave out
+    // (so that `king` plays exactly as its tables and the calibration expect).
+    bool full = false;
 };
 
 struct SearchResult {

@@ -123,4 +123,27 @@ TEST(Strength, TimeLevelRate) {
     EXPECT_EQ(LevelLimits(level, EngineKind::QUEEN, 0).nodeRate, 0);
 }
 
+// queen's full searches reduce and prune more than the rated levels' searches; both still find
+// the short mates and the winning blow at a modest depth.
+TEST(Strength, FullAndRatedSearchesFindTheTactics) {
+    struct Case {
+        const char* fen;
+        const char* move;
+    } cases[] = {
+        {"6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", "d1d8"},  // back-rank mate
+        {"r1bqkb1r/pppp1ppp/2n2n2/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR w KQkq - 4 4", "h5f7"},
+        {"r2qkb1r/pp2nppp/3p4/2pNN1B1/2BnP3/3P4/PPP2PPP/R2bK2R w KQkq - 1 10", "d5f6"},
+    };
+    Level level;
+    for (const Case& c : cases) {
+        for (bool full : {false, true}) {
+            SearchLimits limits;
+            limits.depth = 8;
+            limits.full = full;
+            EXPECT_EQ(MoveToCoordinate(Search(c.fen, limits, level, 1).move), c.move)
+                << c.fen << (full ? " (full)" : " (rated)");
+        }
+    }
+}
+
 }  // namespace
