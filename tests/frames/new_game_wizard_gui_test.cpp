@@ -16,6 +16,7 @@
 #include "frames/profile_steps.h"
 #include "platform/afx/msgbox.h"
 #include "platform/win/window.h"
+#include "support/dialog_fixture.h"
 
 namespace {
 
@@ -83,20 +84,8 @@ TEST(NewGameWizard, PlayersForEveryKindChoiceAndAnswer) {
     }
 }
 
-class ProfileFiles : public testing::Test {
+class ProfileFiles : public frames_test::GuiSuite {
   protected:
-    static void SetUpTestSuite() {
-        static int argc = 1;
-        static char name[] = "new_game_wizard_gui_test";
-        static char* argv[] = {name, nullptr};
-        app_ = new QApplication(argc, argv);
-        win::AttachGuiThread();
-        resources_ = new testing_support::RealResources;
-    }
-    static void TearDownTestSuite() {
-        delete resources_;
-        delete app_;
-    }
     void SetUp() override {
         win::SetMessageBoxResponder([this](const std::string& text, UINT) {
             boxes.push_back(text);
@@ -106,8 +95,6 @@ class ProfileFiles : public testing::Test {
     }
     void TearDown() override { win::SetMessageBoxResponder(nullptr); }
 
-    static inline QApplication* app_ = nullptr;
-    static inline testing_support::RealResources* resources_ = nullptr;
     testing_support::TempTree tree;
     std::vector<std::string> boxes;
 };

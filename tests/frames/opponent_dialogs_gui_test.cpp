@@ -24,37 +24,15 @@
 #include "platform/afx/file_dialog.h"
 #include "platform/afx/msgbox.h"
 #include "platform/win/window.h"
+#include "support/dialog_fixture.h"
 
 namespace {
 
-class OpponentDialogs : public testing::Test {
+class OpponentDialogs : public frames_test::DialogTest {
   protected:
-    static void SetUpTestSuite() {
-        static int argc = 1;
-        static char name[] = "opponent_dialogs_gui_test";
-        static char* argv[] = {name, nullptr};
-        app_ = new QApplication(argc, argv);
-        win::AttachGuiThread();
-        resources_ = new testing_support::RealResources;
-    }
-    static void TearDownTestSuite() {
-        delete resources_;
-        delete app_;
-    }
-    void SetUp() override {
-        ASSERT_TRUE(resources_->Loaded()) << "the resource library did not load";
-        tree.MakeFolder("install");
-        tree.MakeFolder("data");
-        chess.m_paths.installFolder = tree.Path("install/");
-        chess.m_paths.dataFolder = tree.Path("data/");
-        win::SetMessageBoxResponder([this](const std::string& text, UINT) {
-            boxes.push_back(text);
-            return IDOK;
-        });
-    }
     void TearDown() override {
         win::SetFileDialogResponder(nullptr);
-        win::SetMessageBoxResponder(nullptr);
+        DialogTest::TearDown();
     }
 
     // Answers the file dialogs in turn (nothing: Cancel), keeping what each asked.
@@ -74,11 +52,6 @@ class OpponentDialogs : public testing::Test {
         return dialog.DoModal();
     }
 
-    static inline QApplication* app_ = nullptr;
-    static inline testing_support::RealResources* resources_ = nullptr;
-    testing_support::TempTree tree;
-    CChessApp chess;
-    std::vector<std::string> boxes;
     std::vector<win::FileDialogRequest> requests;
     std::vector<std::optional<std::string>> fileAnswers;
     size_t nextAnswer = 0;

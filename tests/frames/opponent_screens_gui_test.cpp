@@ -23,6 +23,7 @@
 #include "media/media_host.h"
 #include "platform/afx/msgbox.h"
 #include "platform/win/window.h"
+#include "support/dialog_fixture.h"
 
 namespace {
 
@@ -189,20 +190,8 @@ void Later(std::function<void()> step) {
     QTimer::singleShot(0, std::move(step));
 }
 
-class Screens : public testing::Test {
+class Screens : public frames_test::GuiSuite {
   protected:
-    static void SetUpTestSuite() {
-        static int argc = 1;
-        static char name[] = "opponent_screens_gui_test";
-        static char* argv[] = {name, nullptr};
-        app_ = new QApplication(argc, argv);
-        win::AttachGuiThread();
-        resources_ = new testing_support::RealResources;
-    }
-    static void TearDownTestSuite() {
-        delete resources_;
-        delete app_;
-    }
     void SetUp() override {
         ASSERT_TRUE(resources_->Loaded());
         tree.MakeFolder("data");
@@ -236,8 +225,6 @@ class Screens : public testing::Test {
 
     INT_PTR RunChooser(int* kind, int* choice) { return RunOpponentChooser(kind, choice); }
 
-    static inline QApplication* app_ = nullptr;
-    static inline testing_support::RealResources* resources_ = nullptr;
     static inline std::vector<std::string> messages;
     testing_support::TempTree tree;
     CChessApp chess;

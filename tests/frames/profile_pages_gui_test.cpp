@@ -20,6 +20,7 @@
 #include "platform/afx/msgbox.h"
 #include "platform/win/window.h"
 #include "resources/string_ids.h"
+#include "support/dialog_fixture.h"
 
 namespace {
 
@@ -85,33 +86,10 @@ Pages::Act RatingPage(int scale, const std::string& value) {
     };
 }
 
-class ProfilePages : public testing::Test {
+class ProfilePages : public frames_test::DialogTest {
   protected:
-    static void SetUpTestSuite() {
-        static int argc = 1;
-        static char name[] = "profile_pages_gui_test";
-        static char* argv[] = {name, nullptr};
-        app_ = new QApplication(argc, argv);
-        win::AttachGuiThread();
-        resources_ = new testing_support::RealResources;
-    }
-    static void TearDownTestSuite() {
-        delete resources_;
-        delete app_;
-    }
-    void SetUp() override {
-        ASSERT_TRUE(resources_->Loaded()) << "the resource library did not load";
-        tree.MakeFolder("install");
-        tree.MakeFolder("data");
-        chess.m_paths.installFolder = tree.Path("install/");
-        chess.m_paths.dataFolder = tree.Path("data/");
-        win::SetMessageBoxResponder([this](const std::string& text, UINT) {
-            boxes.push_back(text);
-            return boxAnswer;
-        });
-    }
     void TearDown() override {
-        win::SetMessageBoxResponder(nullptr);
+        DialogTest::TearDown();
         SetCurrentHistory(nullptr);
     }
     std::string Text(UINT id) { return resources_->Text(id); }
@@ -122,13 +100,6 @@ class ProfilePages : public testing::Test {
         for (int g = 0; g < games; ++g)
             ASSERT_TRUE(h.RecordGame(0x80, true, 21));
     }
-
-    static inline QApplication* app_ = nullptr;
-    static inline testing_support::RealResources* resources_ = nullptr;
-    testing_support::TempTree tree;
-    CChessApp chess;
-    std::vector<std::string> boxes;
-    int boxAnswer = IDOK;
 };
 
 TEST_F(ProfilePages, NewPlayersByLevelAndRating) {

@@ -23,42 +23,22 @@
 #include "platform/afx/msgbox.h"
 #include "platform/win/paths.h"
 #include "platform/win/window.h"
+#include "support/dialog_fixture.h"
 
 namespace {
 
-class SmallDialogs : public testing::Test {
+class SmallDialogs : public frames_test::DialogTest {
   protected:
-    static void SetUpTestSuite() {
-        static int argc = 1;
-        static char name[] = "small_dialogs_gui_test";
-        static char* argv[] = {name, nullptr};
-        app_ = new QApplication(argc, argv);
-        win::AttachGuiThread();
-        resources_ = new testing_support::RealResources;
+    void TearDown() override {
+        DialogTest::TearDown();
+        core::SetCurrentPlayerVars(nullptr);
     }
-    static void TearDownTestSuite() {
-        delete resources_;
-        delete app_;
-    }
-    void SetUp() override {
-        ASSERT_TRUE(resources_->Loaded()) << "the resource library did not load";
-        tree.MakeFolder("install");
-        tree.MakeFolder("data");
-        chess.m_paths.installFolder = tree.Path("install/");
-        chess.m_paths.dataFolder = tree.Path("data/");
-    }
-    void TearDown() override { core::SetCurrentPlayerVars(nullptr); }
 
     // Runs `dialog` modally while `act` works on it once it is up; the dialog's result.
     static INT_PTR Run(CDialog& dialog, const std::function<void()>& act) {
         QTimer::singleShot(0, act);
         return dialog.DoModal();
     }
-
-    static inline QApplication* app_ = nullptr;
-    static inline testing_support::RealResources* resources_ = nullptr;
-    testing_support::TempTree tree;
-    CChessApp chess;
 };
 
 // A click where a check box's or a radio button's indicator is, or on a push button.
