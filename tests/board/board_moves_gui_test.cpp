@@ -48,20 +48,8 @@ class QtEnvironment : public ::testing::Environment {
 
 std::string g_status;
 
-struct Piece {
-    char file, rank;
-    int code;
-};
-
-// The flat geometry of the 36-pixel squares, laid out without a board picture.
-class FlatGeometry : public BoardGeometry {
-  public:
-    void Lay(CChessBdView* view) {
-        Init(view, FALSE);
-        SetDataFile("37.dat");
-        ComputeLayout();
-    }
-};
+using board_test::FlatGeometry;
+using board_test::Piece;
 
 class BoardMoves : public ::testing::Test {
   protected:
@@ -104,31 +92,8 @@ class BoardMoves : public ::testing::Test {
         app.m_trees.CloseTree();
     }
 
-    // The root holds `pieces`; the sprites show it, the rest of the 32 wait off the board.
     void StartFrom(std::initializer_list<Piece> pieces) {
-        Board board;
-        std::memset(board.sq, kEmpty, sizeof board.sq);
-        for (const Piece& p : pieces)
-            board[SquareIndex(p.file, p.rank)] = std::int8_t(p.code);
-        GetLineNode(0)->board = board;
-        int i = 0;
-        for (const Piece& p : pieces)
-            AddSprite(i++, p.code, p.rank, p.file, TRUE);
-        for (; i < 32; ++i)
-            AddSprite(i, kWhitePawn, '0', 'z', FALSE);
-    }
-    void AddSprite(int i, int code, char rank, char file, BOOL onBoard) {
-        auto* piece = new CChessPiece(&geometry);
-        piece->SetView(&view);
-        piece->Setup(IsBlackCode(code) ? 1 : 0, WORD(CodeKind(code)), rank, file, onBoard, FALSE);
-        if (!onBoard)
-            piece->TakeOffBoard();
-        view.m_pieces[i] = piece;
-        view.m_pieceList.Insert(piece);
-    }
-    static int CodeKind(int code) {
-        const int black = code > kWhiteOffset ? code - kWhiteOffset : code;
-        return black == kBlackPawn ? kPawnKind : IndexFromPiece(code);
+        board_test::StartFrom(view, geometry, pieces);
     }
     // Appends the move to the line as the game thread does, giving its flags.
     WORD Record(const char* text, int code = kCodeNone) {

@@ -28,6 +28,7 @@
 #include "core/spoken_numbers.h"
 #include "platform/afx/cstring.h"
 #include "platform/afx/msgbox.h"
+#include "support/board_fixtures.h"
 
 namespace {
 
@@ -47,19 +48,8 @@ class QtEnvironment : public ::testing::Environment {
 
 static_assert(::kReviewNotWritten == 1, "the board reads the spool thread's mark");
 
-struct Piece {
-    char file, rank;
-    int code;
-};
-
-class FlatGeometry : public BoardGeometry {
-  public:
-    void Lay(CChessBdView* view) {
-        Init(view, FALSE);
-        SetDataFile("37.dat");
-        ComputeLayout();
-    }
-};
+using board_test::FlatGeometry;
+using board_test::Piece;
 
 int g_profileGames = 0;
 
@@ -109,35 +99,8 @@ class Presentation : public ::testing::Test {
         app.m_trees.CloseTree();
     }
 
-    // The root holds `pieces`; the sprites show it, the rest of the 32 wait off the board.
     void StartFrom(std::initializer_list<Piece> pieces) {
-        for (CChessPiece*& piece : view.m_pieces) {
-            if (piece)
-                view.m_pieceList.Remove(piece);
-            delete piece;
-            piece = nullptr;
-        }
-        Board board;
-        std::memset(board.sq, kEmpty, sizeof board.sq);
-        for (const Piece& p : pieces)
-            board[SquareIndex(p.file, p.rank)] = std::int8_t(p.code);
-        GetLineNode(0)->board = board;
-        int i = 0;
-        for (const Piece& p : pieces)
-            AddSprite(i++, p.code, p.rank, p.file, TRUE);
-        for (; i < 32; ++i)
-            AddSprite(i, kWhitePawn, '0', 'z', FALSE);
-    }
-    void AddSprite(int i, int code, char rank, char file, BOOL onBoard) {
-        auto* piece = new CChessPiece(&geometry);
-        piece->SetView(&view);
-        const int black = code > kWhiteOffset ? code - kWhiteOffset : code;
-        const int kind = black == kBlackPawn ? kPawnKind : IndexFromPiece(code);
-        piece->Setup(IsBlackCode(code) ? 1 : 0, WORD(kind), rank, file, onBoard, FALSE);
-        if (!onBoard)
-            piece->TakeOffBoard();
-        view.m_pieces[i] = piece;
-        view.m_pieceList.Insert(piece);
+        board_test::StartFrom(view, geometry, pieces);
     }
     std::string KindOn(const char* square) {
         CChessPiece* p = view.FindPieceOn(square[1], square[0]);

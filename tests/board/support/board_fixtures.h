@@ -3,11 +3,13 @@
 // the channels, and a flat geometry laid out without a board picture.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "board/board_geometry.h"
+#include "board/board_view.h"
 #include "common/temp_tree.h"
 #include "core/chess_app.h"
 #include "core/sound_service.h"
@@ -70,6 +72,26 @@ class LaidOutGeometry : public BoardGeometry {
         std::snprintf(m_setPath, sizeof m_setPath, "%s", path.c_str());
     }
 };
+
+// The flat geometry of the 36-pixel squares of `view`, laid out without a board picture.
+class FlatGeometry : public BoardGeometry {
+  public:
+    void Lay(CChessBdView* view) {
+        Init(view, FALSE);
+        SetDataFile("37.dat");
+        ComputeLayout();
+    }
+};
+
+// A piece code on a square ("e", '2').
+struct Piece {
+    char file, rank;
+    int code;
+};
+
+// Makes the line's root hold `pieces` and gives `view` 32 piece sprites on `geometry`: those
+// pieces on their squares, the rest waiting off the board. Earlier sprites are removed first.
+void StartFrom(CChessBdView& view, BoardGeometry& geometry, std::initializer_list<Piece> pieces);
 
 // The staged data tree (KESTRIX_STAGE), or "" when it has not been made.
 std::string StageFolder();
