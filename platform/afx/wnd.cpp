@@ -2,6 +2,7 @@
 #include "platform/win/keyboard.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include <QApplication>
@@ -11,6 +12,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QMoveEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QRegion>
 #include <QResizeEvent>
@@ -551,6 +553,52 @@ void CWnd::OnUpdateNow() {
         m_pWidget->repaint();
 }
 
+namespace {
+
+// A flush of many small rectangles: where the painter writes straight into a raster image of
+// the screen image's format, shifted only, the rows are copied there without a painter call per
+// rectangle. Returns false (nothing done) for any other device.
+bool CopyToBackingImage(QPainter& painter, const QRegion& region, const QImage& screen) {
+    if (region.rectCount() < 8 || !painter.paintEngine() ||
+        painter.paintEngine()->type() != QPaintEngine::Raster)
+        return false;
+    QPaintDevice* device = painter.paintEngine()->paintDevice();
+    if (!device || device->devType() != QInternal::Image)
+        return false;
+    auto* target = static_cast<QImage*>(device);
+    const QTransform t = painter.deviceTransform();
+    if (t.type() > QTransform::TxTranslate || target->devicePixelRatio() != 1.0 ||
+        (target->format() != QImage::Format_RGB32 &&
+         target->format() != QImage::Format_ARGB32_Premultiplied) ||
+        screen.format() != QImage::Format_RGB32)
+        return false;
+    const QPoint shift(int(t.dx()), int(t.dy()));
+    if (QPointF(shift) != QPointF(t.dx(), t.dy()))
+        return false;
+    // The painter's own clip (what covers the window here) still holds, in device pixels.
+    QRegion area = region.translated(shift);
+    const QRegion system = painter.paintEngine()->systemClip();
+    if (!system.isEmpty())
+        area &= system;
+    const QRect bounds = target->rect() & screen.rect().translated(shift);
+    uchar* to = target->bits();  // the painter's own image: already detached
+    const uchar* from = screen.constBits();
+    const qsizetype toStride = target->bytesPerLine(), fromStride = screen.bytesPerLine();
+    for (QRect r : area) {
+        r &= bounds;
+        if (r.isEmpty())
+            continue;
+        uchar* d = to + r.top() * toStride + qsizetype(r.left()) * 4;
+        const uchar* s =
+            from + (r.top() - shift.y()) * fromStride + qsizetype(r.left() - shift.x()) * 4;
+        for (int y = r.top(); y <= r.bottom(); ++y, d += toStride, s += fromStride)
+            std::memcpy(d, s, size_t(r.width()) * 4);
+    }
+    return true;
+}
+
+}  // namespace
+
 // A window that has drawn through a client DC paints into its screen image, which is then
 // shown; others paint on the widget directly. A flush only shows the image again.
 bool CWnd::HandleQtPaint(QPaintEvent* e) {
@@ -559,8 +607,9 @@ bool CWnd::HandleQtPaint(QPaintEvent* e) {
     if (m_bFlushOnly && m_pScreen) {
         // Only the flushed rectangles, not their bounding box.
         QPainter painter(m_pWidget);
-        for (const QRect& r : e->region())
-            painter.drawImage(r, *m_pScreen, r);
+        if (!CopyToBackingImage(painter, e->region(), *m_pScreen))
+            for (const QRect& r : e->region())
+                painter.drawImage(r, *m_pScreen, r);
         ++m_screenPresents;
         return true;
     }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QImage>
 #include <QPaintEvent>
 #include <QWidget>
@@ -211,6 +212,41 @@ TEST_F(OsbViewTest, AFlushOfApartRectanglesShowsJustThemInOnePresent) {
     const QRegion expected = QRegion(1, 1, 7, 6) | QRegion(30, 1, 7, 7) | QRegion(14, 20, 6, 7);
     EXPECT_TRUE((recorder.regions[0] ^ expected).isEmpty());  // not their bounding box
     ExpectComposed();
+}
+
+// A flush of many apart rectangles, with the view inside another window at an offset: what the
+// window itself holds afterwards (its backing store) is the composed picture, where it belongs.
+TEST_F(OsbViewTest, AFlushOfManyRectanglesReachesTheWindowAtTheViewsPlace) {
+    QWidget parent;
+    parent.resize(90, 70);
+    QWidget* widget = view->GetWidget();
+    widget->setParent(&parent);
+    widget->move(11, 7);
+    widget->show();
+    parent.show();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!(parent.windowHandle() && parent.windowHandle()->isExposed()) &&
+           std::chrono::steady_clock::now() < deadline)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_TRUE(parent.windowHandle() && parent.windowHandle()->isExposed());
+    std::vector<CSprite*> sprites;
+    for (int i = 0; i < 12; ++i)  // three rows of four, apart from each other
+        sprites.push_back(AddSprite(1 + (i % 4) * 10, 1 + (i / 4) * 10, 50, 5, 5, 20 + i));
+    view->AddDirtyRect(CRect(0, 0, 40, 30));
+    view->FlushDirtyRects();
+    for (int i = 0; i < 12; ++i)
+        sprites[i]->SetPosition(sprites[i]->GetX() + 1 + i % 2, sprites[i]->GetY() + 1);
+    ASSERT_EQ(view->GetDirtyList()->GetCount(), 12);
+    view->FlushDirtyRects();
+    ExpectComposed();
+
+    auto* shown = dynamic_cast<QImage*>(parent.backingStore()->paintDevice());
+    ASSERT_NE(shown, nullptr);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x)
+            ASSERT_EQ(shown->pixel(x + 11, y + 7) & 0xFFFFFF, Expected(x, y) & 0xFFFFFF)
+                << "window " << x << "," << y;
+    widget->setParent(nullptr);  // the view is destroyed by the fixture
 }
 
 TEST_F(OsbViewTest, ADirtyRectanglePastTheBackBufferIsShownUpToItsLastRowAndColumn) {
