@@ -1,10 +1,11 @@
 // Fits the tuned evaluation's weights (engine/eval_weights.cpp) to labelled positions.
 //
 // usage: kestrix_eval_tuner --data FILE [--out engine/eval_weights.cpp] [--epochs N]
-//                           [--rate CP] [--lambda L] [--threads N] [--limit N]
+//                           [--rate CP] [--lambda L] [--threads N] [--limit N] [--min-seen N]
 // The data are the lines of bench/eval_label.py, "<FEN>;<result>;<probability>"; the label is
 // lambda * probability + (1 - lambda) * result. The fit starts from the weights the program was
-// built with, fits K, then runs Adam on all features and writes the rounded table.
+// built with, fits K, then runs Adam on the features seen in at least --min-seen positions
+// (500) and writes the rounded table.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -45,7 +46,7 @@ int main(int argc, char** argv) {
     std::string data, out = "engine/eval_weights.cpp";
     int epochs = 1000, threads = 6;
     double rate = 1.0, lambda = 0.8;
-    long limit = 0;
+    long limit = 0, minSeen = 500;
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string a = argv[i], v = argv[i + 1];
         if (a == "--data")
@@ -62,12 +63,14 @@ int main(int argc, char** argv) {
             threads = std::max(1, std::atoi(v.c_str()));
         else if (a == "--limit")
             limit = std::atol(v.c_str());
+        else if (a == "--min-seen")
+            minSeen = std::atol(v.c_str());
     }
     std::ifstream in(data);
     if (data.empty() || !in) {
         std::fprintf(stderr,
                      "usage: kestrix_eval_tuner --data FILE [--out FILE] [--epochs N] "
-                     "[--rate CP] [--lambda L] [--threads N] [--limit N]\n");
+                     "[--rate CP] [--lambda L] [--threads N] [--limit N] [--min-seen N]\n");
         return 2;
     }
     evalfit::DataSet set;
@@ -95,7 +98,21 @@ int main(int argc, char** argv) {
     o.rate = rate;
     o.threads = threads;
     o.report = 50;
+    // Features seen in too few positions keep their starting weights: alone in so few positions
+    // the fit drives them to whatever explains those positions' noise.
+    std::vector<long> seen(tuned::FEATURE_NB, 0);
+    for (const auto& s : set.samples)
+        for (uint32_t i = s.begin; i < s.end; ++i)
+            ++seen[set.counts[i].first];
     o.frozen.assign(tuned::FEATURE_NB, false);
+    int frozen = 0;
+    for (int f = 0; f < tuned::FEATURE_NB; ++f)
+        if (seen[f] < minSeen) {
+            o.frozen[f] = true;
+            ++frozen;
+        }
+    std::fprintf(stderr, "%d features seen in fewer than %ld positions left as they are\n", frozen,
+                 minSeen);
     o.frozen[tuned::MATERIAL + PAWN] = true;  // the unit of the scale: a pawn
     double e = evalfit::Adam(set, w, k, o);
     std::fprintf(stderr, "final error %.7f\n", e);

@@ -149,8 +149,8 @@ void Pawns(const Position& pos, Color us, const Maps& m, Acc<TRACE>& acc) {
             acc.Add(us, ISOLATED);
         else if (!(adj & ~ahead & ourPawns) && (PawnAttacksOf(them, theirPawns) & SquareBB(stop)))
             acc.Add(us, BACKWARD);  // no pawn can come to its support, and it cannot advance safely
-        if (adj & RankBB(RankOf(sq)) & ourPawns &
-            (Shift<1>(SquareBB(sq)) | Shift<-1>(SquareBB(sq))))
+        Bitboard beside = ((SquareBB(sq) << 1) & ~FILE_A_BB) | ((SquareBB(sq) >> 1) & ~FILE_H_BB);
+        if (beside & ourPawns)
             acc.Add(us, PHALANX + rr);
         if (PawnAttacks[them][sq] & ourPawns)
             acc.Add(us, SUPPORTED + rr);
