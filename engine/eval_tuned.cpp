@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "engine/evaluate.h"
 
@@ -276,9 +277,8 @@ void Collect(const Position& pos, Maps& m, Acc<TRACE>& acc) {
     acc.Add(pos.SideToMove(), TEMPO);
 }
 
-}  // namespace
-
-Value Evaluate(const Position& pos, const EvalStyle& style) {
+// The value before the noise, from White's side.
+int Compute(const Position& pos, const EvalStyle& style) {
     Maps m;
     Acc<false> acc;
     Collect(pos, m, acc);
@@ -290,7 +290,30 @@ Value Evaluate(const Position& pos, const EvalStyle& style) {
     }
     int phase = Phase(pos);
     int v = (mg * phase + eg * (PHASE_MAX - phase)) / PHASE_MAX;
-    v = v * Scale(pos, v > 0 ? WHITE : BLACK) / SCALE_FULL;
+    return v * Scale(pos, v > 0 ? WHITE : BLACK) / SCALE_FULL;
+}
+
+// Values already computed, by position key and positional weights: the search meets the same
+// positions again and again. One per searching thread; an entry packs the key's upper bits
+// above the value, so a hit is a match of the whole key.
+constexpr int CACHE_BITS = 16;
+thread_local std::vector<uint64_t> cache;
+
+}  // namespace
+
+Value Evaluate(const Position& pos, const EvalStyle& style) {
+    if (cache.empty())
+        cache.assign(size_t(1) << CACHE_BITS, 0);
+    Key key = pos.GetKey() ^ (uint64_t(style.positional[WHITE]) * 0x9E3779B97F4A7C15ULL) ^
+              (uint64_t(style.positional[BLACK]) * 0xC2B2AE3D27D4EB4FULL);
+    uint64_t& entry = cache[key & ((1 << CACHE_BITS) - 1)];
+    int v;
+    if (entry && (entry >> CACHE_BITS) == (key >> CACHE_BITS)) {
+        v = int16_t(entry & 0xFFFF);
+    } else {
+        v = std::clamp(Compute(pos, style), -32000, 32000);
+        entry = (key >> CACHE_BITS << CACHE_BITS) | uint16_t(int16_t(v));
+    }
     if (style.noise) {
         Key k = (pos.GetKey() ^ style.noiseSeed) * 0x9E3779B97F4A7C15ULL;
         v += int((k >> 40) % unsigned(2 * style.noise + 1)) - style.noise;

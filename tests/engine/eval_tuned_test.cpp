@@ -5,6 +5,7 @@
 #include <cctype>
 #include <random>
 #include <sstream>
+#include <thread>
 
 #include "bench/eval_fit.h"
 #include "engine/eval_tuned.h"
@@ -88,6 +89,32 @@ TEST(TunedEval, TracedValueIsTheEnginesValue) {
         Value v = Evaluate(pos, style);
         EXPECT_NEAR(white, pos.SideToMove() == WHITE ? v : -v, 2.0) << fen;
     }
+}
+
+// The evaluation keeps the values it computed: what it gives again, after other positions and
+// other positional weights, is what a fresh thread (an empty cache) computes.
+TEST(TunedEval, CachedValuesMatchFreshOnes) {
+    auto values = [](int positional) {
+        std::vector<Value> v;
+        EvalStyle style;
+        style.tuned = true;
+        style.positional[WHITE] = positional;
+        for (const char* fen : POSITIONS) {
+            Position pos;
+            pos.SetFen(fen);
+            v.push_back(Evaluate(pos, style));
+        }
+        return v;
+    };
+    std::vector<Value> fresh100, fresh40;
+    std::thread([&] { fresh100 = values(100); }).join();
+    std::thread([&] { fresh40 = values(40); }).join();
+    ASSERT_NE(fresh100, fresh40);
+    std::thread([&] {
+        values(100);
+        EXPECT_EQ(values(40), fresh40);
+        EXPECT_EQ(values(100), fresh100);
+    }).join();
 }
 
 // A synthetic set made from known weights: the fit finds K's effect and the weights again.
