@@ -120,6 +120,13 @@ void Pieces(const Position& pos, Color us, Maps& m, Acc<TRACE>& acc) {
                 (PawnAttacks[them][sq] & ourPawns) &&
                 !(AdjacentFiles(FileOf(sq)) & AheadRanks(us, RankOf(sq)) & theirPawns))
                 acc.Add(us, OUTPOST + (pt - KNIGHT));
+            if ((pt == KNIGHT || pt == BISHOP) && rr < 7 &&
+                (pos.Pieces(PAWN) & SquareBB(Square(sq + (us == WHITE ? 8 : -8)))))
+                acc.Add(us, MINOR_BEHIND_PAWN);
+            if (pt == BISHOP)
+                acc.Add(us, BISHOP_PAWNS,
+                        PopCount(ourPawns &
+                                 (DARK_SQUARES & SquareBB(sq) ? DARK_SQUARES : ~DARK_SQUARES)));
         }
     }
     if (attackers >= 2)
@@ -163,6 +170,11 @@ void Pawns(const Position& pos, Color us, const Maps& m, Acc<TRACE>& acc) {
             acc.Add(us, PASSED_BLOCKED + rr);
         else if (!(path & occ) && !(m.byType[them][0] & SquareBB(stop)))
             acc.Add(us, PASSED_FREE + rr);
+        Bitboard behind = RookAttacks(sq, occ) & file & ~ahead;
+        if (behind & pos.Pieces(us, ROOK, QUEEN))
+            acc.Add(us, ROOK_BEHIND_PASSER);
+        else if (behind & pos.Pieces(them, ROOK, QUEEN))
+            acc.Add(us, ROOK_BEHIND_PASSER + 1);
         acc.Add(us, PASSED_OWN_KING + rr, Distance(ourKing, stop));
         acc.Add(us, PASSED_THEIR_KING + rr, Distance(theirKing, stop));
         if (!theyHavePieces && !(path & occ)) {
@@ -230,6 +242,14 @@ void KingAndThreats(const Position& pos, Color us, const Maps& m, Acc<TRACE>& ac
         acc.Add(us, THREAT_BY_MINOR + pt, PopCount(minors & theirs));
         acc.Add(us, THREAT_BY_ROOK + pt, PopCount(m.byType[us][ROOK] & theirs));
     }
+    acc.Add(us, KING_ZONE_WEAK,
+            PopCount(m.zone[them] & m.byType[us][0] & ~m.byType[them][PAWN] & ~m.twice[them]));
+    // Pawn pushes to squares they do not attack, or that we defend, hitting a piece.
+    Bitboard push = (us == WHITE ? Shift<8>(ourPawns) : Shift<-8>(ourPawns)) & ~occ;
+    push |= (us == WHITE ? Shift<8>(push & RankBB(2)) : Shift<-8>(push & RankBB(5))) & ~occ;
+    push &= ~m.byType[them][PAWN] & (m.byType[us][0] | ~m.byType[them][0]);
+    Bitboard targets = pos.Pieces(them) & ~pos.Pieces(them, PAWN, KING);
+    acc.Add(us, PUSH_THREAT, PopCount(PawnAttacksOf(us, push) & targets));
     Bitboard theirPieces = pos.Pieces(them) & ~pos.Pieces(them, KING);
     acc.Add(us, HANGING, PopCount(theirPieces & m.byType[us][0] & ~m.byType[them][0]));
 }

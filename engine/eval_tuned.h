@@ -56,7 +56,13 @@ namespace tuned {
     X(THREAT_BY_MINOR, 6) /* ... by our knight or bishop */                                       \
     X(THREAT_BY_ROOK, 6)  /* ... by our rook */                                                   \
     X(HANGING, 1)         /* their piece attacked and not defended */                             \
-    X(TEMPO, 1)
+    X(TEMPO, 1)                                                                                   \
+    X(BISHOP_PAWNS, 1)       /* own pawns on the bishop's colour */                               \
+    X(MINOR_BEHIND_PAWN, 1)  /* a pawn right in front of a knight or bishop */                    \
+    X(ROOK_BEHIND_PASSER, 2) /* own rook or queen behind the passed pawn, their rook or queen */  \
+    X(KING_ZONE_WEAK,                                                                             \
+      1)              /* squares of their king's zone we attack that no pawn of theirs guards */  \
+    X(PUSH_THREAT, 1) /* their pieces a safe pawn push would attack */
 
 enum Block : int {
 #define X(name, n) name##_START, name##_END = name##_START + (n)-1,
