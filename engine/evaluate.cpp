@@ -1,5 +1,7 @@
 #include "engine/evaluate.h"
 
+#include "engine/eval_tuned.h"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -200,6 +202,8 @@ Score EvaluateSide(const Position& pos, Color us) {
 }  // namespace
 
 Value Evaluate(const Position& pos, const EvalStyle& style) {
+    if (style.tuned)
+        return tuned::Evaluate(pos, style);
     Score total[COLOR_NB];
     int phase = 0;
     for (Color c : {WHITE, BLACK}) {

@@ -4,7 +4,9 @@
 // The style commands change the weights: `EvalStyle::positional[c]` scales every term except
 // material for the side of colour c (the "i" command), and `noise` adds a fixed pseudo-random
 // error per position (the "z" handicap), so a handicapped engine misjudges positions the same
-// way every time it meets them.
+// way every time it meets them. `tuned` selects the tuned, table-driven evaluation of
+// engine/eval_tuned.h (queen's full-strength searches); without it the evaluation is the one the
+// rated levels were calibrated with.
 #pragma once
 
 #include "engine/position.h"
@@ -15,6 +17,7 @@ struct EvalStyle {
     int positional[COLOR_NB] = {100, 100};  // percent
     int noise = 0;                          // centipawns, 0 = exact
     Key noiseSeed = 0;                      // varies the error between searches
+    bool tuned = false;                     // the tuned evaluation (engine/eval_tuned.h)
 };
 
 // The value of the position for the side to move, in centipawns.

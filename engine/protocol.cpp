@@ -665,6 +665,9 @@ void EngineProtocol::SearchThread(Job job, SearchLimits limits) {
             style.positional[BLACK] = positional[BLACK];
             style.noise = std::max(handicap.noise * 8, level.noise);
             style.noiseSeed = rng();
+            // The full-strength searches use the tuned evaluation (the speed benchmark, paced
+            // to the rated levels' node rate, keeps the one they were calibrated with).
+            style.tuned = kind == EngineKind::QUEEN && job != Job::BENCHMARK;
         }
         auto report = [this](const SearchResult& r) {
             if (progress.load() == 3)

@@ -1,0 +1,367 @@
+#include "engine/eval_tuned.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+#include "engine/evaluate.h"
+
+namespace chess::tuned {
+
+#define X(name, n) {#name, name##_START, n},
+const BlockInfo BLOCKS[] = {KESTRIX_EVAL_FEATURES(X)};
+#undef X
+const int BLOCK_NB = int(sizeof(BLOCKS) / sizeof(BLOCKS[0]));
+
+namespace {
+
+constexpr int PHASE_WEIGHT[PIECE_TYPE_NB] = {0, 0, 1, 1, 2, 4, 0};
+// Weight of one attacked square of the enemy king's zone, by attacker type (the attack table's
+// index is their sum).
+constexpr int ATTACK_UNITS[PIECE_TYPE_NB] = {0, 0, 2, 2, 3, 5, 0};
+
+int Distance(Square a, Square b) {
+    return std::max(std::abs(FileOf(a) - FileOf(b)), std::abs(RankOf(a) - RankOf(b)));
+}
+
+Bitboard AdjacentFiles(int f) {
+    return (f > 0 ? FileBB(f - 1) : 0) | (f < 7 ? FileBB(f + 1) : 0);
+}
+
+// The ranks strictly ahead of rank r for colour c.
+Bitboard AheadRanks(Color c, int r) {
+    return c == WHITE ? (r == 7 ? 0 : ~0ULL << (8 * (r + 1)))
+                      : (r == 0 ? 0 : ~0ULL >> (8 * (8 - r)));
+}
+
+Bitboard PawnAttacksOf(Color c, Bitboard pawns) {
+    return c == WHITE ? Shift<7>(pawns) | Shift<9>(pawns) : Shift<-7>(pawns) | Shift<-9>(pawns);
+}
+
+// The nearest square of b to colour c's side of the board.
+Square NearestFromBack(Color c, Bitboard b) {
+    return c == WHITE ? Lsb(b) : Square(63 - std::countl_zero(b));
+}
+
+template <bool TRACE>
+struct Acc {
+    int mg[COLOR_NB] = {}, eg[COLOR_NB] = {};        // positional terms
+    int matMg[COLOR_NB] = {}, matEg[COLOR_NB] = {};  // material
+    int16_t count[TRACE ? COLOR_NB : 1][TRACE ? FEATURE_NB : 1] = {};
+
+    void Add(Color c, int f, int n = 1) {
+        if constexpr (TRACE) {
+            count[c][f] = int16_t(count[c][f] + n);
+        } else {
+            mg[c] += WEIGHTS[f].mg * n;
+            eg[c] += WEIGHTS[f].eg * n;
+        }
+    }
+    void AddMaterial(Color c, int f, int n) {
+        if constexpr (TRACE) {
+            count[c][f] = int16_t(count[c][f] + n);
+        } else {
+            matMg[c] += WEIGHTS[f].mg * n;
+            matEg[c] += WEIGHTS[f].eg * n;
+        }
+    }
+};
+
+struct Maps {
+    Bitboard byType[COLOR_NB][PIECE_TYPE_NB] = {};  // attacks by piece type, [0] = all
+    Bitboard twice[COLOR_NB] = {};                  // attacked at least twice
+    Bitboard zone[COLOR_NB] = {};                   // squares around the king of that colour
+};
+
+void AddAttacks(Maps& m, Color c, PieceType pt, Bitboard a) {
+    m.twice[c] |= m.byType[c][0] & a;
+    m.byType[c][0] |= a;
+    m.byType[c][pt] |= a;
+}
+
+// Pieces: material, tables, mobility, rook files, outposts and the attack on the enemy king.
+template <bool TRACE>
+void Pieces(const Position& pos, Color us, Maps& m, Acc<TRACE>& acc) {
+    Color them = ~us;
+    Bitboard occ = pos.Pieces();
+    Bitboard ourPawns = pos.Pieces(us, PAWN), theirPawns = pos.Pieces(them, PAWN);
+    Bitboard unsafe = PawnAttacksOf(them, theirPawns) | pos.Pieces(us);
+    constexpr int MOB[PIECE_TYPE_NB] = {0, 0, MOB_KNIGHT, MOB_BISHOP, MOB_ROOK, MOB_QUEEN, 0};
+    constexpr int MOB_SIZE[PIECE_TYPE_NB] = {0, 0, 9, 14, 15, 28, 0};
+    int units = 0, attackers = 0;
+    for (PieceType pt : {PAWN, KNIGHT, BISHOP, ROOK, QUEEN, KING}) {
+        Bitboard b = pos.Pieces(us, pt);
+        if (pt != KING)
+            acc.AddMaterial(us, MATERIAL + pt, PopCount(b));
+        while (b) {
+            Square sq = PopLsb(b);
+            Square rel = us == WHITE ? sq : Flip(sq);
+            acc.Add(us, PST_PAWN + 64 * (pt - 1) + rel);
+            if (pt == PAWN || pt == KING)
+                continue;
+            Bitboard att = AttacksBB(pt, sq, occ);
+            AddAttacks(m, us, pt, att);
+            acc.Add(us, MOB[pt] + std::min(PopCount(att & ~unsafe), MOB_SIZE[pt] - 1));
+            if (Bitboard z = att & m.zone[them]) {
+                ++attackers;
+                acc.Add(us, KING_ZONE_ATTACK + pt, PopCount(z));
+                units += ATTACK_UNITS[pt] * PopCount(z);
+            }
+            int rr = RelativeRank(us, sq);
+            if (pt == ROOK) {
+                Bitboard file = FileBB(FileOf(sq));
+                if (!(file & ourPawns))
+                    acc.Add(us, (file & theirPawns) ? ROOK_SEMI_OPEN : ROOK_OPEN);
+                if (rr == 6 && (RelativeRank(us, pos.KingSquare(them)) == 7 ||
+                                (theirPawns & RankBB(us == WHITE ? 6 : 1))))
+                    acc.Add(us, ROOK_SEVENTH);
+            }
+            if ((pt == KNIGHT || pt == BISHOP) && rr >= 3 && rr <= 5 &&
+                (PawnAttacks[them][sq] & ourPawns) &&
+                !(AdjacentFiles(FileOf(sq)) & AheadRanks(us, RankOf(sq)) & theirPawns))
+                acc.Add(us, OUTPOST + (pt - KNIGHT));
+            if ((pt == KNIGHT || pt == BISHOP) && rr < 7 &&
+                (pos.Pieces(PAWN) & SquareBB(Square(sq + (us == WHITE ? 8 : -8)))))
+                acc.Add(us, MINOR_BEHIND_PAWN);
+            if (pt == BISHOP)
+                acc.Add(us, BISHOP_PAWNS,
+                        PopCount(ourPawns &
+                                 (DARK_SQUARES & SquareBB(sq) ? DARK_SQUARES : ~DARK_SQUARES)));
+        }
+    }
+    if (attackers >= 2)
+        acc.Add(us, KING_ATTACK_TABLE + std::min(units, 31));
+    if (MoreThanOne(pos.Pieces(us, BISHOP)))
+        acc.Add(us, BISHOP_PAIR);
+}
+
+// Pawn structure and passed pawns (needs both sides' attack maps).
+template <bool TRACE>
+void Pawns(const Position& pos, Color us, const Maps& m, Acc<TRACE>& acc) {
+    Color them = ~us;
+    Bitboard occ = pos.Pieces();
+    Bitboard ourPawns = pos.Pieces(us, PAWN), theirPawns = pos.Pieces(them, PAWN);
+    Square ourKing = pos.KingSquare(us), theirKing = pos.KingSquare(them);
+    bool theyHavePieces = pos.Pieces(them) != pos.Pieces(them, PAWN, KING);
+    int up = us == WHITE ? 8 : -8;
+    Bitboard b = ourPawns;
+    while (b) {
+        Square sq = PopLsb(b);
+        int f = FileOf(sq), rr = RelativeRank(us, sq);
+        Bitboard file = FileBB(f), adj = AdjacentFiles(f);
+        Bitboard ahead = AheadRanks(us, RankOf(sq));
+        Square stop = Square(sq + up);
+        if (ahead & file & ourPawns)
+            acc.Add(us, DOUBLED);
+        if (!(adj & ourPawns))
+            acc.Add(us, ISOLATED);
+        else if (!(adj & ~ahead & ourPawns) && (PawnAttacksOf(them, theirPawns) & SquareBB(stop)))
+            acc.Add(us, BACKWARD);  // no pawn can come to its support, and it cannot advance safely
+        Bitboard beside = ((SquareBB(sq) << 1) & ~FILE_A_BB) | ((SquareBB(sq) >> 1) & ~FILE_H_BB);
+        if (beside & ourPawns)
+            acc.Add(us, PHALANX + rr);
+        if (PawnAttacks[them][sq] & ourPawns)
+            acc.Add(us, SUPPORTED + rr);
+        if ((ahead & (file | adj) & theirPawns) || (ahead & file & ourPawns))
+            continue;
+        acc.Add(us, PASSED + rr);
+        Bitboard path = ahead & file;
+        if (!pos.Empty(stop))
+            acc.Add(us, PASSED_BLOCKED + rr);
+        else if (!(path & occ) && !(m.byType[them][0] & SquareBB(stop)))
+            acc.Add(us, PASSED_FREE + rr);
+        Bitboard behind = RookAttacks(sq, occ) & file & ~ahead;
+        if (behind & pos.Pieces(us, ROOK, QUEEN))
+            acc.Add(us, ROOK_BEHIND_PASSER);
+        else if (behind & pos.Pieces(them, ROOK, QUEEN))
+            acc.Add(us, ROOK_BEHIND_PASSER + 1);
+        acc.Add(us, PASSED_OWN_KING + rr, Distance(ourKing, stop));
+        acc.Add(us, PASSED_THEIR_KING + rr, Distance(theirKing, stop));
+        if (!theyHavePieces && !(path & occ)) {
+            Square promo = MakeSquare(f, us == WHITE ? 7 : 0);
+            int moves = std::min(7 - rr, 5);
+            int theirMoves = Distance(theirKing, promo) - (pos.SideToMove() == them ? 1 : 0);
+            if (theirMoves > moves)
+                acc.Add(us, UNSTOPPABLE);
+        }
+    }
+}
+
+// Our king's shelter (pawn shield, storm, open files) and their threats.
+template <bool TRACE>
+void KingAndThreats(const Position& pos, Color us, const Maps& m, Acc<TRACE>& acc) {
+    Color them = ~us;
+    Bitboard occ = pos.Pieces();
+    Bitboard ourPawns = pos.Pieces(us, PAWN), theirPawns = pos.Pieces(them, PAWN);
+    Square ksq = pos.KingSquare(us);
+    int kf = FileOf(ksq), kr = RankOf(ksq);
+    Bitboard ahead = AheadRanks(us, kr);
+    int centre = std::clamp(kf, 1, 6);
+    for (int f = centre - 1; f <= centre + 1; ++f) {
+        Bitboard file = FileBB(f);
+        Bitboard own = ourPawns & file & ahead, foe = theirPawns & file & ahead;
+        int side = f == kf ? 0 : 4;
+        Square shield = SQ_NONE;
+        if (own) {
+            shield = NearestFromBack(us, own);
+            int d = std::abs(RankOf(shield) - kr);
+            acc.Add(us, SHIELD + side + std::min(d, 3) - 1);
+        } else {
+            acc.Add(us, SHIELD + side + 3);
+        }
+        if (foe) {
+            Square s = NearestFromBack(us, foe);
+            bool blocked = own && int(s) == int(shield) + (us == WHITE ? 8 : -8);
+            acc.Add(us, STORM + (blocked ? 4 : std::min(std::abs(RankOf(s) - kr), 4) - 1));
+        }
+        if (!((ourPawns | theirPawns) & file))
+            acc.Add(us, KING_FILE);
+        else if (!(ourPawns & file))
+            acc.Add(us, KING_FILE + 1);
+    }
+
+    // Safe checks against their king.
+    Square tk = pos.KingSquare(them);
+    Bitboard safe = ~pos.Pieces(us) & ~m.byType[them][0];
+    Bitboard bishopRays = BishopAttacks(tk, occ), rookRays = RookAttacks(tk, occ);
+    if (KnightAttacks[tk] & m.byType[us][KNIGHT] & safe)
+        acc.Add(us, SAFE_CHECK + KNIGHT);
+    if (bishopRays & m.byType[us][BISHOP] & safe)
+        acc.Add(us, SAFE_CHECK + BISHOP);
+    if (rookRays & m.byType[us][ROOK] & safe)
+        acc.Add(us, SAFE_CHECK + ROOK);
+    if ((bishopRays | rookRays) & m.byType[us][QUEEN] & safe)
+        acc.Add(us, SAFE_CHECK + QUEEN);
+
+    // Threats against their pieces.
+    Bitboard minors = m.byType[us][KNIGHT] | m.byType[us][BISHOP];
+    for (PieceType pt : {PAWN, KNIGHT, BISHOP, ROOK, QUEEN}) {
+        Bitboard theirs = pos.Pieces(them, pt);
+        if (pt != PAWN)
+            acc.Add(us, THREAT_BY_PAWN + pt, PopCount(m.byType[us][PAWN] & theirs));
+        acc.Add(us, THREAT_BY_MINOR + pt, PopCount(minors & theirs));
+        acc.Add(us, THREAT_BY_ROOK + pt, PopCount(m.byType[us][ROOK] & theirs));
+    }
+    acc.Add(us, KING_ZONE_WEAK,
+            PopCount(m.zone[them] & m.byType[us][0] & ~m.byType[them][PAWN] & ~m.twice[them]));
+    // Pawn pushes to squares they do not attack, or that we defend, hitting a piece.
+    Bitboard push = (us == WHITE ? Shift<8>(ourPawns) : Shift<-8>(ourPawns)) & ~occ;
+    push |= (us == WHITE ? Shift<8>(push & RankBB(2)) : Shift<-8>(push & RankBB(5))) & ~occ;
+    push &= ~m.byType[them][PAWN] & (m.byType[us][0] | ~m.byType[them][0]);
+    Bitboard targets = pos.Pieces(them) & ~pos.Pieces(them, PAWN, KING);
+    acc.Add(us, PUSH_THREAT, PopCount(PawnAttacksOf(us, push) & targets));
+    Bitboard theirPieces = pos.Pieces(them) & ~pos.Pieces(them, KING);
+    acc.Add(us, HANGING, PopCount(theirPieces & m.byType[us][0] & ~m.byType[them][0]));
+}
+
+// The share of the value kept (of SCALE_FULL) when `strong` leads: drawish material.
+int Scale(const Position& pos, Color strong) {
+    if (!pos.Pieces(strong, PAWN)) {
+        int diff = 0;
+        for (PieceType pt : {KNIGHT, BISHOP, ROOK, QUEEN})
+            diff += PIECE_VALUE[pt] *
+                    (PopCount(pos.Pieces(strong, pt)) - PopCount(pos.Pieces(~strong, pt)));
+        if (diff < 400)
+            return SCALE_FULL / 8;
+    }
+    // Opposite-coloured bishops, no other pieces.
+    Bitboard bishops = pos.Pieces(BISHOP);
+    if (pos.Pieces(KNIGHT, ROOK) == 0 && pos.Pieces(QUEEN) == 0 &&
+        PopCount(pos.Pieces(WHITE, BISHOP)) == 1 && PopCount(pos.Pieces(BLACK, BISHOP)) == 1 &&
+        PopCount(bishops & DARK_SQUARES) == 1)
+        return SCALE_FULL / 2;
+    return SCALE_FULL;
+}
+
+int Phase(const Position& pos) {
+    int phase = 0;
+    for (PieceType pt : {KNIGHT, BISHOP, ROOK, QUEEN})
+        phase += PHASE_WEIGHT[pt] * PopCount(pos.Pieces(pt));
+    return std::min(phase, PHASE_MAX);
+}
+
+template <bool TRACE>
+void Collect(const Position& pos, Maps& m, Acc<TRACE>& acc) {
+    for (Color c : {WHITE, BLACK}) {
+        Square k = pos.KingSquare(c);
+        m.zone[c] = KingAttacks[k] | SquareBB(k);
+        AddAttacks(m, c, PAWN, PawnAttacksOf(c, pos.Pieces(c, PAWN)));
+        AddAttacks(m, c, KING, KingAttacks[k]);
+    }
+    Pieces(pos, WHITE, m, acc);
+    Pieces(pos, BLACK, m, acc);
+    for (Color c : {WHITE, BLACK}) {
+        Pawns(pos, c, m, acc);
+        KingAndThreats(pos, c, m, acc);
+    }
+    acc.Add(pos.SideToMove(), TEMPO);
+}
+
+// The value before the noise, from White's side.
+int Compute(const Position& pos, const EvalStyle& style) {
+    Maps m;
+    Acc<false> acc;
+    Collect(pos, m, acc);
+    int mg = 0, eg = 0;
+    for (Color c : {WHITE, BLACK}) {
+        int k = style.positional[c], sign = c == WHITE ? 1 : -1;
+        mg += sign * (acc.matMg[c] + acc.mg[c] * k / 100);
+        eg += sign * (acc.matEg[c] + acc.eg[c] * k / 100);
+    }
+    int phase = Phase(pos);
+    int v = (mg * phase + eg * (PHASE_MAX - phase)) / PHASE_MAX;
+    return v * Scale(pos, v > 0 ? WHITE : BLACK) / SCALE_FULL;
+}
+
+// Values already computed, by position key and positional weights: the search meets the same
+// positions again and again. One per searching thread; an entry packs the key's upper bits
+// above the value, so a hit is a match of the whole key.
+constexpr int CACHE_BITS = 16;
+thread_local std::vector<uint64_t> cache;
+
+}  // namespace
+
+Value Evaluate(const Position& pos, const EvalStyle& style) {
+    if (cache.empty())
+        cache.assign(size_t(1) << CACHE_BITS, 0);
+    Key key = pos.GetKey() ^ (uint64_t(style.positional[WHITE]) * 0x9E3779B97F4A7C15ULL) ^
+              (uint64_t(style.positional[BLACK]) * 0xC2B2AE3D27D4EB4FULL);
+    uint64_t& entry = cache[key & ((1 << CACHE_BITS) - 1)];
+    int v;
+    if (entry && (entry >> CACHE_BITS) == (key >> CACHE_BITS)) {
+        v = int16_t(entry & 0xFFFF);
+    } else {
+        v = std::clamp(Compute(pos, style), -32000, 32000);
+        entry = (key >> CACHE_BITS << CACHE_BITS) | uint16_t(int16_t(v));
+    }
+    if (style.noise) {
+        Key k = (pos.GetKey() ^ style.noiseSeed) * 0x9E3779B97F4A7C15ULL;
+        v += int((k >> 40) % unsigned(2 * style.noise + 1)) - style.noise;
+    }
+    return pos.SideToMove() == WHITE ? v : -v;
+}
+
+void TraceEvaluate(const Position& pos, Trace& trace) {
+    Maps m;
+    Acc<true> acc;
+    Collect(pos, m, acc);
+    trace.counts.clear();
+    for (int f = 0; f < FEATURE_NB; ++f)
+        if (int n = acc.count[WHITE][f] - acc.count[BLACK][f])
+            trace.counts.push_back({int16_t(f), int16_t(n)});
+    trace.phase = Phase(pos);
+    trace.scale[WHITE] = Scale(pos, WHITE);
+    trace.scale[BLACK] = Scale(pos, BLACK);
+}
+
+double TracedValue(const Trace& trace, const double (*w)[2]) {
+    double mg = 0, eg = 0;
+    for (auto [f, n] : trace.counts) {
+        mg += w[f][0] * n;
+        eg += w[f][1] * n;
+    }
+    double v = (mg * trace.phase + eg * (PHASE_MAX - trace.phase)) / PHASE_MAX;
+    return v * trace.scale[v > 0 ? WHITE : BLACK] / SCALE_FULL;
+}
+
+}  // namespace chess::tuned
