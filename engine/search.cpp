@@ -370,6 +370,15 @@ Value Searcher::Search(Value alpha, Value beta, int depth, int ply, bool pvNode,
     Value eval = inCheck ? -VALUE_INFINITE : Evaluate(pos, style);
     stack[ply].staticEval = eval;
     bool improving = !inCheck && ply >= 2 && eval > stack[ply - 2].staticEval;
+    // Full searches: the table's bound, where it says more than the static evaluation, stands in
+    // for it in the pruning decisions below.
+    if (limits.full && tte && !inCheck) {
+        Value v = ValueFromTT(tte->value, ply);
+        if (std::abs(v) < VALUE_MATE_IN_MAX_PLY &&
+            (tte->bound == BOUND_EXACT || (tte->bound == BOUND_LOWER && v > eval) ||
+             (tte->bound == BOUND_UPPER && v < eval)))
+            eval = v;
+    }
 
     // Step 1. Reverse futility: far above beta with little depth left.
     if (!pvNode && !inCheck && depth <= 6 && eval - 85 * depth >= beta &&
@@ -421,17 +430,25 @@ Value Searcher::Search(Value alpha, Value beta, int depth, int ply, bool pvNode,
     for (Move m = picker.Next(); m != MOVE_NONE; m = picker.Next()) {
         ++moveCount;
         bool quiet = !pos.IsCaptureOrPromotion(m);
-        pos.DoMove(m);
-        tt.Prefetch(pos.GetKey());
-        bool givesCheck = pos.InCheck();
-
-        // Late-move and futility pruning of quiet moves near the leaves.
-        if (!pvNode && !inCheck && !givesCheck && quiet && best > -VALUE_MATE_IN_MAX_PLY) {
-            if (depth <= 4 && moveCount > 3 + depth * depth * (improving ? 2 : 1)) {
-                pos.UndoMove();
+        // Late-move and futility pruning of quiet moves near the leaves (full searches decide it
+        // before playing the move, so a pruned move costs nothing).
+        auto pruned = [&](bool givesCheck) {
+            return !pvNode && !inCheck && !givesCheck && quiet && best > -VALUE_MATE_IN_MAX_PLY &&
+                   ((depth <= 4 && moveCount > 3 + depth * depth * (improving ? 2 : 1)) ||
+                    (depth <= 3 && eval + 100 + 120 * depth <= alpha));
+        };
+        bool givesCheck;
+        if (limits.full) {
+            givesCheck = pos.GivesCheck(m);
+            if (pruned(givesCheck))
                 continue;
-            }
-            if (depth <= 3 && eval + 100 + 120 * depth <= alpha) {
+            pos.DoMove(m);
+            tt.Prefetch(pos.GetKey());
+        } else {
+            pos.DoMove(m);
+            tt.Prefetch(pos.GetKey());
+            givesCheck = pos.InCheck();
+            if (pruned(givesCheck)) {
                 pos.UndoMove();
                 continue;
             }
@@ -525,20 +542,29 @@ Value Searcher::Quiescence(Value alpha, Value beta, int ply, int qdepth) {
             (tte->bound == BOUND_UPPER && v <= alpha))
             return v;
     }
-    Value best = -VALUE_INFINITE, standPat = -VALUE_INFINITE;
+    // Full searches keep their quiescence results in the table and try its move first.
+    bool keep = limits.full;
+    Move ttMove = keep && tte ? Move(tte->move) : MOVE_NONE;
+    Value best = -VALUE_INFINITE, standPat = -VALUE_INFINITE, origAlpha = alpha;
     if (!inCheck) {
         standPat = best = Evaluate(pos, style);
-        if (best >= beta)
+        if (best >= beta) {
+            if (keep)
+                tt.Store(key, ValueToTT(best, ply), BOUND_LOWER, 0, MOVE_NONE, true);
             return best;
+        }
         if (best > alpha)
             alpha = best;
     }
     ScoredMove moves[MAX_MOVES];
     ScoredMove* end = inCheck ? Generate<ALL_MOVES>(pos, moves) : Generate<CAPTURES>(pos, moves);
     for (ScoredMove* m = moves; m != end; ++m)
-        m->score = pos.IsCaptureOrPromotion(m->move) ? CaptureScore(pos, m->move) : -1000000;
+        m->score = m->move == ttMove                   ? 1 << 30
+                   : pos.IsCaptureOrPromotion(m->move) ? CaptureScore(pos, m->move)
+                                                       : -1000000;
     MovePicker picker(pos, moves, end);
     int moveCount = 0;
+    Move bestMove = MOVE_NONE;
     for (Move m = picker.Next(); m != MOVE_NONE; m = picker.Next()) {
         ++moveCount;
         if (!inCheck) {
@@ -557,6 +583,7 @@ Value Searcher::Quiescence(Value alpha, Value beta, int ply, int qdepth) {
         if (v > best) {
             best = v;
             if (v > alpha) {
+                bestMove = m;
                 if (v >= beta)
                     break;
                 alpha = v;
@@ -565,6 +592,10 @@ Value Searcher::Quiescence(Value alpha, Value beta, int ply, int qdepth) {
     }
     if (inCheck && moveCount == 0)
         return MatedIn(ply);
+    if (keep) {
+        Bound bound = best >= beta ? BOUND_LOWER : best > origAlpha ? BOUND_EXACT : BOUND_UPPER;
+        tt.Store(key, ValueToTT(best, ply), bound, 0, bestMove, true);
+    }
     return best;
 }
 
