@@ -358,7 +358,11 @@ Value Searcher::Search(Value alpha, Value beta, int depth, int ply, bool pvNode,
     Key key = pos.GetKey();
     const TTEntry* tte = tt.Probe(key);
     Move ttMove = tte ? Move(tte->move) : MOVE_NONE;
-    if (tte && !pvNode && tte->depth >= depth) {
+    Move excluded = stack[ply].excluded;
+    // (kept: the entry may be written over by the searches below)
+    Value ttValue = tte ? ValueFromTT(tte->value, ply) : VALUE_NONE;
+    int ttDepth = tte ? tte->depth : -1, ttBound = tte ? int(tte->bound) : int(BOUND_NONE);
+    if (tte && !pvNode && tte->depth >= depth && excluded == MOVE_NONE) {
         Value v = ValueFromTT(tte->value, ply);
         if ((tte->bound == BOUND_EXACT) || (tte->bound == BOUND_LOWER && v >= beta) ||
             (tte->bound == BOUND_UPPER && v <= alpha))
@@ -386,7 +390,7 @@ Value Searcher::Search(Value alpha, Value beta, int depth, int ply, bool pvNode,
         return eval;
 
     // Step 2. Null move: give the opponent a free move; still above beta means a cutoff.
-    if (!pvNode && !inCheck && allowNull && depth >= 3 && eval >= beta &&
+    if (!pvNode && !inCheck && allowNull && depth >= 3 && eval >= beta && excluded == MOVE_NONE &&
         HasNonPawnMaterial(pos, us)) {
         int r = 3 + depth / 4 + std::min((eval - beta) / 200, 2);
         pos.DoNullMove();
@@ -428,6 +432,8 @@ Value Searcher::Search(Value alpha, Value beta, int depth, int ply, bool pvNode,
     Move quietsTried[64];
     int quietCount = 0;
     for (Move m = picker.Next(); m != MOVE_NONE; m = picker.Next()) {
+        if (m == excluded)
+            continue;
         ++moveCount;
         bool quiet = !pos.IsCaptureOrPromotion(m);
         // Late-move and futility pruning of quiet moves near the leaves (full searches decide it
@@ -438,10 +444,31 @@ Value Searcher::Search(Value alpha, Value beta, int depth, int ply, bool pvNode,
                     (depth <= 3 && eval + 100 + 120 * depth <= alpha));
         };
         bool givesCheck;
+        int ext;
         if (limits.full) {
             givesCheck = pos.GivesCheck(m);
             if (pruned(givesCheck))
                 continue;
+            // Checks that lose material are not extended.
+            ext = givesCheck && ply < MAX_PLY / 2 && SeeGe(pos, m, 0) ? 1 : 0;
+            // Singular extension: the table's move, a lower bound from nearly this depth, is
+            // extended when every other move falls clearly below its value at half the depth;
+            // when even the others reach beta, this node fails high (a multi-cut).
+            if (m == ttMove && excluded == MOVE_NONE && depth >= 8 && ply < MAX_PLY / 2 &&
+                ttDepth >= depth - 3 && (ttBound & BOUND_LOWER) &&
+                std::abs(ttValue) < VALUE_MATE_IN_MAX_PLY) {
+                Value singularBeta = ttValue - 2 * depth;
+                stack[ply].excluded = m;
+                Value sv =
+                    Search(singularBeta - 1, singularBeta, (depth - 1) / 2, ply, false, false);
+                stack[ply].excluded = MOVE_NONE;
+                if (stopped)
+                    return 0;
+                if (sv < singularBeta)
+                    ext = 1;
+                else if (singularBeta >= beta)
+                    return singularBeta;
+            }
             pos.DoMove(m);
             tt.Prefetch(pos.GetKey());
         } else {
@@ -452,8 +479,8 @@ Value Searcher::Search(Value alpha, Value beta, int depth, int ply, bool pvNode,
                 pos.UndoMove();
                 continue;
             }
+            ext = givesCheck && ply < MAX_PLY / 2 ? 1 : 0;
         }
-        int ext = givesCheck && ply < MAX_PLY / 2 ? 1 : 0;
         int newDepth = depth - 1 + ext;
         Value v;
         if (moveCount == 1) {
@@ -512,13 +539,14 @@ Value Searcher::Search(Value alpha, Value beta, int depth, int ply, bool pvNode,
     }
 
     if (moveCount == 0)
-        return inCheck ? MatedIn(ply) : VALUE_DRAW;
+        return excluded != MOVE_NONE ? alpha : inCheck ? MatedIn(ply) : VALUE_DRAW;
     if (best == -VALUE_INFINITE)
         best = alpha;  // everything pruned
     Bound bound = best >= beta                   ? BOUND_LOWER
                   : (pvNode && best > origAlpha) ? BOUND_EXACT
                                                  : BOUND_UPPER;
-    tt.Store(key, ValueToTT(best, ply), bound, depth, bestMove);
+    if (excluded == MOVE_NONE)
+        tt.Store(key, ValueToTT(best, ply), bound, depth, bestMove);
     return best;
 }
 

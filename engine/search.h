@@ -69,6 +69,7 @@ class Searcher {
     struct Stack {
         Move killers[2];
         Value staticEval;
+        Move excluded;  // the move a singular-extension search leaves out here
         Move pv[MAX_PLY + 1];
         int pvLength;
     };
