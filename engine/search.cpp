@@ -123,6 +123,10 @@ void Searcher::Clear() {
         for (auto& b : a)
             for (int& h : b)
                 h = 0;
+    for (auto& a : captureHistory)
+        for (auto& b : a)
+            for (int& h : b)
+                h = 0;
     for (Stack& s : stack)
         s.killers[0] = s.killers[1] = MOVE_NONE;
 }
@@ -178,6 +182,10 @@ SearchResult Searcher::Run(const Position& root, const SearchLimits& lim, const 
         for (auto& b : a)
             for (int& h : b)
                 h /= 8;
+    for (auto& a : captureHistory)
+        for (auto& b : a)
+            for (int& h : b)
+                h /= 8;
 
     std::mt19937_64 rng(limits.seed);
     rootMoves.clear();
@@ -207,7 +215,7 @@ SearchResult Searcher::Run(const Position& root, const SearchLimits& lim, const 
     for (int depth = 1; depth <= limits.depth; ++depth) {
         Value alpha = -VALUE_INFINITE, beta = VALUE_INFINITE;
         // Aspiration window around the last score, widened on failure.
-        int delta = 30;
+        int delta = limits.full ? 15 : 30;
         if (depth >= 5 && std::abs(result.score) < VALUE_MATE_IN_MAX_PLY) {
             alpha = std::max(result.score - delta, -VALUE_INFINITE);
             beta = std::min(result.score + delta, int(VALUE_INFINITE));
@@ -224,7 +232,7 @@ SearchResult Searcher::Run(const Position& root, const SearchLimits& lim, const 
             } else {
                 break;
             }
-            delta *= 2;
+            delta = limits.full ? delta + delta / 2 : delta * 2;
         }
         std::stable_sort(rootMoves.begin(), rootMoves.end(),
                          [](const RootMove& a, const RootMove& b) { return a.score > b.score; });
@@ -414,8 +422,9 @@ Value Searcher::Search(Value alpha, Value beta, int depth, int ply, bool pvNode,
         if (m->move == ttMove)
             m->score = 1 << 30;
         else if (pos.IsCaptureOrPromotion(m->move))
-            m->score =
-                (1 << 24) + CaptureScore(pos, m->move) - (SeeGe(pos, m->move, 0) ? 0 : (1 << 25));
+            m->score = (1 << 24) + CaptureScore(pos, m->move) -
+                       (SeeGe(pos, m->move, 0) ? 0 : (1 << 25)) +
+                       (limits.full ? CaptureHistory(m->move) / 16 : 0);
         else if (m->move == k0)
             m->score = (1 << 23);
         else if (m->move == k1)
@@ -429,8 +438,8 @@ Value Searcher::Search(Value alpha, Value beta, int depth, int ply, bool pvNode,
     Value best = -VALUE_INFINITE, origAlpha = alpha;
     Move bestMove = MOVE_NONE;
     int moveCount = 0;
-    Move quietsTried[64];
-    int quietCount = 0;
+    Move quietsTried[64], capturesTried[32];
+    int quietCount = 0, captureCount = 0;
     for (Move m = picker.Next(); m != MOVE_NONE; m = picker.Next()) {
         if (m == excluded)
             continue;
@@ -529,6 +538,18 @@ Value Searcher::Search(Value alpha, Value beta, int depth, int ply, bool pvNode,
                             o -= bonus + o * bonus / 16384;
                         }
                     }
+                    // Full searches: captures learn from cut-offs as the quiet moves do.
+                    if (limits.full) {
+                        int bonus = std::min(depth * depth, 400);
+                        if (!quiet) {
+                            int& h = CaptureHistory(m);
+                            h += bonus - h * bonus / 16384;
+                        }
+                        for (int i = 0; i < captureCount; ++i) {
+                            int& o = CaptureHistory(capturesTried[i]);
+                            o -= bonus + o * bonus / 16384;
+                        }
+                    }
                     break;
                 }
                 alpha = v;
@@ -536,6 +557,8 @@ Value Searcher::Search(Value alpha, Value beta, int depth, int ply, bool pvNode,
         }
         if (quiet && quietCount < 64)
             quietsTried[quietCount++] = m;
+        else if (!quiet && captureCount < 32)
+            capturesTried[captureCount++] = m;
     }
 
     if (moveCount == 0)
