@@ -473,8 +473,7 @@ Value Searcher::Search(Value alpha, Value beta, int depth, int ply, bool pvNode,
             ext = givesCheck && ply < MAX_PLY / 2 && SeeGe(pos, m, 0) ? 1 : 0;
             // Singular extension: the table's move, a lower bound from nearly this depth, is
             // extended when every other move falls clearly below its value at half the depth;
-            // when even the others reach beta, this node fails high (a multi-cut); when they come
-            // near a table value at or above beta, the table's move is searched a ply less.
+            // when even the others reach beta, this node fails high (a multi-cut).
             if (m == ttMove && excluded == MOVE_NONE && depth >= 8 && ply < MAX_PLY / 2 &&
                 ttDepth >= depth - 3 && (ttBound & BOUND_LOWER) &&
                 std::abs(ttValue) < VALUE_MATE_IN_MAX_PLY) {
@@ -489,8 +488,6 @@ Value Searcher::Search(Value alpha, Value beta, int depth, int ply, bool pvNode,
                     ext = 1;
                 else if (singularBeta >= beta)
                     return singularBeta;
-                else if (ttValue >= beta)
-                    ext = -1;
             }
             pos.DoMove(m);
             tt.Prefetch(pos.GetKey());
