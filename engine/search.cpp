@@ -397,15 +397,6 @@ Value Searcher::Search(Value alpha, Value beta, int depth, int ply, bool pvNode,
         std::abs(beta) < VALUE_MATE_IN_MAX_PLY)
         return eval;
 
-    // Full searches: razoring. Far below alpha near the leaves, the captures alone decide.
-    if (limits.full && !pvNode && !inCheck && depth <= 2 && eval + 200 + 150 * depth <= alpha) {
-        Value v = Quiescence(alpha, alpha + 1, ply, 0);
-        if (stopped)
-            return 0;
-        if (v <= alpha)
-            return v;
-    }
-
     // Step 2. Null move: give the opponent a free move; still above beta means a cutoff.
     if (!pvNode && !inCheck && allowNull && depth >= 3 && eval >= beta && excluded == MOVE_NONE &&
         HasNonPawnMaterial(pos, us)) {
@@ -461,14 +452,12 @@ Value Searcher::Search(Value alpha, Value beta, int depth, int ply, bool pvNode,
                    ((depth <= 4 && moveCount > 3 + depth * depth * (improving ? 2 : 1)) ||
                     (depth <= 3 && eval + 100 + 120 * depth <= alpha));
         };
-        bool givesCheck, badCapture = false;
+        bool givesCheck;
         int ext;
         if (limits.full) {
             givesCheck = pos.GivesCheck(m);
             if (pruned(givesCheck))
                 continue;
-            // Captures that lose material are reduced as late quiet moves are.
-            badCapture = !quiet && depth >= 3 && moveCount > 1 && !SeeGe(pos, m, 0);
             // Checks that lose material are not extended.
             ext = givesCheck && ply < MAX_PLY / 2 && SeeGe(pos, m, 0) ? 1 : 0;
             // Singular extension: the table's move, a lower bound from nearly this depth, is
@@ -507,7 +496,7 @@ Value Searcher::Search(Value alpha, Value beta, int depth, int ply, bool pvNode,
             v = -Search(-beta, -alpha, newDepth, ply + 1, pvNode, true);
         } else {
             int r = 0;
-            if (depth >= 3 && (quiet || badCapture) && !inCheck && !givesCheck) {
+            if (depth >= 3 && quiet && !inCheck && !givesCheck) {
                 r = Reductions[std::min(depth, 63)][std::min(moveCount, 63)];
                 if (pvNode)
                     r -= 1;
@@ -516,7 +505,7 @@ Value Searcher::Search(Value alpha, Value beta, int depth, int ply, bool pvNode,
                 if (m == k0 || m == k1)
                     r -= 1;
                 // Full searches: a quiet move's history moves its reduction by up to two plies.
-                if (limits.full && quiet)
+                if (limits.full)
                     r -= std::clamp(history[us][FromSq(m)][ToSq(m)] / 5000, -2, 2);
                 r = std::clamp(r, 0, newDepth - 1);
             }
