@@ -320,10 +320,26 @@ bool Position::Legal(Move m, Bitboard pinned) const {
 }
 
 bool Position::GivesCheck(Move m) {
-    DoMove(m);
-    bool check = InCheck();
-    UndoMove();
-    return check;
+    if (KindOf(m) != NORMAL) {  // castling, en passant and promotions: rare, played out
+        DoMove(m);
+        bool check = InCheck();
+        UndoMove();
+        return check;
+    }
+    Color us = sideToMove;
+    Square from = FromSq(m), to = ToSq(m);
+    Square ksq = KingSquare(~us);
+    PieceType pt = TypeOf(board[from]);
+    Bitboard occ = (Pieces() ^ SquareBB(from)) | SquareBB(to);
+    // Direct: the moved piece attacks the king from its new square.
+    if (pt == PAWN ? (PawnAttacks[us][to] & SquareBB(ksq)) != 0
+                   : pt != KING && (AttacksBB(pt, to, occ) & SquareBB(ksq)) != 0)
+        return true;
+    // Discovered: a slider of ours behind the square left (the moved piece is not at `from`).
+    Bitboard sliders = ((BishopAttacks(ksq, occ) & Pieces(us, BISHOP, QUEEN)) |
+                        (RookAttacks(ksq, occ) & Pieces(us, ROOK, QUEEN))) &
+                       ~SquareBB(from);
+    return sliders != 0;
 }
 
 void Position::DoMove(Move m) {

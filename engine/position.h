@@ -82,6 +82,8 @@ class Position {
         return (!Empty(ToSq(m)) && KindOf(m) != CASTLING) || KindOf(m) == EN_PASSANT;
     }
     bool IsCaptureOrPromotion(Move m) const { return IsCapture(m) || KindOf(m) == PROMOTION; }
+    // Whether a legal move checks the opponent's king (found without playing it, but for
+    // castling, en passant and promotions).
     bool GivesCheck(Move m);
 
     // Doing and undoing moves

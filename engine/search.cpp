@@ -123,6 +123,10 @@ void Searcher::Clear() {
         for (auto& b : a)
             for (int& h : b)
                 h = 0;
+    for (auto& a : captureHistory)
+        for (auto& b : a)
+            for (int& h : b)
+                h = 0;
     for (Stack& s : stack)
         s.killers[0] = s.killers[1] = MOVE_NONE;
 }
@@ -178,6 +182,10 @@ SearchResult Searcher::Run(const Position& root, const SearchLimits& lim, const 
         for (auto& b : a)
             for (int& h : b)
                 h /= 8;
+    for (auto& a : captureHistory)
+        for (auto& b : a)
+            for (int& h : b)
+                h /= 8;
 
     std::mt19937_64 rng(limits.seed);
     rootMoves.clear();
@@ -207,7 +215,7 @@ SearchResult Searcher::Run(const Position& root, const SearchLimits& lim, const 
     for (int depth = 1; depth <= limits.depth; ++depth) {
         Value alpha = -VALUE_INFINITE, beta = VALUE_INFINITE;
         // Aspiration window around the last score, widened on failure.
-        int delta = 30;
+        int delta = limits.full ? 15 : 30;
         if (depth >= 5 && std::abs(result.score) < VALUE_MATE_IN_MAX_PLY) {
             alpha = std::max(result.score - delta, -VALUE_INFINITE);
             beta = std::min(result.score + delta, int(VALUE_INFINITE));
@@ -224,7 +232,7 @@ SearchResult Searcher::Run(const Position& root, const SearchLimits& lim, const 
             } else {
                 break;
             }
-            delta *= 2;
+            delta = limits.full ? delta + delta / 2 : delta * 2;
         }
         std::stable_sort(rootMoves.begin(), rootMoves.end(),
                          [](const RootMove& a, const RootMove& b) { return a.score > b.score; });
@@ -358,7 +366,11 @@ Value Searcher::Search(Value alpha, Value beta, int depth, int ply, bool pvNode,
     Key key = pos.GetKey();
     const TTEntry* tte = tt.Probe(key);
     Move ttMove = tte ? Move(tte->move) : MOVE_NONE;
-    if (tte && !pvNode && tte->depth >= depth) {
+    Move excluded = stack[ply].excluded;
+    // (kept: the entry may be written over by the searches below)
+    Value ttValue = tte ? ValueFromTT(tte->value, ply) : VALUE_NONE;
+    int ttDepth = tte ? tte->depth : -1, ttBound = tte ? int(tte->bound) : int(BOUND_NONE);
+    if (tte && !pvNode && tte->depth >= depth && excluded == MOVE_NONE) {
         Value v = ValueFromTT(tte->value, ply);
         if ((tte->bound == BOUND_EXACT) || (tte->bound == BOUND_LOWER && v >= beta) ||
             (tte->bound == BOUND_UPPER && v <= alpha))
@@ -370,6 +382,15 @@ Value Searcher::Search(Value alpha, Value beta, int depth, int ply, bool pvNode,
     Value eval = inCheck ? -VALUE_INFINITE : Evaluate(pos, style);
     stack[ply].staticEval = eval;
     bool improving = !inCheck && ply >= 2 && eval > stack[ply - 2].staticEval;
+    // Full searches: the table's bound, where it says more than the static evaluation, stands in
+    // for it in the pruning decisions below.
+    if (limits.full && tte && !inCheck) {
+        Value v = ValueFromTT(tte->value, ply);
+        if (std::abs(v) < VALUE_MATE_IN_MAX_PLY &&
+            (tte->bound == BOUND_EXACT || (tte->bound == BOUND_LOWER && v > eval) ||
+             (tte->bound == BOUND_UPPER && v < eval)))
+            eval = v;
+    }
 
     // Step 1. Reverse futility: far above beta with little depth left.
     if (!pvNode && !inCheck && depth <= 6 && eval - 85 * depth >= beta &&
@@ -377,7 +398,7 @@ Value Searcher::Search(Value alpha, Value beta, int depth, int ply, bool pvNode,
         return eval;
 
     // Step 2. Null move: give the opponent a free move; still above beta means a cutoff.
-    if (!pvNode && !inCheck && allowNull && depth >= 3 && eval >= beta &&
+    if (!pvNode && !inCheck && allowNull && depth >= 3 && eval >= beta && excluded == MOVE_NONE &&
         HasNonPawnMaterial(pos, us)) {
         int r = 3 + depth / 4 + std::min((eval - beta) / 200, 2);
         pos.DoNullMove();
@@ -401,8 +422,9 @@ Value Searcher::Search(Value alpha, Value beta, int depth, int ply, bool pvNode,
         if (m->move == ttMove)
             m->score = 1 << 30;
         else if (pos.IsCaptureOrPromotion(m->move))
-            m->score =
-                (1 << 24) + CaptureScore(pos, m->move) - (SeeGe(pos, m->move, 0) ? 0 : (1 << 25));
+            m->score = (1 << 24) + CaptureScore(pos, m->move) -
+                       (SeeGe(pos, m->move, 0) ? 0 : (1 << 25)) +
+                       (limits.full ? CaptureHistory(m->move) / 16 : 0);
         else if (m->move == k0)
             m->score = (1 << 23);
         else if (m->move == k1)
@@ -416,27 +438,58 @@ Value Searcher::Search(Value alpha, Value beta, int depth, int ply, bool pvNode,
     Value best = -VALUE_INFINITE, origAlpha = alpha;
     Move bestMove = MOVE_NONE;
     int moveCount = 0;
-    Move quietsTried[64];
-    int quietCount = 0;
+    Move quietsTried[64], capturesTried[32];
+    int quietCount = 0, captureCount = 0;
     for (Move m = picker.Next(); m != MOVE_NONE; m = picker.Next()) {
+        if (m == excluded)
+            continue;
         ++moveCount;
         bool quiet = !pos.IsCaptureOrPromotion(m);
-        pos.DoMove(m);
-        tt.Prefetch(pos.GetKey());
-        bool givesCheck = pos.InCheck();
-
-        // Late-move and futility pruning of quiet moves near the leaves.
-        if (!pvNode && !inCheck && !givesCheck && quiet && best > -VALUE_MATE_IN_MAX_PLY) {
-            if (depth <= 4 && moveCount > 3 + depth * depth * (improving ? 2 : 1)) {
+        // Late-move and futility pruning of quiet moves near the leaves (full searches decide it
+        // before playing the move, so a pruned move costs nothing).
+        auto pruned = [&](bool givesCheck) {
+            return !pvNode && !inCheck && !givesCheck && quiet && best > -VALUE_MATE_IN_MAX_PLY &&
+                   ((depth <= 4 && moveCount > 3 + depth * depth * (improving ? 2 : 1)) ||
+                    (depth <= 3 && eval + 100 + 120 * depth <= alpha));
+        };
+        bool givesCheck;
+        int ext;
+        if (limits.full) {
+            givesCheck = pos.GivesCheck(m);
+            if (pruned(givesCheck))
+                continue;
+            // Checks that lose material are not extended.
+            ext = givesCheck && ply < MAX_PLY / 2 && SeeGe(pos, m, 0) ? 1 : 0;
+            // Singular extension: the table's move, a lower bound from nearly this depth, is
+            // extended when every other move falls clearly below its value at half the depth;
+            // when even the others reach beta, this node fails high (a multi-cut).
+            if (m == ttMove && excluded == MOVE_NONE && depth >= 8 && ply < MAX_PLY / 2 &&
+                ttDepth >= depth - 3 && (ttBound & BOUND_LOWER) &&
+                std::abs(ttValue) < VALUE_MATE_IN_MAX_PLY) {
+                Value singularBeta = ttValue - 2 * depth;
+                stack[ply].excluded = m;
+                Value sv =
+                    Search(singularBeta - 1, singularBeta, (depth - 1) / 2, ply, false, false);
+                stack[ply].excluded = MOVE_NONE;
+                if (stopped)
+                    return 0;
+                if (sv < singularBeta)
+                    ext = 1;
+                else if (singularBeta >= beta)
+                    return singularBeta;
+            }
+            pos.DoMove(m);
+            tt.Prefetch(pos.GetKey());
+        } else {
+            pos.DoMove(m);
+            tt.Prefetch(pos.GetKey());
+            givesCheck = pos.InCheck();
+            if (pruned(givesCheck)) {
                 pos.UndoMove();
                 continue;
             }
-            if (depth <= 3 && eval + 100 + 120 * depth <= alpha) {
-                pos.UndoMove();
-                continue;
-            }
+            ext = givesCheck && ply < MAX_PLY / 2 ? 1 : 0;
         }
-        int ext = givesCheck && ply < MAX_PLY / 2 ? 1 : 0;
         int newDepth = depth - 1 + ext;
         Value v;
         if (moveCount == 1) {
@@ -485,6 +538,18 @@ Value Searcher::Search(Value alpha, Value beta, int depth, int ply, bool pvNode,
                             o -= bonus + o * bonus / 16384;
                         }
                     }
+                    // Full searches: captures learn from cut-offs as the quiet moves do.
+                    if (limits.full) {
+                        int bonus = std::min(depth * depth, 400);
+                        if (!quiet) {
+                            int& h = CaptureHistory(m);
+                            h += bonus - h * bonus / 16384;
+                        }
+                        for (int i = 0; i < captureCount; ++i) {
+                            int& o = CaptureHistory(capturesTried[i]);
+                            o -= bonus + o * bonus / 16384;
+                        }
+                    }
                     break;
                 }
                 alpha = v;
@@ -492,16 +557,19 @@ Value Searcher::Search(Value alpha, Value beta, int depth, int ply, bool pvNode,
         }
         if (quiet && quietCount < 64)
             quietsTried[quietCount++] = m;
+        else if (!quiet && captureCount < 32)
+            capturesTried[captureCount++] = m;
     }
 
     if (moveCount == 0)
-        return inCheck ? MatedIn(ply) : VALUE_DRAW;
+        return excluded != MOVE_NONE ? alpha : inCheck ? MatedIn(ply) : VALUE_DRAW;
     if (best == -VALUE_INFINITE)
         best = alpha;  // everything pruned
     Bound bound = best >= beta                   ? BOUND_LOWER
                   : (pvNode && best > origAlpha) ? BOUND_EXACT
                                                  : BOUND_UPPER;
-    tt.Store(key, ValueToTT(best, ply), bound, depth, bestMove);
+    if (excluded == MOVE_NONE)
+        tt.Store(key, ValueToTT(best, ply), bound, depth, bestMove);
     return best;
 }
 
@@ -525,20 +593,29 @@ Value Searcher::Quiescence(Value alpha, Value beta, int ply, int qdepth) {
             (tte->bound == BOUND_UPPER && v <= alpha))
             return v;
     }
-    Value best = -VALUE_INFINITE, standPat = -VALUE_INFINITE;
+    // Full searches keep their quiescence results in the table and try its move first.
+    bool keep = limits.full;
+    Move ttMove = keep && tte ? Move(tte->move) : MOVE_NONE;
+    Value best = -VALUE_INFINITE, standPat = -VALUE_INFINITE, origAlpha = alpha;
     if (!inCheck) {
         standPat = best = Evaluate(pos, style);
-        if (best >= beta)
+        if (best >= beta) {
+            if (keep)
+                tt.Store(key, ValueToTT(best, ply), BOUND_LOWER, 0, MOVE_NONE, true);
             return best;
+        }
         if (best > alpha)
             alpha = best;
     }
     ScoredMove moves[MAX_MOVES];
     ScoredMove* end = inCheck ? Generate<ALL_MOVES>(pos, moves) : Generate<CAPTURES>(pos, moves);
     for (ScoredMove* m = moves; m != end; ++m)
-        m->score = pos.IsCaptureOrPromotion(m->move) ? CaptureScore(pos, m->move) : -1000000;
+        m->score = m->move == ttMove                   ? 1 << 30
+                   : pos.IsCaptureOrPromotion(m->move) ? CaptureScore(pos, m->move)
+                                                       : -1000000;
     MovePicker picker(pos, moves, end);
     int moveCount = 0;
+    Move bestMove = MOVE_NONE;
     for (Move m = picker.Next(); m != MOVE_NONE; m = picker.Next()) {
         ++moveCount;
         if (!inCheck) {
@@ -557,6 +634,7 @@ Value Searcher::Quiescence(Value alpha, Value beta, int ply, int qdepth) {
         if (v > best) {
             best = v;
             if (v > alpha) {
+                bestMove = m;
                 if (v >= beta)
                     break;
                 alpha = v;
@@ -565,6 +643,10 @@ Value Searcher::Quiescence(Value alpha, Value beta, int ply, int qdepth) {
     }
     if (inCheck && moveCount == 0)
         return MatedIn(ply);
+    if (keep) {
+        Bound bound = best >= beta ? BOUND_LOWER : best > origAlpha ? BOUND_EXACT : BOUND_UPPER;
+        tt.Store(key, ValueToTT(best, ply), bound, 0, bestMove, true);
+    }
     return best;
 }
 

@@ -69,6 +69,7 @@ class Searcher {
     struct Stack {
         Move killers[2];
         Value staticEval;
+        Move excluded;  // the move a singular-extension search leaves out here
         Move pv[MAX_PLY + 1];
         int pvLength;
     };
@@ -88,6 +89,12 @@ class Searcher {
     uint64_t nodes = 0, nextCheck = 0;
     int64_t startUs = 0;
     int history[COLOR_NB][SQUARE_NB][SQUARE_NB] = {};
+    // Full searches: how often a capture (moving piece, square, piece taken) cut off.
+    int captureHistory[PIECE_NB][SQUARE_NB][PIECE_TYPE_NB] = {};
+    int& CaptureHistory(Move m) {
+        PieceType taken = KindOf(m) == EN_PASSANT ? PAWN : TypeOf(pos.PieceOn(ToSq(m)));
+        return captureHistory[pos.PieceOn(FromSq(m))][ToSq(m)][taken];
+    }
     Stack stack[MAX_PLY + 4] = {};
     struct RootMove {
         Move move;

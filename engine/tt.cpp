@@ -68,8 +68,12 @@ const TTEntry* TranspositionTable::Probe(Key key) const {
     return e.key == key && e.bound != BOUND_NONE ? &e : nullptr;
 }
 
-void TranspositionTable::Store(Key key, Value value, Bound bound, int depth, Move move) {
+void TranspositionTable::Store(Key key, Value value, Bound bound, int depth, Move move,
+                               bool keepDeeper) {
     TTEntry& e = table[key & mask];
+    if (keepDeeper && e.key != key && e.bound != BOUND_NONE && e.generation == generation &&
+        e.depth > depth)
+        return;
     if (e.key == key && move == MOVE_NONE)
         move = Move(e.move);  // keep a known best move
     if (e.key != key || e.generation != generation || depth >= e.depth || bound == BOUND_EXACT) {

@@ -48,7 +48,9 @@ class TranspositionTable {
     // The entry for the key, or null.
     const TTEntry* Probe(Key key) const;
     void Prefetch(Key key) const { __builtin_prefetch(&table[key & mask]); }
-    void Store(Key key, Value value, Bound bound, int depth, Move move);
+    // `keepDeeper`: an entry of another position written in this search with more depth stays
+    // (for the many shallow results of the quiescence search).
+    void Store(Key key, Value value, Bound bound, int depth, Move move, bool keepDeeper = false);
     // The reserved size and the part in use.
     size_t SizeBytes() const { return entries * sizeof(TTEntry); }
     size_t InUseBytes() const { return (mask + 1) * sizeof(TTEntry); }
