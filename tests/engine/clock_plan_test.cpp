@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <mutex>
 #include <string>
 
 #include "engine/clock_plan.h"
@@ -231,6 +232,33 @@ TEST(IterationPlan, StopsEarlyWhenSettledAndGoesOnWhenTheScoreFalls) {
     plan.NextIteration(r, 1);
     r.score = -500;
     EXPECT_FALSE(plan.NextIteration(r, 400));
+}
+
+// Through the protocol: at the sender's least clock, with nothing learnt, each move still gets
+// a search with a limit and an answer (a plan of no time at all would be no limit).
+TEST(ClockPlan, QueenAnswersEveryMoveAtTheLeastClock) {
+    std::string out;
+    std::mutex outLock;
+    chess::EngineProtocol queen(
+        chess::EngineKind::QUEEN, 16 << 20,
+        [&](const std::string& t) {
+            std::lock_guard<std::mutex> lock(outLock);
+            out += t;
+        },
+        [](const std::string&) {});
+    queen.Start();
+    for (const char* c : {"b", "ls1"})
+        queen.Handle(c);
+    for (int ply = 0; ply < 8; ++ply) {
+        queen.Handle("w 1 1");
+        queen.Handle("g");
+        queen.WaitIdle();
+    }
+    std::lock_guard<std::mutex> lock(outLock);
+    int replies = 0;
+    for (size_t at = out.find("COMP "); at != std::string::npos; at = out.find("COMP ", at + 1))
+        ++replies;
+    EXPECT_EQ(replies, 8) << out;
 }
 
 // `king`'s clock level keeps its plan (and with it the pace its tables expect).
