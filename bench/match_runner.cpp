@@ -203,6 +203,9 @@ class UciEngine {
 struct NodeCount {
     uint64_t nodes = 0;
     int moves = 0;
+    double least = 1e9;  // our least clock after a move of ours, seconds (clock-driven only)
+    double last = 0;     // our clock after our last move (summed over the games in the total)
+    int clocked = 0;     // games with a clock-driven `last`
 };
 
 // One player of a game: our engine or a UCI engine behind one interface.
@@ -296,7 +299,8 @@ std::vector<std::string> OpeningOf(int index) {
     return moves;
 }
 
-double PlayMoves(const Options& o, int index, Side& ours, Side& them, std::string* how);
+double PlayMoves(const Options& o, int index, Side& ours, Side& them, std::string* how,
+                 NodeCount* count);
 
 // Plays one game; returns our score (1, 0.5, 0), or -1 when an engine failed to start.
 double PlayGame(const Options& o, int index, std::string* how, NodeCount* count) {
@@ -308,19 +312,20 @@ double PlayGame(const Options& o, int index, std::string* how, NodeCount* count)
         OurSide them(o);
         if (!them.Start(o.baseline))
             return -1;
-        s = PlayMoves(o, index, ours, them, how);
+        s = PlayMoves(o, index, ours, them, how, count);
     } else {
         UciSide them(o);
         if (!them.Start(o.opponent, o.elo))
             return -1;
-        s = PlayMoves(o, index, ours, them, how);
+        s = PlayMoves(o, index, ours, them, how, count);
     }
     count->nodes += ours.Engine().Nodes();
     count->moves += ours.Engine().Moves();
     return s;
 }
 
-double PlayMoves(const Options& o, int index, Side& ours, Side& them, std::string* how) {
+double PlayMoves(const Options& o, int index, Side& ours, Side& them, std::string* how,
+                 NodeCount* count) {
     Color ourColor = index % 2 ? BLACK : WHITE;
     Position pos;
     std::string moveText;
@@ -363,8 +368,14 @@ double PlayMoves(const Options& o, int index, Side& ours, Side& them, std::strin
         long long t0 = NowMs();
         ok = ok && mover.Move(moveText, lastMove, clock[WHITE], clock[BLACK], &move);
         // A fixed level paces itself: only the clock-driven sides can lose on time.
-        if (!mover.Paced())
+        if (!mover.Paced()) {
             clock[side] -= (NowMs() - t0) / 1000.0;
+            if (side == ourColor) {
+                count->least = std::min(count->least, clock[side]);
+                count->last = clock[side];
+                count->clocked = 1;
+            }
+        }
         (side == ourColor ? ourScore : theirScore) = mover.Score();
         // Counted per ply, on the last scores of both sides.
         behind = ourScore <= -o.resign && theirScore >= o.resign ? behind + 1 : 0;
@@ -435,6 +446,7 @@ int main(int argc, char** argv) {
     std::mutex lock;
     double score = 0, sumSq = 0;
     int wins = 0, draws = 0, losses = 0, failed = 0;
+    int oursOnTime = 0, theirsOnTime = 0;  // games lost on time
     NodeCount count;
     // The sequential test: outcome counts, lowest score first; the first game of each pair
     // waits in `firstOfPair` (-1: not finished, or failed) for its partner.
@@ -493,6 +505,11 @@ int main(int argc, char** argv) {
                 }
                 count.nodes += c.nodes;
                 count.moves += c.moves;
+                count.least = std::min(count.least, c.least);
+                count.last += c.last;
+                count.clocked += c.clocked;
+                if (how == "time")
+                    ++(s == 0 ? oursOnTime : theirsOnTime);
                 score += s;
                 sumSq += s * s;
                 (s == 1 ? wins : s == 0 ? losses : draws)++;
@@ -547,5 +564,10 @@ int main(int argc, char** argv) {
         "(95%%: %+.0f .. %+.0f), ours %.0f nodes a move\n",
         o.name.c_str(), o.base, o.inc, wins, draws, losses, n, 100 * p, elo(p), elo(p - 1.96 * se),
         elo(p + 1.96 * se), count.moves ? double(count.nodes) / count.moves : 0.0);
+    std::printf("losses on time: ours %d, the opponent's %d", oursOnTime, theirsOnTime);
+    if (count.clocked)
+        std::printf("; ours' least clock after a move %.3f s, after its last move %.2f s mean",
+                    count.least, count.last / count.clocked);
+    std::printf("\n");
     return 0;
 }

@@ -353,6 +353,7 @@ void EngineProtocol::HandleTakeBack() {
         moves.pop_back();
     }
     alternatives.clear();
+    clockPlan.Reset();
     Reply("TAKBAK HH\n" + BoardDump() + ")");
 }
 
@@ -387,6 +388,7 @@ void EngineProtocol::HandleNewGame(bool resetStyles) {
     startFen.clear();
     moves.clear();
     alternatives.clear();
+    clockPlan.Reset();
     if (resetStyles)
         ResetStyles();
     Reply(")");
@@ -432,6 +434,7 @@ void EngineProtocol::HandleSetUp() {
     startFen = p.Fen();
     moves.clear();
     alternatives.clear();
+    clockPlan.Reset();
     Reply("VRAK SAYS\nPred\n)");
 }
 
@@ -444,6 +447,7 @@ void EngineProtocol::HandleReadPgn(const std::string& name) {
     startFen.clear();
     moves.clear();
     alternatives.clear();
+    clockPlan.Reset();
     std::ifstream file(name, std::ios::binary);
     PgnGame pgn;
     if (IsPlainFileName(name) && file) {
@@ -499,6 +503,7 @@ bool EngineProtocol::HandleSetting(const std::string& c) {
         if (in >> wt >> bt) {
             clock[WHITE] = std::max(wt, 0);
             clock[BLACK] = std::max(bt, 0);
+            clockFresh = true;
         }
     } else if (c[0] == 'v') {
         variety = std::clamp(ParseInt(c.substr(1), 0), 0, 255);
@@ -539,6 +544,7 @@ bool EngineProtocol::HandleSetting(const std::string& c) {
 void EngineProtocol::ResetStyles() {
     level = Level{};
     clock[WHITE] = clock[BLACK] = 0;
+    clockPlan.Reset();
     variety = 0;
     positional[WHITE] = positional[BLACK] = 100;
     handicap = Handicap{};
@@ -616,6 +622,18 @@ SearchLimits EngineProtocol::MakeLimits(Job job) {
     }
     SearchLimits l = LevelLimits(level, kind, clock[game.SideToMove()]);
     l.full = kind == EngineKind::QUEEN;
+    budget.reset();
+    if (kind == EngineKind::QUEEN && level.kind == Level::CLOCK && clock[game.SideToMove()] > 0) {
+        Color us = game.SideToMove();
+        budget = clockPlan.Plan(us, game.GamePly(), clock[us], clockFresh);
+        budgetStartUs = NowUs();
+        clockFresh = false;
+        // The searcher's own soft limit is the longest the plan may extend to; the plan stops
+        // the search earlier (see SearchThread).
+        l.hardMs = budget->hardMs;
+        l.softMs =
+            std::min(budget->hardMs, int64_t(double(budget->softMs) * IterationPlan::MAX_FACTOR));
+    }
     l.rootNoise = variety * 4;
     l.seed = rng();
     if (handicap.cutPermille > 0 && int(rng() % 1000) < handicap.cutPermille)
@@ -642,6 +660,7 @@ void EngineProtocol::StartSearch(Job job, std::vector<Move> excluded) {
         clearPending = false;
     }
     stop = false;
+    halt = false;
     searching = true;
     worker = std::thread(&EngineProtocol::SearchThread, this, job, std::move(limits));
 }
@@ -649,18 +668,30 @@ void EngineProtocol::StartSearch(Job job, std::vector<Move> excluded) {
 void EngineProtocol::StopSearch() {
     if (worker.joinable()) {
         stop = true;
+        halt = true;
         worker.join();
     }
     stop = false;
+    halt = false;
 }
 
 void EngineProtocol::SearchThread(Job job, SearchLimits limits) {
     while (true) {
         Position root;
         EvalStyle style;
+        std::optional<ClockPlan::Budget> planned;
+        int64_t plannedUs = 0;
+        Color mover;
         {
             std::lock_guard<std::mutex> lock(mutex);
+            // A stop that came meanwhile still halts the searcher (StopSearch sets `stop` first).
+            halt = false;
+            if (stop)
+                halt = true;
             root = game;
+            mover = game.SideToMove();
+            planned = budget;
+            plannedUs = budgetStartUs;
             style.positional[WHITE] = positional[WHITE];
             style.positional[BLACK] = positional[BLACK];
             style.noise = std::max(handicap.noise * 8, level.noise);
@@ -669,11 +700,23 @@ void EngineProtocol::SearchThread(Job job, SearchLimits limits) {
             // to the rated levels' node rate, keeps the one they were calibrated with).
             style.tuned = kind == EngineKind::QUEEN && job != Job::BENCHMARK;
         }
-        auto report = [this](const SearchResult& r) {
+        // A clock-planned search: the time since the plan counts against its limits, and the
+        // plan decides after each iteration whether another one starts.
+        auto sincePlanMs = [plannedUs] { return (NowUs() - plannedUs) / 1000; };
+        SearchLimits run = limits;
+        if (planned) {
+            int64_t lag = sincePlanMs();
+            run.hardMs = std::max<int64_t>(limits.hardMs - lag, 1);
+            run.softMs = std::max<int64_t>(limits.softMs - lag, 1);
+        }
+        IterationPlan iterations(planned.value_or(ClockPlan::Budget{}));
+        auto report = [&](const SearchResult& r) {
             if (progress.load() == 3)
                 err(ProgressLine(r));
+            if (planned && !iterations.NextIteration(r, sincePlanMs()))
+                halt = true;
         };
-        SearchResult r = searcher->Run(root, limits, style, stop, report);
+        SearchResult r = searcher->Run(root, run, style, halt, report);
 
         std::lock_guard<std::mutex> lock(mutex);
         if (stop)
@@ -695,6 +738,8 @@ void EngineProtocol::SearchThread(Job job, SearchLimits limits) {
         }
         PlayMove(r.best);
         Reply(CompReply(r.best, r));
+        if (planned)
+            clockPlan.Spent(mover, sincePlanMs());
         if (job != Job::AUTO || !autoPlay || GameOver())
             break;
         limits = MakeLimits(Job::AUTO);

@@ -108,11 +108,13 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "engine/clock_plan.h"
 #include "engine/search.h"
 
 namespace chess {
@@ -227,6 +229,12 @@ class EngineProtocol {
     int altPly = -1;
     Level level;
     int clock[COLOR_NB] = {0, 0};
+    // queen's clock level: the plan, whether a clock line came since the last search, and the
+    // budget of the search being started (with when it was planned).
+    ClockPlan clockPlan;
+    bool clockFresh = false;
+    std::optional<ClockPlan::Budget> budget;
+    int64_t budgetStartUs = 0;
     int variety = 0;
     int positional[COLOR_NB] = {100, 100};
     Handicap handicap;
@@ -237,7 +245,8 @@ class EngineProtocol {
     std::unique_ptr<TranspositionTable> tt;
     std::unique_ptr<Searcher> searcher;
     std::thread worker;
-    std::atomic<bool> stop{false};
+    std::atomic<bool> stop{false};  // the search is abandoned: no reply
+    std::atomic<bool> halt{false};  // the searcher stops: on `stop`, or when the clock plan says
     std::atomic<bool> searching{false};
 };
 
