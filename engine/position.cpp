@@ -157,10 +157,14 @@ bool Position::SetFen(const std::string& fen, std::string* error) {
         rights &= ~BLACK_OOO;
     st().castlingRights = rights;
     st().epSquare = SQ_NONE;
-    if (ep.size() == 2 && ep[0] >= 'a' && ep[0] <= 'h' && (ep[1] == '3' || ep[1] == '6')) {
+    if (ep.size() == 2 && ep[0] >= 'a' && ep[0] <= 'h' &&
+        ep[1] == (sideToMove == WHITE ? '6' : '3')) {
         Square e = MakeSquare(ep[0] - 'a', ep[1] - '1');
-        // Only an en passant square that a pawn can actually capture on counts (keys match).
-        if (PawnAttacks[~sideToMove][e] & Pieces(sideToMove, PAWN))
+        // Only the square a pawn of theirs has just passed counts (the pawn beyond it, the square
+        // and the one it left empty), and only when a pawn can capture there (keys match).
+        const int ahead = sideToMove == WHITE ? -8 : 8;
+        if (board[e + ahead] == MakePiece(~sideToMove, PAWN) && Empty(e) &&
+            Empty(Square(e - ahead)) && (PawnAttacks[~sideToMove][e] & Pieces(sideToMove, PAWN)))
             st().epSquare = e;
     }
     st().rule50 = rule50 < 0 ? 0 : rule50;

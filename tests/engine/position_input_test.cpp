@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "engine/movegen.h"
 #include "engine/pgn.h"
 #include "engine/position.h"
 #include "engine/protocol.h"
@@ -43,6 +44,36 @@ TEST(EnginePositionInput, FenWithAZeroByteOrHugeCountersIsRefusedAndLeavesThePos
     EXPECT_EQ(pos.Fen(), KINGS + " b - - 0 1");
     ASSERT_TRUE(pos.SetFen(KINGS + " w - - 99 1048576"));
     EXPECT_EQ(pos.Fen(), KINGS + " w - - 99 1048576");
+}
+
+// An en passant square counts only where a pawn of the other side has just passed it: on the
+// third rank from that side, empty, with the pawn beyond it and its start square empty. Any other
+// is dropped, so no move takes a piece "en passant" and leaves the position broken when undone.
+TEST(EnginePositionInput, OnlyAPassedSquareIsTakenAsTheEnPassantSquare) {
+    const struct {
+        const char* fen;
+        Square kept;
+    } cases[] = {
+        {"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", SQ_D6},
+        {"4k3/8/8/8/3Pp3/8/8/4K3 b - d3 0 1", SQ_D3},
+        // White to move with a square behind its own pawns: g2 would "capture" the queen on f3.
+        {"4k3/8/8/8/8/5Q2/6P1/4K3 w - f3 0 1", SQ_NONE},
+        {"4k3/8/8/3pP3/8/8/8/4K3 b - d6 0 1", SQ_NONE},    // the side that moved the pawn
+        {"4k3/8/3n4/3pP3/8/8/8/4K3 w - d6 0 1", SQ_NONE},  // the square is taken
+        {"4k3/3n4/8/3pP3/8/8/8/4K3 w - d6 0 1", SQ_NONE},  // the pawn's start is taken
+        {"4k3/8/8/3NP3/8/8/8/4K3 w - d6 0 1", SQ_NONE},    // no pawn beyond it
+    };
+    for (const auto& c : cases) {
+        Position pos;
+        ASSERT_TRUE(pos.SetFen(c.fen)) << c.fen;
+        EXPECT_EQ(pos.EpSquare(), c.kept) << c.fen;
+        const std::string fen = pos.Fen();
+        for (const ScoredMove& m : MoveList(pos)) {
+            pos.DoMove(m.move);
+            pos.UndoMove();
+        }
+        EXPECT_EQ(pos.Fen(), fen) << c.fen;
+    }
 }
 
 TEST(EnginePositionInput, PgnWithABadFenTagIsNoGame) {
