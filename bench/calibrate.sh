@@ -50,7 +50,7 @@ for rating in ${CAL_RATINGS:-800 1200 1600 2000 2400}; do
     KESTRIX_UNPACED=$UNPACED "$RUNNER" --ours "$KING" --opponent "$SF" --elo "$elo" \
         --games "$GAMES" --base "$BASE" --inc "$INC" --concurrency "$CONC" --level "$level" \
         --resign "${CAL_RESIGN:-500}" --draw 1 --name "rating $rating" >"$LOG/$rating.txt" || true
-    summary=$(tail -1 "$LOG/$rating.txt")
+    summary=$(grep "nodes a move" "$LOG/$rating.txt" | tail -1)
     # "... +W =D -L of N, score S%, ..., ours X nodes a move"
     wdl=$(sed -n 's/.* +\([0-9]*\) =\([0-9]*\) -\([0-9]*\) of.*/\1\/\2\/\3/p' <<<"$summary")
     score=$(sed -n 's/.*score \([0-9.]*\)%.*/\1/p' <<<"$summary")

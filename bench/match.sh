@@ -22,10 +22,10 @@ fi
 for elo in ${MATCH_ELOS:-2000}; do
     if [ -x "$SF" ]; then
         "$RUNNER" --ours "$QUEEN" --opponent "$SF" --elo "$elo" --games "$GAMES" --base "$BASE" \
-            --inc "$INC" --concurrency "$CONC" --name "queen vs stockfish UCI_Elo $elo" | tail -1
+            --inc "$INC" --concurrency "$CONC" --name "queen vs stockfish UCI_Elo $elo" | tail -2
     fi
 done
 if [ -x "$GNU" ] && [ "${MATCH_GNUCHESS_GAMES:-10}" -gt 0 ]; then
     "$RUNNER" --ours "$QUEEN" --opponent "$GNU" --games "${MATCH_GNUCHESS_GAMES:-10}" --base "$BASE" \
-        --inc "$INC" --concurrency "$CONC" --name "queen vs gnuchess" | tail -1
+        --inc "$INC" --concurrency "$CONC" --name "queen vs gnuchess" | tail -2
 fi
