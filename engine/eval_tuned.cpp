@@ -256,14 +256,8 @@ void KingAndThreats(const Position& pos, Color us, const Maps& m, Acc<TRACE>& ac
 
 // The share of the value kept (of SCALE_FULL) when `strong` leads: drawish material.
 int Scale(const Position& pos, Color strong) {
-    if (!pos.Pieces(strong, PAWN)) {
-        int diff = 0;
-        for (PieceType pt : {KNIGHT, BISHOP, ROOK, QUEEN})
-            diff += PIECE_VALUE[pt] *
-                    (PopCount(pos.Pieces(strong, pt)) - PopCount(pos.Pieces(~strong, pt)));
-        if (diff < 400)
-            return SCALE_FULL / 8;
-    }
+    if (DrawishMaterial(pos, strong))
+        return SCALE_FULL / 8;
     // Opposite-coloured bishops, no other pieces.
     Bitboard bishops = pos.Pieces(BISHOP);
     if (pos.Pieces(KNIGHT, ROOK) == 0 && pos.Pieces(QUEEN) == 0 &&

@@ -201,6 +201,16 @@ Score EvaluateSide(const Position& pos, Color us) {
 
 }  // namespace
 
+bool DrawishMaterial(const Position& pos, Color strong) {
+    if (pos.Pieces(strong, PAWN))
+        return false;
+    int diff = 0;
+    for (PieceType pt : {KNIGHT, BISHOP, ROOK, QUEEN})
+        diff += PIECE_VALUE[pt] *
+                (PopCount(pos.Pieces(strong, pt)) - PopCount(pos.Pieces(~strong, pt)));
+    return diff < 400;
+}
+
 Value Evaluate(const Position& pos, const EvalStyle& style) {
     if (style.tuned)
         return tuned::Evaluate(pos, style);
@@ -222,15 +232,8 @@ Value Evaluate(const Position& pos, const EvalStyle& style) {
     int v = (d.mg * phase + d.eg * (PHASE_MAX - phase)) / PHASE_MAX;
 
     // Drawish material: no pawns and at most a minor piece ahead.
-    Color strong = v > 0 ? WHITE : BLACK;
-    if (!pos.Pieces(strong, PAWN)) {
-        int diff = 0;
-        for (PieceType pt : {KNIGHT, BISHOP, ROOK, QUEEN})
-            diff += PIECE_VALUE[pt] *
-                    (PopCount(pos.Pieces(strong, pt)) - PopCount(pos.Pieces(~strong, pt)));
-        if (diff < 400)
-            v /= 8;
-    }
+    if (DrawishMaterial(pos, v > 0 ? WHITE : BLACK))
+        v /= 8;
     if (style.noise) {
         Key k = (pos.GetKey() ^ style.noiseSeed) * 0x9E3779B97F4A7C15ULL;
         v += int((k >> 40) % unsigned(2 * style.noise + 1)) - style.noise;

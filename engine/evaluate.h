@@ -23,6 +23,10 @@ struct EvalStyle {
 // The value of the position for the side to move, in centipawns.
 Value Evaluate(const Position& pos, const EvalStyle& style);
 
+// Whether `strong` has no pawns and at most a minor piece's worth of material more: a lead
+// that rarely wins, so both evaluations scale it down.
+bool DrawishMaterial(const Position& pos, Color strong);
+
 // Material values (middle game) used for move ordering and pruning margins.
 constexpr Value PIECE_VALUE[PIECE_TYPE_NB] = {0, 100, 320, 330, 500, 950, 0};
 
