@@ -354,7 +354,7 @@ std::string WritePgn(const PgnGame& game) {
     Position pos;
     if (!game.startFen.empty()) {
         pos.SetFen(game.startFen);
-        out += "[SetUp \"1\"]\n[FEN \"" + game.startFen + "\"]\n";
+        out += "[SetUp \"1\"]\n[FEN \"" + escaped(game.startFen) + "\"]\n";
     }
     out += "\n";
     std::string line;

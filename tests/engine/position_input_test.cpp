@@ -99,6 +99,19 @@ TEST(EnginePositionInput, PgnResultTagIsOnlyAGameEnd) {
     EXPECT_EQ(game.result, "1/2-1/2");
 }
 
+// A FEN tag is written back escaped like every other tag: its backslashes and quotes (past the
+// fields a position needs) would otherwise read back halved or end the tag early.
+TEST(EnginePositionInput, AFenTagWithBackslashesAndQuotesReadsBackTheSame) {
+    PgnGame game;
+    ASSERT_TRUE(ReadPgn("[FEN \"" + KINGS + R"( w - - 0 1 a\\b \"c\"")" + "]\n\n1. Kd2 *\n", game));
+    ASSERT_EQ(game.startFen, KINGS + R"( w - - 0 1 a\b "c")");
+    ASSERT_EQ(game.moves.size(), 1u);
+    PgnGame again;
+    ASSERT_TRUE(ReadPgn(WritePgn(game), again));
+    EXPECT_EQ(again.startFen, game.startFen);
+    EXPECT_EQ(again.moves, game.moves);
+}
+
 TEST(EnginePositionInput, SecondsAMoveStayInRangeForAnyCount) {
     struct Case {
         const char* command;
