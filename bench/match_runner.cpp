@@ -154,7 +154,8 @@ class OurEngine {
 class UciEngine {
   public:
     bool Start(const std::string& path, int elo) {
-        if (!p.Start(path, {}))
+        // Its own process group: Debian's gnuchessu is a script that runs the engine as a child.
+        if (!p.Start(path, {}, "", true))
             return false;
         if (!Send("uci") || !Wait("uciok"))
             return false;

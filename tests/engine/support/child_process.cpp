@@ -25,7 +25,7 @@ ChildProcess::~ChildProcess() {
 }
 
 bool ChildProcess::Start(const std::string& path, const std::vector<std::string>& args,
-                         const std::string& cwd) {
+                         const std::string& cwd, bool ownGroup) {
     std::signal(SIGPIPE, SIG_IGN);
     int pin[2], pout[2], perr[2];
     if (pipe2(pin, O_CLOEXEC) || pipe2(pout, O_CLOEXEC) || pipe2(perr, O_CLOEXEC))
@@ -41,8 +41,16 @@ bool ChildProcess::Start(const std::string& path, const std::vector<std::string>
     for (const std::string& a : args)
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    int rc = posix_spawn(&pid, path.c_str(), &fa, nullptr, argv.data(), environ);
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    if (ownGroup) {
+        posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+        posix_spawnattr_setpgroup(&attr, 0);
+    }
+    int rc = posix_spawn(&pid, path.c_str(), &fa, &attr, argv.data(), environ);
+    posix_spawnattr_destroy(&attr);
     posix_spawn_file_actions_destroy(&fa);
+    group = ownGroup && rc == 0;
     close(pin[0]);
     close(pout[1]);
     close(perr[1]);
@@ -144,7 +152,7 @@ bool ChildProcess::WaitExit(int timeoutMs) {
 void ChildProcess::Kill() {
     if (pid < 0)
         return;
-    kill(pid, SIGKILL);
+    kill(group ? -pid : pid, SIGKILL);
     waitpid(pid, nullptr, 0);
     pid = -1;
 }

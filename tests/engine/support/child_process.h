@@ -17,8 +17,10 @@ class ChildProcess {
     ChildProcess& operator=(const ChildProcess&) = delete;
 
     // Starts `path` with `args` (argv[1..]) in the folder `cwd` (empty: the current one).
+    // `ownGroup`: in a process group of its own, which Kill ends whole (a wrapper script's
+    // engine would otherwise outlive the wrapper).
     bool Start(const std::string& path, const std::vector<std::string>& args,
-               const std::string& cwd = "");
+               const std::string& cwd = "", bool ownGroup = false);
     // Writes the bytes as they are (zero bytes included).
     bool Write(const std::string& bytes);
     // Reads until `text` occurs in the unread output, or `timeoutMs` passes, or the output
@@ -38,6 +40,7 @@ class ChildProcess {
     bool Fill(int timeoutMs);  // reads what arrives within the time; false on end of output
 
     pid_t pid = -1;
+    bool group = false;
     int in = -1, out = -1, err = -1;
     std::string buffer;
     bool closed = false;
