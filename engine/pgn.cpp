@@ -82,8 +82,9 @@ bool ReadTag(const std::string& text, size_t& i, std::pair<std::string, std::str
             if (text[i] == '\\' && i + 1 < n && (text[i + 1] == '"' || text[i + 1] == '\\'))
                 ++i;
             if (text[i] == '\n')
-                break;  // an unclosed value ends with its line
-            value += text[i];
+                break;            // an unclosed value ends with its line
+            if (text[i] != '\r')  // no line break is part of a value (none is written back)
+                value += text[i];
         }
         if (i < n && text[i] == '"')
             ++i;

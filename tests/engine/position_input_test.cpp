@@ -100,7 +100,8 @@ TEST(EnginePositionInput, PgnResultTagIsOnlyAGameEnd) {
 }
 
 // A FEN tag is written back escaped like every other tag: its backslashes and quotes (past the
-// fields a position needs) would otherwise read back halved or end the tag early.
+// fields a position needs) would otherwise read back halved or end the tag early; and what is read
+// is what can be written back.
 TEST(EnginePositionInput, AFenTagWithBackslashesAndQuotesReadsBackTheSame) {
     PgnGame game;
     ASSERT_TRUE(ReadPgn("[FEN \"" + KINGS + R"( w - - 0 1 a\\b \"c\"")" + "]\n\n1. Kd2 *\n", game));
@@ -110,6 +111,12 @@ TEST(EnginePositionInput, AFenTagWithBackslashesAndQuotesReadsBackTheSame) {
     ASSERT_TRUE(ReadPgn(WritePgn(game), again));
     EXPECT_EQ(again.startFen, game.startFen);
     EXPECT_EQ(again.moves, game.moves);
+
+    // A carriage return inside a value is no part of it.
+    ASSERT_TRUE(ReadPgn("[FEN \"" + KINGS + " w \r- - 0 1\"]\r\n\r\n*\r\n", game));
+    ASSERT_EQ(game.startFen, KINGS + " w - - 0 1");
+    ASSERT_TRUE(ReadPgn(WritePgn(game), again));
+    EXPECT_EQ(again.startFen, game.startFen);
 }
 
 TEST(EnginePositionInput, SecondsAMoveStayInRangeForAnyCount) {
