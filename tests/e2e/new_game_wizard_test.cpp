@@ -287,9 +287,10 @@ TEST(NewGameWizard, TheKingsRecordedGameForANewPlayer) {
     const std::string out = e2e::StagedProgram::OutputFolder() + "/wizard_scene_welcome_fade";
     ASSERT_EQ(s.Cmd("grabdialog " + out + "_1.png"), "ok");
     const std::string weight1 = Scene(s)["weight"];
+    // The second grab waits for the next fade step (a loaded machine grabs twice within one).
+    ASSERT_TRUE(WaitUntil([&] { return Scene(s)["weight"] != weight1; }, 30, 20))
+        << "no fade step after " << weight1 << ": " << s.Cmd("scene");
     ASSERT_EQ(s.Cmd("grabdialog " + out + "_2.png"), "ok");
-    const std::string weight2 = Scene(s)["weight"];
-    EXPECT_NE(weight1, weight2) << "no fade step between the grabs";
     EXPECT_TRUE(PngDiffers(out + "_1.png", out + "_2.png")) << "two grabs across a fade step";
     const std::vector<std::string> welcomeClips = TakeClips(s);
     EXPECT_NE(std::find(welcomeClips.begin(), welcomeClips.end(), "6:8600"), welcomeClips.end())
