@@ -328,10 +328,7 @@ Value Evaluate(const Position& pos, const EvalStyle& style) {
         v = std::clamp(Compute(pos, style), -32000, 32000);
         entry = (key >> CACHE_BITS << CACHE_BITS) | uint16_t(int16_t(v));
     }
-    if (style.noise) {
-        Key k = (pos.GetKey() ^ style.noiseSeed) * 0x9E3779B97F4A7C15ULL;
-        v += int((k >> 40) % unsigned(2 * style.noise + 1)) - style.noise;
-    }
+    v += EvalNoise(pos, style);
     return pos.SideToMove() == WHITE ? v : -v;
 }
 

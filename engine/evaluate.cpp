@@ -201,6 +201,13 @@ Score EvaluateSide(const Position& pos, Color us) {
 
 }  // namespace
 
+int EvalNoise(const Position& pos, const EvalStyle& style) {
+    if (!style.noise)
+        return 0;
+    Key k = (pos.GetKey() ^ style.noiseSeed) * 0x9E3779B97F4A7C15ULL;
+    return int((k >> 40) % unsigned(2 * style.noise + 1)) - style.noise;
+}
+
 bool DrawishMaterial(const Position& pos, Color strong) {
     if (pos.Pieces(strong, PAWN))
         return false;
@@ -234,10 +241,7 @@ Value Evaluate(const Position& pos, const EvalStyle& style) {
     // Drawish material: no pawns and at most a minor piece ahead.
     if (DrawishMaterial(pos, v > 0 ? WHITE : BLACK))
         v /= 8;
-    if (style.noise) {
-        Key k = (pos.GetKey() ^ style.noiseSeed) * 0x9E3779B97F4A7C15ULL;
-        v += int((k >> 40) % unsigned(2 * style.noise + 1)) - style.noise;
-    }
+    v += EvalNoise(pos, style);
     v = pos.SideToMove() == WHITE ? v : -v;
     return v + TEMPO;
 }

@@ -23,6 +23,10 @@ struct EvalStyle {
 // The value of the position for the side to move, in centipawns.
 Value Evaluate(const Position& pos, const EvalStyle& style);
 
+// The handicap's error for this position, from White's point of view: the same for a position
+// every time within one search (seeded by `noiseSeed`), 0 without a handicap.
+int EvalNoise(const Position& pos, const EvalStyle& style);
+
 // Whether `strong` has no pawns and at most a minor piece's worth of material more: a lead
 // that rarely wins, so both evaluations scale it down.
 bool DrawishMaterial(const Position& pos, Color strong);
