@@ -162,22 +162,6 @@ int CDIB::Attach(const BITMAPINFO* source, BYTE* bits) {
     return 1;
 }
 
-int CDIB::Width() const {
-    return m_pInfo ? int(m_pInfo->bmiHeader.biWidth) : 0;
-}
-
-int CDIB::Height() const {
-    return m_pInfo ? int(m_pInfo->bmiHeader.biHeight) : 0;
-}
-
-int CDIB::GetWidth() const {
-    return Width();
-}
-
-int CDIB::GetHeight() const {
-    return Height();
-}
-
 void CDIB::GetRect(RECT* rect) const {
     if (rect)
         *rect = RECT{0, 0, Width(), Height()};
@@ -337,12 +321,20 @@ void CDIB::CopyBits(CDIB* destination, int dx, int dy, int w, int h, int sx, int
         int i = 0;
 #if defined(__SSE2__)
         const __m128i keys16 = _mm_set1_epi8(char(key));
-        for (; i + 16 <= wide; i += 16) {
-            const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
-            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+        auto blend16 = [&](int at) {
+            const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + at));
+            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + at));
             const __m128i clear = _mm_cmpeq_epi8(s, keys16);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i),
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + at),
                              _mm_or_si128(_mm_and_si128(clear, d), _mm_andnot_si128(clear, s)));
+        };
+        for (; i + 16 <= wide; i += 16)
+            blend16(i);
+        // The rest as one more block that ends with the row: the bytes it shares with the block
+        // before come out the same again, as the source is another picture.
+        if (i < wide && wide >= 16) {
+            blend16(wide - 16);
+            i = wide;
         }
 #endif
         constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL, kHigh = 0x8080808080808080ULL;

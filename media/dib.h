@@ -55,8 +55,8 @@ class CDIB : public CObject {
     int ReadBitmapImage(const BYTE* image, std::size_t size);
     // Draws the whole bitmap unscaled at (x, y).
     virtual void Draw(CDC* dc, int x, int y);
-    virtual int GetWidth() const;
-    virtual int GetHeight() const;
+    virtual int GetWidth() const { return Width(); }
+    virtual int GetHeight() const { return Height(); }
     // Remaps every pixel to the nearest entry of `palette` and takes its colours; does nothing
     // (and succeeds) when the display is not a palette device. 0 for a null palette.
     virtual int MapColorsToPalette(CPalette* palette);
@@ -68,8 +68,8 @@ class CDIB : public CObject {
                           int transparent);
 
     // Header reads.
-    int Width() const;
-    int Height() const;
+    int Width() const { return m_pInfo ? int(m_pInfo->bmiHeader.biWidth) : 0; }
+    int Height() const { return m_pInfo ? int(m_pInfo->bmiHeader.biHeight) : 0; }
     BITMAPINFO* GetBitmapInfo() const { return m_pInfo; }
     RGBQUAD* GetColorTable() const;
     BYTE* GetBits() const { return m_pBits; }

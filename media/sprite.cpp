@@ -1,5 +1,7 @@
 #include "media/sprite.h"
 
+#include <algorithm>
+
 IMPLEMENT_SERIAL(CSprite, CDIB, 0)
 IMPLEMENT_SERIAL(CSpriteList, CObList, 0)
 
@@ -66,25 +68,28 @@ int CSprite::MapColorsToPalette(CPalette* palette) {
     return result;
 }
 
-void CSprite::GetRect(RECT* rect) const {
-    if (rect)
-        *rect = RECT{m_x, m_y, m_x + GetWidth(), m_y + GetHeight()};
-}
-
 int CSprite::RenderWith(CDIB* destination, const RECT* clip, int transparent) {
     if (!destination)
         return 0;
-    CRect r;
+    // A view renders every sprite for every rectangle it composes, and most miss it: the cut to
+    // the clip and to the destination (a sprite parked outside the picture draws nothing) is
+    // one test.
+    RECT r;
     GetRect(&r);
-    if (clip && !r.IntersectRect(r, *clip))
+    if (clip) {
+        r.left = std::max(r.left, clip->left);
+        r.top = std::max(r.top, clip->top);
+        r.right = std::min(r.right, clip->right);
+        r.bottom = std::min(r.bottom, clip->bottom);
+    }
+    r.left = std::max<LONG>(r.left, 0);
+    r.top = std::max<LONG>(r.top, 0);
+    r.right = std::min<LONG>(r.right, destination->Width());
+    r.bottom = std::min<LONG>(r.bottom, destination->Height());
+    if (r.left >= r.right || r.top >= r.bottom)
         return 0;
-    // Also kept inside the destination: a sprite parked outside the picture draws nothing.
-    RECT bounds;
-    destination->CDIB::GetRect(&bounds);
-    if (!r.IntersectRect(r, bounds))
-        return 0;
-    CopyBits(destination, r.left, r.top, r.Width(), r.Height(), r.left - m_x, r.top - m_y,
-             transparent);
+    CopyBits(destination, r.left, r.top, r.right - r.left, r.bottom - r.top, r.left - m_x,
+             r.top - m_y, transparent);
     return 1;
 }
 

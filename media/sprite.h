@@ -61,7 +61,10 @@ class CSprite : public CDIB {
     // CDIB's mapping, then the transparent index is taken from the top-left pixel again.
     int MapColorsToPalette(CPalette* palette) override;
     // (x, y, x + GetWidth(), y + GetHeight()).
-    void GetRect(RECT* rect) const override;
+    void GetRect(RECT* rect) const override {
+        if (rect)
+            *rect = RECT{m_x, m_y, m_x + GetWidth(), m_y + GetHeight()};
+    }
 
     virtual int GetX() const { return m_x; }
     virtual int GetY() const { return m_y; }

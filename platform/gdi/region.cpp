@@ -58,38 +58,47 @@ BOOL CRgn::CreateRectListRgn(const RECT* rects, int count) {
 }
 
 QRegion gdi::UnionOfRects(const RECT* rects, int count) {
+    // The non-empty rectangles by their tops, and every edge between bands.
+    std::vector<RECT> byTop;
+    byTop.reserve(std::size_t(std::max(count, 0)));
     std::vector<int> edges;
     edges.reserve(2 * std::size_t(std::max(count, 0)));
     for (int i = 0; i < count; ++i)
         if (rects[i].left < rects[i].right && rects[i].top < rects[i].bottom) {
+            byTop.push_back(rects[i]);
             edges.push_back(rects[i].top);
             edges.push_back(rects[i].bottom);
         }
+    std::sort(byTop.begin(), byTop.end(),
+              [](const RECT& a, const RECT& b) { return a.top < b.top; });
     std::sort(edges.begin(), edges.end());
     edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
-    // Each band's merged runs, sorted by x; a band whose runs equal the band just above it
+    // Going down the bands, the rectangles that span the band, by their left edges: each
+    // band's runs come out merged and sorted. A band whose runs equal the band just above it
     // stretches that band's rectangles instead.
+    std::vector<RECT> active;
     std::vector<QRect> out;
     std::vector<std::pair<int, int>> runs, previous;
-    std::size_t previousStart = 0;
+    std::size_t next = 0, previousStart = 0;
     int previousBottom = 0;
     for (std::size_t k = 0; k + 1 < edges.size(); ++k) {
         const int top = edges[k], bottom = edges[k + 1];
+        active.erase(std::remove_if(active.begin(), active.end(),
+                                    [top](const RECT& r) { return r.bottom <= top; }),
+                     active.end());
+        for (; next < byTop.size() && byTop[next].top == top; ++next) {
+            auto at = active.end();
+            while (at != active.begin() && (at - 1)->left > byTop[next].left)
+                --at;
+            active.insert(at, byTop[next]);
+        }
         runs.clear();
-        for (int i = 0; i < count; ++i) {
-            const RECT& r = rects[i];
-            if (r.left < r.right && r.top <= top && r.bottom >= bottom)
+        for (const RECT& r : active) {
+            if (!runs.empty() && r.left <= runs.back().second)
+                runs.back().second = std::max(runs.back().second, int(r.right));
+            else
                 runs.emplace_back(r.left, r.right);
         }
-        std::sort(runs.begin(), runs.end());
-        std::size_t merged = 0;
-        for (std::size_t i = 0; i < runs.size(); ++i) {
-            if (merged && runs[i].first <= runs[merged - 1].second)
-                runs[merged - 1].second = std::max(runs[merged - 1].second, runs[i].second);
-            else
-                runs[merged++] = runs[i];
-        }
-        runs.resize(merged);
         if (runs.empty())
             continue;
         if (runs == previous && previousBottom == top) {
@@ -107,6 +116,84 @@ QRegion gdi::UnionOfRects(const RECT* rects, int count) {
     if (!out.empty())
         area.setRects(out.data(), int(out.size()));
     return area;
+}
+
+namespace {
+
+// Insertion sort: the lists here are short, a few entries each.
+template <class T>
+void SortShort(std::vector<T>& v) {
+    for (std::size_t i = 1; i < v.size(); ++i)
+        for (std::size_t j = i; j > 0 && v[j] < v[j - 1]; --j)
+            std::swap(v[j], v[j - 1]);
+}
+
+}  // namespace
+
+void gdi::UncoveredParts(const RECT& rect, const RECT* covers, int count, std::vector<RECT>& out) {
+    if (rect.left >= rect.right || rect.top >= rect.bottom)
+        return;
+    // Called for every rectangle of every flush: the scratch lists keep their room.
+    static thread_local std::vector<RECT> cut;
+    static thread_local std::vector<int> edges;
+    static thread_local std::vector<std::pair<int, int>> spans, gaps, previous;
+    // The covers cut to `rect`; most rectangles meet none or one or two.
+    // (Without a branch per cover: whether one meets `rect` is anybody's guess.)
+    cut.resize(std::size_t(std::max(count, 0)));
+    std::size_t met = 0;
+    for (int i = 0; i < count; ++i) {
+        const RECT c{std::max(rect.left, covers[i].left), std::max(rect.top, covers[i].top),
+                     std::min(rect.right, covers[i].right),
+                     std::min(rect.bottom, covers[i].bottom)};
+        cut[met] = c;
+        met += std::size_t((c.left < c.right) & (c.top < c.bottom));
+    }
+    cut.resize(met);
+    if (cut.empty()) {
+        out.push_back(rect);
+        return;
+    }
+    edges.assign({int(rect.top), int(rect.bottom)});
+    for (const RECT& c : cut) {
+        edges.push_back(c.top);
+        edges.push_back(c.bottom);
+    }
+    SortShort(edges);
+    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+    // In each band the gaps between the covers that span it; a band whose gaps equal those of
+    // the band just above stretches that band's parts instead.
+    previous.clear();
+    std::size_t previousStart = out.size();
+    int previousBottom = rect.top - 1;
+    for (std::size_t k = 0; k + 1 < edges.size(); ++k) {
+        const int top = edges[k], bottom = edges[k + 1];
+        spans.clear();
+        for (const RECT& c : cut)
+            if (c.top <= top && c.bottom >= bottom)
+                spans.emplace_back(c.left, c.right);
+        SortShort(spans);
+        gaps.clear();
+        int x = rect.left;
+        for (const auto& [left, right] : spans) {
+            if (left > x)
+                gaps.emplace_back(x, left);
+            x = std::max(x, right);
+        }
+        if (x < rect.right)
+            gaps.emplace_back(x, rect.right);
+        if (gaps.empty())
+            continue;
+        if (gaps == previous && previousBottom == top) {
+            for (std::size_t i = previousStart; i < out.size(); ++i)
+                out[i].bottom = bottom;
+        } else {
+            previousStart = out.size();
+            for (const auto& [left, right] : gaps)
+                out.push_back(RECT{left, top, right, bottom});
+            previous = gaps;
+        }
+        previousBottom = bottom;
+    }
 }
 
 BOOL CRgn::CreatePolygonRgn(const POINT* points, int count, int fillMode) {

@@ -213,6 +213,29 @@ TEST_F(BoardViewTest, OpensOnTheStartPositionSeenFromBlackInAFrameFittedToTheBoa
     EXPECT_TRUE(image.save(QString::fromStdString((out / "board_start.png").string())));
 }
 
+// The pieces slide together, each flush a step of all of them, their rectangles overlapping
+// one another's: what every flush shows is what a full repaint of the board shows.
+TEST_F(BoardViewTest, SlidingAllPiecesShowsWhatAFullRepaintShows) {
+    QImage* screen = view->ScreenImage();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_NE(view->GetBackBuffer(), nullptr);
+    const QRect board =
+        QRect(0, 0, view->GetBackBuffer()->Width(), view->GetBackBuffer()->Height()) &
+        screen->rect();
+    for (int frame = 0; frame < 12; ++frame) {
+        SCOPED_TRACE(testing::Message() << "frame " << frame);
+        for (int i = 0; i < 32; ++i) {
+            CChessPiece* p = view->GetPieceSlot(i);
+            ASSERT_NE(p, nullptr);
+            p->SetPosition(p->GetX() + 3 + i % 4, p->GetY() + (i % 2 ? 5 : -4) * (1 + i % 3));
+        }
+        view->FlushDirtyRects();
+        const QImage composed = view->ScreenImage()->copy(board);
+        view->OnUpdate(nullptr, 0, nullptr);
+        ASSERT_EQ(composed, view->ScreenImage()->copy(board));
+    }
+}
+
 TEST_F(BoardViewTest, FlipPutsA1AtTheTopRightAndBack) {
     auto cornerOf = [&](char rank, char file) {
         CChessPiece* p = view->FindPieceOn(rank, file);

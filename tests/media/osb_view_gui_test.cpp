@@ -8,6 +8,7 @@
 #include <QPaintEvent>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -171,6 +172,53 @@ TEST_F(OsbViewTest, MovesRenderOnlyTheirRectanglesNewestFirst) {
     view->FlushDirtyRects();
     EXPECT_EQ(view->rendered, (std::vector<CRect>{CRect(25, 15, 31, 26), CRect(2, 2, 9, 8)}));
     ExpectComposed();
+}
+
+// Big sprites that move every frame, some by most of their height, so that rectangles overlap
+// older ones across the picture: what each flush shows is what a full repaint of the same
+// picture shows, and rectangles that newer ones overlap were rendered only in their parts.
+TEST_F(OsbViewTest, OverlappingMovesShowWhatAFullRepaintShows) {
+    constexpr int kW = 320, kH = 240;
+    CDIB big(kW, kH);
+    UseTestColors(big);
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+            *big.GetPixelAddress(x, y) = BYTE((x / 7 + y / 5) % 8);
+    view->MoveWindow(0, 0, kW + 10, kH + 10);
+    view->background = &big;
+    ASSERT_EQ(view->CreateBackBuffer(&big), 1);
+    ASSERT_EQ(big.MapColorsToPalette(view->GetPalette()), 1);
+    std::vector<CSprite*> sprites;
+    for (int i = 0; i < 12; ++i)
+        sprites.push_back(AddSprite((i % 4) * 75, (i / 4) * 70, i % 3, 80, 80, 20 + i));
+    view->AddDirtyRect(CRect(0, 0, kW, kH));
+    view->FlushDirtyRects();
+
+    bool renderedInParts = false;
+    for (int frame = 0; frame < 24; ++frame) {
+        SCOPED_TRACE(testing::Message() << "frame " << frame);
+        for (int i = 0; i < 12; ++i) {
+            CSprite* s = sprites[i];
+            const int step = 1 + i % 3;
+            s->SetPosition((s->GetX() + step) % (kW - 40), (s->GetY() + (i % 2 ? step : 61)) % kH);
+        }
+        std::vector<CRect> dirty;
+        for (POSITION pos = view->GetDirtyList()->GetHeadPosition(); pos;)
+            dirty.push_back(*view->GetDirtyList()->GetNext(pos));
+        view->rendered.clear();
+        view->FlushDirtyRects();
+        ASSERT_FALSE(view->rendered.empty());
+        EXPECT_EQ(view->rendered.front(), dirty.front());  // the newest, whole and first
+        for (const CRect& r : view->rendered)
+            renderedInParts |= std::find(dirty.begin(), dirty.end(), r) == dirty.end();
+        const QImage composed = view->ScreenImage()->copy(0, 0, kW, kH);
+
+        view->AddDirtyRect(CRect(0, 0, kW, kH));
+        view->FlushDirtyRects();
+        ASSERT_EQ(composed, view->ScreenImage()->copy(0, 0, kW, kH));
+    }
+    EXPECT_TRUE(renderedInParts);
+    view->background = &background;
 }
 
 // Records the region of every paint event the widget gets.

@@ -472,6 +472,70 @@ TEST(Region, ARectangleListIsTheUnionOfItsRectangles) {
     EXPECT_FALSE(none.CreateRectListRgn(nullptr, 2));
 }
 
+// What is left of a rectangle once others are drawn: rectangles apart from each other and from
+// the covers, inside the rectangle, that add up to exactly the rest of it.
+TEST(Region, UncoveredPartsAreWhatNoCoverReachesAndApart) {
+    struct Case {
+        RECT rect;
+        std::vector<RECT> covers;
+    };
+    std::vector<Case> cases = {
+        {{0, 0, 10, 10}, {}},                                  // nothing drawn yet: itself
+        {{0, 0, 10, 10}, {{20, 0, 30, 10}, {0, 10, 10, 20}}},  // covers that only touch it
+        {{0, 0, 10, 10}, {{-5, -5, 15, 15}}},                  // covered whole
+        {{0, 0, 0, 10}, {}},                                   // empty
+        {{0, 0, 10, 10}, {{5, 5, 15, 15}}},                    // a corner
+        {{0, 0, 10, 10}, {{3, 3, 6, 6}}},                      // a hole
+        {{0, 0, 10, 10}, {{0, 0, 10, 4}, {0, 6, 10, 10}}},     // all but a band
+        {{0, 0, 10, 10}, {{2, -1, 4, 11}, {6, -1, 8, 11}, {3, 2, 7, 5}}},
+    };
+    std::uint32_t seed = 4321;
+    auto next = [&seed](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 16) % unsigned(n));
+    };
+    for (int k = 0; k < 300; ++k) {
+        Case c;
+        c.rect = RECT{next(60), next(60), 0, 0};
+        c.rect.right = c.rect.left + 1 + next(70);
+        c.rect.bottom = c.rect.top + 1 + next(70);
+        for (int i = 0, n = next(8); i < n; ++i) {
+            const int x = next(120) - 20, y = next(120) - 20;
+            c.covers.push_back(RECT{x, y, x + next(50), y + next(50)});
+        }
+        cases.push_back(c);
+    }
+    auto area = [](const RECT& r) {
+        return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "case " << &c - cases.data());
+        QRegion expected(area(c.rect));
+        for (const RECT& cover : c.covers)
+            expected -= area(cover);
+        std::vector<RECT> parts{{-1, -1, -1, -1}};  // appended after what is there
+        gdi::UncoveredParts(c.rect, c.covers.data(), int(c.covers.size()), parts);
+        ASSERT_EQ(parts.front(), (RECT{-1, -1, -1, -1}));
+        parts.erase(parts.begin());
+        QRegion got;
+        qint64 sum = 0;
+        for (const RECT& p : parts) {
+            ASSERT_TRUE(p.left < p.right && p.top < p.bottom);
+            EXPECT_TRUE(area(c.rect).contains(area(p)));
+            sum += qint64(p.right - p.left) * (p.bottom - p.top);
+            got |= area(p);
+        }
+        EXPECT_TRUE((got ^ expected).isEmpty());
+        qint64 expectedArea = 0;
+        for (const QRect& r : expected)
+            expectedArea += qint64(r.width()) * r.height();
+        EXPECT_EQ(sum, expectedArea);  // no two parts share a pixel
+        if (c.covers.empty() && c.rect.left < c.rect.right) {
+            EXPECT_EQ(parts, (std::vector<RECT>{c.rect}));
+        }
+    }
+}
+
 TEST(Region, CombineOffsetAndBox) {
     CRgn a, b, c;
     ASSERT_TRUE(a.CreateRectRgn(0, 0, 10, 10));
