@@ -99,9 +99,9 @@ void BM_ComposeAndFlush32Sprites(benchmark::State& state) {
         for (POSITION pos = board.view->sprites.GetHeadPosition(); pos; ++i) {
             CSprite* s = board.view->sprites.GetNextSprite(pos);
             const int step = 1 + i % 3;
-            s->SetPosition(
-                (s->GetX() + step) % (kWidth - kSpriteSize),
-                (s->GetY() + (i % 2 ? step : -step) + kHeight) % (kHeight - kSpriteSize));
+            s->SetPosition((s->GetX() + step) % (kWidth - kSpriteSize),
+                           (s->GetY() + (i % 2 ? step : -step) + kHeight - kSpriteSize) %
+                               (kHeight - kSpriteSize));
         }
         board.view->FlushDirtyRects();
         benchmark::DoNotOptimize(board.view->ScreenImage()->constBits());
