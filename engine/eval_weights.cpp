@@ -655,6 +655,40 @@ const Weight WEIGHTS[FEATURE_NB] = {
     {15, -4},
     // PUSH_THREAT
     {20, 4},
+    // KING_ATTACKERS
+    {0, 0},
+    {0, 0},
+    {0, 0},
+    {0, 0},
+    // TRAPPED_ROOK
+    {0, 0},
+    // TRAPPED_BISHOP
+    {0, 0},
+    // PASSED_CONNECTED
+    {0, 0},
+    {0, 0},
+    {0, 0},
+    {0, 0},
+    {0, 0},
+    {0, 0},
+    {0, 0},
+    {0, 0},
+    // CANDIDATE
+    {0, 0},
+    {0, 0},
+    {0, 0},
+    {0, 0},
+    {0, 0},
+    {0, 0},
+    {0, 0},
+    {0, 0},
+    // SPACE
+    {0, 0},
+    // ON_KING_FILE
+    {0, 0},
+    {0, 0},
+    // PAWNLESS_FLANK
+    {0, 0},
 };
 
 }  // namespace chess::tuned
