@@ -297,7 +297,7 @@ void KingAndThreats(const Position& pos, Color us, const Maps& m, Acc<TRACE>& ac
     acc.Add(us, HANGING, PopCount(theirPieces & m.byType[us][0] & ~m.byType[them][0]));
 }
 
-// The share of the value kept (of SCALE_FULL) when `strong` leads: drawish material.
+// The share of the value kept (of SCALE_FULL) when `strong` leads: drawish material, few pawns.
 int Scale(const Position& pos, Color strong) {
     if (DrawishMaterial(pos, strong))
         return SCALE_FULL / 8;
@@ -307,7 +307,8 @@ int Scale(const Position& pos, Color strong) {
         PopCount(pos.Pieces(WHITE, BISHOP)) == 1 && PopCount(pos.Pieces(BLACK, BISHOP)) == 1 &&
         PopCount(bishops & DARK_SQUARES) == 1)
         return SCALE_FULL / 2;
-    return SCALE_FULL;
+    // The fewer pawns the side ahead has left, the fewer ways to turn its lead into a win.
+    return std::min(SCALE_FULL, 24 + 10 * PopCount(pos.Pieces(strong, PAWN)));
 }
 
 int Phase(const Position& pos) {

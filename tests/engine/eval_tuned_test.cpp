@@ -133,6 +133,28 @@ TEST(TunedEval, FeaturesCountWhatTheyName) {
     }
 }
 
+// The share of a lead kept: drawish material, opposite bishops, then by the leader's pawns.
+TEST(TunedEval, ScaleFollowsMaterialAndTheLeadersPawns) {
+    struct Case {
+        const char* fen;
+        int white, black;
+    } const cases[] = {
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 64, 64},
+        {"4k3/8/8/8/8/8/8/3NK3 w - - 0 1", 8, 8},           // a lone knight
+        {"4k3/5pp1/8/8/8/8/2PPP3/4K2R w - - 0 1", 54, 44},  // three pawns, two pawns
+        {"4k3/8/8/8/8/8/8/4K2R w - - 0 1", 24, 8},          // a rook and no pawns
+        {"4k3/2b1p3/8/8/8/8/3PB3/4K3 w - - 0 1", 32, 32},   // opposite bishops
+    };
+    for (const Case& c : cases) {
+        Position pos;
+        ASSERT_TRUE(pos.SetFen(c.fen)) << c.fen;
+        tuned::Trace trace;
+        tuned::TraceEvaluate(pos, trace);
+        EXPECT_EQ(trace.scale[WHITE], c.white) << c.fen;
+        EXPECT_EQ(trace.scale[BLACK], c.black) << c.fen;
+    }
+}
+
 // The tuner fits the trace's value: it must be the engine's own, up to the integer rounding.
 TEST(TunedEval, TracedValueIsTheEnginesValue) {
     std::vector<std::array<double, 2>> w(tuned::FEATURE_NB);
