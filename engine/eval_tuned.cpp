@@ -93,8 +93,6 @@ void Pieces(const Position& pos, Color us, Maps& m, Acc<TRACE>& acc) {
         Bitboard b = pos.Pieces(us, pt);
         if (pt != KING)
             acc.AddMaterial(us, MATERIAL + pt, PopCount(b));
-        if (pt != PAWN && pt != KING)  // a piece's worth changes with the pawns left
-            acc.AddMaterial(us, MATERIAL_PAWNS + pt - KNIGHT, PopCount(b) * PopCount(ourPawns));
         while (b) {
             Square sq = PopLsb(b);
             Square rel = us == WHITE ? sq : Flip(sq);
@@ -308,16 +306,6 @@ int Scale(const Position& pos, Color strong) {
     if (pos.Pieces(KNIGHT, ROOK) == 0 && pos.Pieces(QUEEN) == 0 &&
         PopCount(pos.Pieces(WHITE, BISHOP)) == 1 && PopCount(pos.Pieces(BLACK, BISHOP)) == 1 &&
         PopCount(bishops & DARK_SQUARES) == 1)
-        return SCALE_FULL / 2;
-    // Rook endings with one pawn more at most, the leader's pawns on one wing and the defending
-    // king beside its own pawns: mostly drawn.
-    Color weak = ~strong;
-    Bitboard sp = pos.Pieces(strong, PAWN), wp = pos.Pieces(weak, PAWN);
-    constexpr Bitboard QUEEN_SIDE = FILE_A_BB | FileBB(1) | FileBB(2) | FileBB(3);
-    if (pos.Pieces(KNIGHT, BISHOP) == 0 && pos.Pieces(QUEEN) == 0 &&
-        PopCount(pos.Pieces(WHITE, ROOK)) == 1 && PopCount(pos.Pieces(BLACK, ROOK)) == 1 &&
-        PopCount(sp) - PopCount(wp) <= 1 && bool(sp & QUEEN_SIDE) != bool(sp & ~QUEEN_SIDE) &&
-        (KingAttacks[pos.KingSquare(weak)] & wp))
         return SCALE_FULL / 2;
     // The fewer pawns the side ahead has left, the fewer ways to turn its lead into a win.
     return std::min(SCALE_FULL, 24 + 10 * PopCount(pos.Pieces(strong, PAWN)));

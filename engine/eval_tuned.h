@@ -70,8 +70,7 @@ namespace tuned {
     X(CANDIDATE, 8)        /* open file ahead, as many helpers beside as sentries ahead */        \
     X(SPACE, 1)            /* safe central squares on the own side, behind own pawns twice */     \
     X(ON_KING_FILE, 2)     /* rook, queen on their king's file */                                 \
-    X(PAWNLESS_FLANK, 1)   /* no pawn at all on the own king's flank */                           \
-    X(MATERIAL_PAWNS, 4)   /* knights .. queens times the own pawns */
+    X(PAWNLESS_FLANK, 1)   /* no pawn at all on the own king's flank */
 
 enum Block : int {
 #define X(name, n) name##_START, name##_END = name##_START + (n)-1,

@@ -133,20 +133,17 @@ TEST(TunedEval, FeaturesCountWhatTheyName) {
     }
 }
 
-// The share of a lead kept: drawish material, opposite bishops, a rook ending on one wing, then
-// by the leader's pawns.
+// The share of a lead kept: drawish material, opposite bishops, then by the leader's pawns.
 TEST(TunedEval, ScaleFollowsMaterialAndTheLeadersPawns) {
     struct Case {
         const char* fen;
         int white, black;
     } const cases[] = {
         {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 64, 64},
-        {"4k3/8/8/8/8/8/8/3NK3 w - - 0 1", 8, 8},               // a lone knight
-        {"4k3/5pp1/8/8/8/8/2PPP3/4K2R w - - 0 1", 54, 44},      // three pawns, two pawns
-        {"4k3/8/8/8/8/8/8/4K2R w - - 0 1", 24, 8},              // a rook and no pawns
-        {"4k3/2b1p3/8/8/8/8/3PB3/4K3 w - - 0 1", 32, 32},       // opposite bishops
-        {"8/5pk1/6p1/3R4/8/6P1/5PK1/2r5 w - - 0 40", 32, 32},   // rooks, pawns on one wing
-        {"8/5pk1/6p1/3R4/8/6P1/P4PK1/2r5 w - - 0 40", 54, 32},  // White on both wings
+        {"4k3/8/8/8/8/8/8/3NK3 w - - 0 1", 8, 8},           // a lone knight
+        {"4k3/5pp1/8/8/8/8/2PPP3/4K2R w - - 0 1", 54, 44},  // three pawns, two pawns
+        {"4k3/8/8/8/8/8/8/4K2R w - - 0 1", 24, 8},          // a rook and no pawns
+        {"4k3/2b1p3/8/8/8/8/3PB3/4K3 w - - 0 1", 32, 32},   // opposite bishops
     };
     for (const Case& c : cases) {
         Position pos;
