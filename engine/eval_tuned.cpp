@@ -101,7 +101,8 @@ void Pieces(const Position& pos, Color us, Maps& m, Acc<TRACE>& acc) {
                 continue;
             Bitboard att = AttacksBB(pt, sq, occ);
             AddAttacks(m, us, pt, att);
-            acc.Add(us, MOB[pt] + std::min(PopCount(att & ~unsafe), MOB_SIZE[pt] - 1));
+            int mob = PopCount(att & ~unsafe);
+            acc.Add(us, MOB[pt] + std::min(mob, MOB_SIZE[pt] - 1));
             if (Bitboard z = att & m.zone[them]) {
                 ++attackers;
                 acc.Add(us, KING_ZONE_ATTACK + pt, PopCount(z));
@@ -115,6 +116,20 @@ void Pieces(const Position& pos, Color us, Maps& m, Acc<TRACE>& acc) {
                 if (rr == 6 && (RelativeRank(us, pos.KingSquare(them)) == 7 ||
                                 (theirPawns & RankBB(us == WHITE ? 6 : 1))))
                     acc.Add(us, ROOK_SEVENTH);
+                // Shut in on the back rank by its own uncastled king: the king stands between
+                // the rook and the centre.
+                Square k = pos.KingSquare(us);
+                int kf = FileOf(k);
+                if (mob <= 3 && rr == 0 && RelativeRank(us, k) == 0 &&
+                    (kf < 4) == (FileOf(sq) < kf))
+                    acc.Add(us, TRAPPED_ROOK);
+            }
+            if ((pt == ROOK || pt == QUEEN) && FileOf(sq) == FileOf(pos.KingSquare(them)))
+                acc.Add(us, ON_KING_FILE + (pt == QUEEN));
+            if (pt == BISHOP && (rel == SQ_A7 || rel == SQ_H7)) {
+                Square cut = rel == SQ_A7 ? SQ_B6 : SQ_G6;
+                if (theirPawns & SquareBB(us == WHITE ? cut : Flip(cut)))
+                    acc.Add(us, TRAPPED_BISHOP);
             }
             if ((pt == KNIGHT || pt == BISHOP) && rr >= 3 && rr <= 5 &&
                 (PawnAttacks[them][sq] & ourPawns) &&
@@ -131,6 +146,8 @@ void Pieces(const Position& pos, Color us, Maps& m, Acc<TRACE>& acc) {
     }
     if (attackers >= 2)
         acc.Add(us, KING_ATTACK_TABLE + std::min(units, 31));
+    if (attackers)
+        acc.Add(us, KING_ATTACKERS + std::min(attackers, 4) - 1);
     if (MoreThanOne(pos.Pieces(us, BISHOP)))
         acc.Add(us, BISHOP_PAIR);
 }
@@ -162,9 +179,17 @@ void Pawns(const Position& pos, Color us, const Maps& m, Acc<TRACE>& acc) {
             acc.Add(us, PHALANX + rr);
         if (PawnAttacks[them][sq] & ourPawns)
             acc.Add(us, SUPPORTED + rr);
-        if ((ahead & (file | adj) & theirPawns) || (ahead & file & ourPawns))
+        if (ahead & file & (ourPawns | theirPawns))
             continue;
+        if (Bitboard sentries = ahead & adj & theirPawns) {
+            // A candidate: enough own pawns beside or behind to force a passer through.
+            if (PopCount(adj & ~ahead & ourPawns) >= PopCount(sentries))
+                acc.Add(us, CANDIDATE + rr);
+            continue;
+        }
         acc.Add(us, PASSED + rr);
+        if ((beside | PawnAttacks[them][sq]) & ourPawns)
+            acc.Add(us, PASSED_CONNECTED + rr);
         Bitboard path = ahead & file;
         if (!pos.Empty(stop))
             acc.Add(us, PASSED_BLOCKED + rr);
@@ -220,6 +245,24 @@ void KingAndThreats(const Position& pos, Color us, const Maps& m, Acc<TRACE>& ac
             acc.Add(us, KING_FILE + 1);
     }
 
+    // The king's flank: a-d, c-f or e-h.
+    Bitboard flank = kf < 3   ? FILE_A_BB | FileBB(1) | FileBB(2) | FileBB(3)
+                     : kf < 5 ? FileBB(2) | FileBB(3) | FileBB(4) | FileBB(5)
+                              : FileBB(4) | FileBB(5) | FileBB(6) | FILE_H_BB;
+    if (!(pos.Pieces(PAWN) & flank))
+        acc.Add(us, PAWNLESS_FLANK);
+
+    // Space: central squares of our second to fourth ranks that their pawns do not attack and
+    // no own pawn stands on; those behind own pawns (up to three squares) count twice.
+    constexpr Bitboard CENTRE_FILES = FileBB(2) | FileBB(3) | FileBB(4) | FileBB(5);
+    Bitboard ourSide =
+        us == WHITE ? RankBB(1) | RankBB(2) | RankBB(3) : RankBB(6) | RankBB(5) | RankBB(4);
+    Bitboard space = CENTRE_FILES & ourSide & ~ourPawns & ~m.byType[them][PAWN];
+    Bitboard behind = ourPawns;
+    behind |= us == WHITE ? behind >> 8 : behind << 8;
+    behind |= us == WHITE ? behind >> 16 : behind << 16;
+    acc.Add(us, SPACE, PopCount(space) + PopCount(space & behind));
+
     // Safe checks against their king.
     Square tk = pos.KingSquare(them);
     Bitboard safe = ~pos.Pieces(us) & ~m.byType[them][0];
@@ -254,7 +297,7 @@ void KingAndThreats(const Position& pos, Color us, const Maps& m, Acc<TRACE>& ac
     acc.Add(us, HANGING, PopCount(theirPieces & m.byType[us][0] & ~m.byType[them][0]));
 }
 
-// The share of the value kept (of SCALE_FULL) when `strong` leads: drawish material.
+// The share of the value kept (of SCALE_FULL) when `strong` leads: drawish material, few pawns.
 int Scale(const Position& pos, Color strong) {
     if (DrawishMaterial(pos, strong))
         return SCALE_FULL / 8;
@@ -264,7 +307,8 @@ int Scale(const Position& pos, Color strong) {
         PopCount(pos.Pieces(WHITE, BISHOP)) == 1 && PopCount(pos.Pieces(BLACK, BISHOP)) == 1 &&
         PopCount(bishops & DARK_SQUARES) == 1)
         return SCALE_FULL / 2;
-    return SCALE_FULL;
+    // The fewer pawns the side ahead has left, the fewer ways to turn its lead into a win.
+    return std::min(SCALE_FULL, 24 + 10 * PopCount(pos.Pieces(strong, PAWN)));
 }
 
 int Phase(const Position& pos) {

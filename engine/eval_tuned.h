@@ -62,7 +62,15 @@ namespace tuned {
     X(ROOK_BEHIND_PASSER, 2) /* own rook or queen behind the passed pawn, their rook or queen */  \
     X(KING_ZONE_WEAK,                                                                             \
       1)              /* squares of their king's zone we attack that no pawn of theirs guards */  \
-    X(PUSH_THREAT, 1) /* their pieces a safe pawn push would attack */
+    X(PUSH_THREAT, 1) /* their pieces a safe pawn push would attack */                            \
+    X(KING_ATTACKERS, 4)   /* pieces attacking their king's zone: 1, 2, 3, 4 or more */           \
+    X(TRAPPED_ROOK, 1)     /* a rook with little room shut in on the back rank by its king */     \
+    X(TRAPPED_BISHOP, 1)   /* a bishop on a7/h7 cut off by a pawn on b6/g6 */                     \
+    X(PASSED_CONNECTED, 8) /* a passed pawn defended or flanked by an own pawn, by rank */        \
+    X(CANDIDATE, 8)        /* open file ahead, as many helpers beside as sentries ahead */        \
+    X(SPACE, 1)            /* safe central squares on the own side, behind own pawns twice */     \
+    X(ON_KING_FILE, 2)     /* rook, queen on their king's file */                                 \
+    X(PAWNLESS_FLANK, 1)   /* no pawn at all on the own king's flank */
 
 enum Block : int {
 #define X(name, n) name##_START, name##_END = name##_START + (n)-1,

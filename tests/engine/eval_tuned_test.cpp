@@ -73,6 +73,88 @@ TEST(TunedEval, MirroredPositionsScoreTheSameForTheSideToMove) {
     }
 }
 
+struct FeatureCase {
+    const char* fen;
+    int feature, count;
+};
+// Small positions that show one feature each, as White's net count.
+const FeatureCase FEATURE_CASES[] = {
+    {"4k3/8/8/8/8/8/6PP/5KNR w - - 0 1", tuned::TRAPPED_ROOK, 1},
+    {"4k3/8/8/8/8/8/6PP/4K1NR w - - 0 1", tuned::TRAPPED_ROOK, 1},
+    {"4k3/8/8/8/8/8/6PP/3K2NR w - - 0 1", tuned::TRAPPED_ROOK, 0},  // king on the queen side
+    {"4k3/8/8/8/8/8/6PP/R4K2 w - - 0 1", tuned::TRAPPED_ROOK, 0},   // free on the rank
+    {"4k3/B7/1p6/8/8/8/8/4K3 w - - 0 1", tuned::TRAPPED_BISHOP, 1},
+    {"4k3/B7/8/1p6/8/8/8/4K3 w - - 0 1", tuned::TRAPPED_BISHOP, 0},
+    {"4k3/8/8/3PP3/8/8/8/4K3 w - - 0 1", tuned::PASSED_CONNECTED + 4, 2},
+    {"4k3/8/8/3P4/8/7P/8/4K3 w - - 0 1", tuned::PASSED_CONNECTED + 4, 0},
+    {"4k3/8/4p3/8/3P4/4P3/8/4K3 w - - 0 1", tuned::CANDIDATE + 3, 1},
+    {"4k3/8/2p1p3/8/3P4/4P3/8/4K3 w - - 0 1", tuned::CANDIDATE + 3, 0},  // two sentries
+    {"4k3/8/8/8/8/8/8/K3R3 b - - 0 1", tuned::ON_KING_FILE, 1},
+    {"4k3/8/8/8/8/8/8/K3Q3 b - - 0 1", tuned::ON_KING_FILE + 1, 1},
+    {"7k/7p/8/8/8/8/8/K7 w - - 0 1", tuned::PAWNLESS_FLANK, 1},
+    {"7k/7p/8/8/8/8/1P6/K7 w - - 0 1", tuned::PAWNLESS_FLANK, 0},
+    {"4k3/8/8/8/8/8/8/R1N1K3 b - - 0 1", tuned::SPACE, 0},  // no pawns: same on both sides
+    // 12 squares less d4, with d3 and d2 twice (13), against 12 less c5, e5 d4 attacks (10)
+    {"4k3/8/8/8/3P4/8/8/4K3 w - - 0 1", tuned::SPACE, 3},
+};
+
+int NetCount(const tuned::Trace& trace, int feature) {
+    for (auto [f, n] : trace.counts)
+        if (f == feature)
+            return n;
+    return 0;
+}
+
+// Each feature counted for White is counted for Black on the turned board, whatever the
+// weights (zero for a feature before its first fit).
+TEST(TunedEval, TraceCountsTurnOverWithTheBoard) {
+    std::vector<const char*> fens(std::begin(POSITIONS), std::end(POSITIONS));
+    for (const FeatureCase& c : FEATURE_CASES)
+        fens.push_back(c.fen);
+    for (const char* fen : fens) {
+        Position a, b;
+        ASSERT_TRUE(a.SetFen(fen));
+        ASSERT_TRUE(b.SetFen(Mirror(fen)));
+        tuned::Trace ta, tb;
+        tuned::TraceEvaluate(a, ta);
+        tuned::TraceEvaluate(b, tb);
+        for (int f = 0; f < tuned::FEATURE_NB; ++f)
+            EXPECT_EQ(NetCount(ta, f), -NetCount(tb, f)) << fen << " feature " << f;
+    }
+}
+
+TEST(TunedEval, FeaturesCountWhatTheyName) {
+    for (const FeatureCase& c : FEATURE_CASES) {
+        Position pos;
+        ASSERT_TRUE(pos.SetFen(c.fen)) << c.fen;
+        tuned::Trace trace;
+        tuned::TraceEvaluate(pos, trace);
+        EXPECT_EQ(NetCount(trace, c.feature), c.count) << c.fen;
+    }
+}
+
+// The share of a lead kept: drawish material, opposite bishops, then by the leader's pawns.
+TEST(TunedEval, ScaleFollowsMaterialAndTheLeadersPawns) {
+    struct Case {
+        const char* fen;
+        int white, black;
+    } const cases[] = {
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 64, 64},
+        {"4k3/8/8/8/8/8/8/3NK3 w - - 0 1", 8, 8},           // a lone knight
+        {"4k3/5pp1/8/8/8/8/2PPP3/4K2R w - - 0 1", 54, 44},  // three pawns, two pawns
+        {"4k3/8/8/8/8/8/8/4K2R w - - 0 1", 24, 8},          // a rook and no pawns
+        {"4k3/2b1p3/8/8/8/8/3PB3/4K3 w - - 0 1", 32, 32},   // opposite bishops
+    };
+    for (const Case& c : cases) {
+        Position pos;
+        ASSERT_TRUE(pos.SetFen(c.fen)) << c.fen;
+        tuned::Trace trace;
+        tuned::TraceEvaluate(pos, trace);
+        EXPECT_EQ(trace.scale[WHITE], c.white) << c.fen;
+        EXPECT_EQ(trace.scale[BLACK], c.black) << c.fen;
+    }
+}
+
 // The tuner fits the trace's value: it must be the engine's own, up to the integer rounding.
 TEST(TunedEval, TracedValueIsTheEnginesValue) {
     std::vector<std::array<double, 2>> w(tuned::FEATURE_NB);
