@@ -458,6 +458,15 @@ Value Searcher::Search(Value alpha, Value beta, int depth, int ply, bool pvNode,
             givesCheck = pos.GivesCheck(m);
             if (pruned(givesCheck))
                 continue;
+            // Near the leaves, moves that lose material in the exchange on their square are not
+            // searched: captures and checks beyond a margin linear in the depth, other quiet moves
+            // beyond one that grows with the depth's square.
+            if (best > -VALUE_MATE_IN_MAX_PLY && HasNonPawnMaterial(pos, us)) {
+                if ((!quiet || givesCheck) && depth <= 6 && !SeeGe(pos, m, -100 * depth))
+                    continue;
+                if (quiet && !givesCheck && depth <= 7 && !SeeGe(pos, m, -20 * depth * depth))
+                    continue;
+            }
             // Checks that lose material are not extended.
             ext = givesCheck && ply < MAX_PLY / 2 && SeeGe(pos, m, 0) ? 1 : 0;
             // Singular extension: the table's move, a lower bound from nearly this depth, is

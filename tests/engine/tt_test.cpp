@@ -108,29 +108,35 @@ TEST(TranspositionTable, GrowsWhenHalfFullUpToTheSizeAskedFor) {
     ExpectEmpty(tt);
 }
 
+// Rated and full searches alike: everything a search learnt (the table, killers and the
+// histories the full searches keep) is forgotten by the clears.
 TEST(TranspositionTable, SearchAfterClearIsTheSearchOfAFreshTable) {
     Position pos;
     ASSERT_TRUE(pos.SetFen("r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP1B1PPP/R2QKB1R w KQ - 0 8"));
-    SearchLimits limits;
-    limits.depth = 7;
     EvalStyle style;
     std::atomic<bool> stop{false};
+    for (bool full : {false, true}) {
+        SCOPED_TRACE(full ? "full" : "rated");
+        SearchLimits limits;
+        limits.depth = full ? 10 : 7;
+        limits.full = full;
 
-    TranspositionTable fresh(16 * MB);
-    Searcher first(fresh);
-    SearchResult expected = first.Run(pos, limits, style, stop);
-    ASSERT_NE(expected.best, MOVE_NONE);
+        TranspositionTable fresh(16 * MB);
+        Searcher first(fresh);
+        SearchResult expected = first.Run(pos, limits, style, stop);
+        ASSERT_NE(expected.best, MOVE_NONE);
 
-    TranspositionTable used(16 * MB);
-    Searcher searcher(used);
-    searcher.Run(pos, limits, style, stop);
-    EXPECT_GT(used.ResidentBytes(), 0u);
-    used.Clear();
-    searcher.Clear();
-    SearchResult again = searcher.Run(pos, limits, style, stop);
-    EXPECT_EQ(again.best, expected.best);
-    EXPECT_EQ(again.score, expected.score);
-    EXPECT_EQ(again.nodes, expected.nodes);
+        TranspositionTable used(16 * MB);
+        Searcher searcher(used);
+        searcher.Run(pos, limits, style, stop);
+        EXPECT_GT(used.ResidentBytes(), 0u);
+        used.Clear();
+        searcher.Clear();
+        SearchResult again = searcher.Run(pos, limits, style, stop);
+        EXPECT_EQ(again.best, expected.best);
+        EXPECT_EQ(again.score, expected.score);
+        EXPECT_EQ(again.nodes, expected.nodes);
+    }
 }
 
 }  // namespace
