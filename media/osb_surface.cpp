@@ -1,7 +1,6 @@
 #include "media/osb_surface.h"
 
 #include <QImage>
-#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -132,35 +131,11 @@ void OffscreenSurface::Blit(CWnd& window, const RECT* rect, const Offsets& offse
         window.FlushScreen(&blitted);
 }
 
-namespace {
-// What one more render costs (every sprite is tried against it), in pixels rendered again.
-constexpr std::int64_t kPixelsPerRender = 4096;
-}  // namespace
-
 void OffscreenSurface::Flush(CWnd& window, const std::function<void(const RECT*)>& render,
                              const Offsets& offsets) {
-    // The whole back buffer is brought up to date before anything is shown. Each rectangle is
-    // rendered on its own, from the head; where a newer one overlaps it, that part is up to date
-    // already, so only the rest of it is rendered again (rendering is clipped drawing of the
-    // same picture, so a pixel comes out the same however often it is drawn).
-    m_rendered.clear();
-    for (POSITION pos = m_dirtyRects.GetHeadPosition(); pos;) {
-        CRect* r = m_dirtyRects.GetNext(pos);
-        m_parts.clear();
-        gdi::UncoveredParts(*r, m_rendered.data(), int(m_rendered.size()), m_parts);
-        // A rectangle whose rest falls into several parts is rendered whole unless that saves
-        // more than the further renders cost.
-        std::int64_t left = 0;
-        for (const RECT& part : m_parts)
-            left += std::int64_t(part.right - part.left) * (part.bottom - part.top);
-        const std::int64_t saved = std::int64_t(r->Width()) * r->Height() - left;
-        if (m_parts.size() > 1 && saved < kPixelsPerRender * std::int64_t(m_parts.size() - 1))
-            render(r);
-        else
-            for (const RECT& part : m_parts)
-                render(&part);
-        m_rendered.push_back(*r);
-    }
+    // The whole back buffer is brought up to date before anything is shown.
+    for (POSITION pos = m_dirtyRects.GetHeadPosition(); pos;)
+        render(m_dirtyRects.GetNext(pos));
     QImage* screen = m_pBackBuffer ? window.ScreenImage() : nullptr;
     if (!screen) {
         ClearDirtyRects();

@@ -7,7 +7,6 @@
 #pragma once
 
 #include <functional>
-#include <vector>
 
 #include "media/sprite.h"
 #include "platform/gdi/gdi_types.h"
@@ -50,10 +49,9 @@ class OffscreenSurface {
     // Copies the back buffer's rectangle (null: the client area), clipped to the window and to
     // the back buffer's extent, to `window` at once. Nothing without a back buffer.
     void Blit(CWnd& window, const RECT* rect, const Offsets& offsets);
-    // Renders every dirty rectangle (head to tail) with `render` (of one that newer ones
-    // overlap, as a rule only the parts they leave), then frees them from the head, copying each,
-    // cut as Blit cuts it, to the window's screen image (one copy clipped to their union) and
-    // showing them all in one present.
+    // Renders every dirty rectangle (head to tail) with `render`, then frees them from the
+    // head, copying each, cut as Blit cuts it, to the window's screen image (one copy clipped
+    // to their union) and showing them all in one present.
     void Flush(CWnd& window, const std::function<void(const RECT*)>& render,
                const Offsets& offsets);
     // Stretches the back buffer's `source` rectangle into the window's `destination`
@@ -73,7 +71,4 @@ class OffscreenSurface {
     HGDIOBJ m_hOldBitmap = nullptr;
     HBITMAP m_hWinGBitmap = nullptr;
     CRectList m_dirtyRects{10};
-    // A flush's scratch: the rectangles rendered so far and the parts of the next one left.
-    std::vector<RECT> m_rendered;
-    std::vector<RECT> m_parts;
 };

@@ -53,11 +53,6 @@ namespace gdi {
 // The union of `count` rectangles (empty ones add nothing) in one pass over the bands between
 // their edges: far cheaper than uniting them one by one.
 QRegion UnionOfRects(const RECT* rects, int count);
-// Appends to `out` the parts of `rect` that none of the `count` rectangles `covers` reaches, as
-// rectangles apart from each other, top to bottom: what is left to draw of `rect` where the
-// covered parts are drawn already. `rect` itself when no cover meets it; nothing when it is
-// empty or covered whole.
-void UncoveredParts(const RECT& rect, const RECT* covers, int count, std::vector<RECT>& out);
 }  // namespace gdi
 
 // Handle forms; regions made here are deleted with DeleteObject.

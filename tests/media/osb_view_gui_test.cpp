@@ -8,7 +8,6 @@
 #include <QPaintEvent>
 #include <QWidget>
 #include <QWindow>
-#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -175,8 +174,8 @@ TEST_F(OsbViewTest, MovesRenderOnlyTheirRectanglesNewestFirst) {
 }
 
 // Big sprites that move every frame, some by most of their height, so that rectangles overlap
-// older ones across the picture: what each flush shows is what a full repaint of the same
-// picture shows, and rectangles that newer ones overlap were rendered only in their parts.
+// older ones across the picture: each flush renders every dirty rectangle whole, head to tail,
+// and shows what a full repaint of the same picture shows.
 TEST_F(OsbViewTest, OverlappingMovesShowWhatAFullRepaintShows) {
     constexpr int kW = 320, kH = 240;
     CDIB big(kW, kH);
@@ -194,7 +193,6 @@ TEST_F(OsbViewTest, OverlappingMovesShowWhatAFullRepaintShows) {
     view->AddDirtyRect(CRect(0, 0, kW, kH));
     view->FlushDirtyRects();
 
-    bool renderedInParts = false;
     for (int frame = 0; frame < 24; ++frame) {
         SCOPED_TRACE(testing::Message() << "frame " << frame);
         for (int i = 0; i < 12; ++i) {
@@ -207,17 +205,13 @@ TEST_F(OsbViewTest, OverlappingMovesShowWhatAFullRepaintShows) {
             dirty.push_back(*view->GetDirtyList()->GetNext(pos));
         view->rendered.clear();
         view->FlushDirtyRects();
-        ASSERT_FALSE(view->rendered.empty());
-        EXPECT_EQ(view->rendered.front(), dirty.front());  // the newest, whole and first
-        for (const CRect& r : view->rendered)
-            renderedInParts |= std::find(dirty.begin(), dirty.end(), r) == dirty.end();
+        EXPECT_EQ(view->rendered, dirty);
         const QImage composed = view->ScreenImage()->copy(0, 0, kW, kH);
 
         view->AddDirtyRect(CRect(0, 0, kW, kH));
         view->FlushDirtyRects();
         ASSERT_EQ(composed, view->ScreenImage()->copy(0, 0, kW, kH));
     }
-    EXPECT_TRUE(renderedInParts);
     view->background = &background;
 }
 
