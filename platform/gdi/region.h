@@ -8,7 +8,6 @@
 
 #include <QPolygon>
 #include <QRegion>
-#include <vector>
 
 #include "platform/gdi/gdi_object.h"
 
