@@ -7,6 +7,7 @@
 //                      [--base SECONDS] [--inc SECONDS] [--concurrency N] [--name TEXT]
 //                      [--level LINES] [--resign CENTIPAWNS] [--draw 1]
 //                      [--sprt ELO0,ELO1] [--alpha A] [--beta B] [--trinomial 1]
+//                      [--first N] [--prior COUNTS]
 // Each opening of the table below is played twice, once with each colour. Our engine gets the
 // clock before each move as "ls1" and "w <white> <black>" (whole seconds, at least 1), or,
 // with --level, those level lines instead (';' between lines, e.g. "ln2;v3": for calibrating
@@ -18,7 +19,9 @@
 // "ours is ELO0 stronger" (H0) against "ours is ELO1 stronger" (H1), logistic Elo, error rates
 // --alpha and --beta (0.05 each), on the pentanomial results of the game pairs that share an
 // opening (--trinomial 1: on single games); no new game starts once a bound is crossed, and
-// --games caps the test. The sequential test's arithmetic is bench/sprt.h.
+// --games caps the test. --first N --prior "COUNTS" carries a test on past its cap: games from
+// index N (their openings follow those played), the outcome counts starting from the last run's
+// (blank-separated, lowest score first). The sequential test's arithmetic is bench/sprt.h.
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -55,6 +58,8 @@ constexpr int MATE_CP = 30000;
 struct Options {
     std::string ours, opponent, baseline, name, level;
     int elo = 0, games = 40, concurrency = 4;
+    int first = 0;              // index of the first game (--first: a test carried on)
+    std::vector<double> prior;  // outcome counts the test carries on from (--prior)
     double base = 10.0, inc = 0.1;
     // Adjudication (0 = off): a side both engines see at least `resign` centipawns behind for 4
     // moves each loses; from full move 40, both scores within 20 centipawns for 8 moves each
@@ -412,7 +417,13 @@ int main(int argc, char** argv) {
             o.elo = std::atoi(v.c_str());
         else if (k == "--games")
             o.games = std::atoi(v.c_str());
-        else if (k == "--base")
+        else if (k == "--first")
+            o.first = std::max(0, std::atoi(v.c_str()));
+        else if (k == "--prior") {
+            std::istringstream counts(v);
+            for (double c; counts >> c;)
+                o.prior.push_back(c);
+        } else if (k == "--base")
             o.base = std::atof(v.c_str());
         else if (k == "--inc")
             o.inc = std::atof(v.c_str());
@@ -443,7 +454,7 @@ int main(int argc, char** argv) {
                      "[--elo N] [--sprt ELO0,ELO1] ...\n");
         return 2;
     }
-    std::atomic<int> next{0};
+    std::atomic<int> next{o.first};
     std::mutex lock;
     double score = 0, sumSq = 0;
     int wins = 0, draws = 0, losses = 0, failed = 0;
@@ -452,7 +463,15 @@ int main(int argc, char** argv) {
     // The sequential test: outcome counts, lowest score first; the first game of each pair
     // waits in `firstOfPair` (-1: not finished, or failed) for its partner.
     std::vector<double> outcomes(o.trinomial ? 3 : 5, 0.0);
-    std::vector<double> firstOfPair((o.games + 1) / 2, -1.0);
+    if (!o.prior.empty()) {
+        if (o.prior.size() != outcomes.size()) {
+            std::fprintf(stderr, "--prior: %zu counts, the test has %zu outcomes\n", o.prior.size(),
+                         outcomes.size());
+            return 2;
+        }
+        outcomes = o.prior;
+    }
+    std::vector<double> firstOfPair((o.first + o.games + 1) / 2, -1.0);
     std::atomic<bool> decided{false};
     std::string decision;
     auto sprtLine = [&](const char* verdict) {
@@ -493,7 +512,7 @@ int main(int argc, char** argv) {
     std::vector<std::thread> threads;
     for (int t = 0; t < o.concurrency; ++t) {
         threads.emplace_back([&] {
-            for (int g; !decided && (g = next++) < o.games;) {
+            for (int g; !decided && (g = next++) < o.first + o.games;) {
                 std::string how;
                 NodeCount c;
                 double s = PlayGame(o, g, &how, &c);
