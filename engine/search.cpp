@@ -472,7 +472,7 @@ Value Searcher::Search(Value alpha, Value beta, int depth, int ply, bool pvNode,
             // Singular extension: the table's move, a lower bound from nearly this depth, is
             // extended when every other move falls clearly below its value at half the depth;
             // when even the others reach beta, this node fails high (a multi-cut).
-            if (m == ttMove && excluded == MOVE_NONE && depth >= 8 && ply < MAX_PLY / 2 &&
+            if (m == ttMove && excluded == MOVE_NONE && depth >= 6 && ply < MAX_PLY / 2 &&
                 ttDepth >= depth - 3 && (ttBound & BOUND_LOWER) &&
                 std::abs(ttValue) < VALUE_MATE_IN_MAX_PLY) {
                 Value singularBeta = ttValue - 2 * depth;
