@@ -108,7 +108,8 @@ void Pieces(const Position& pos, Color us, Maps& m, Acc<TRACE>& acc) {
     constexpr int MOB[PIECE_TYPE_NB] = {0, 0, MOB_KNIGHT, MOB_BISHOP, MOB_ROOK, MOB_QUEEN, 0};
     constexpr int MOB_SIZE[PIECE_TYPE_NB] = {0, 0, 9, 14, 15, 28, 0};
     int units = 0, attackers = 0;
-    for (PieceType pt : {PAWN, KNIGHT, BISHOP, ROOK, QUEEN, KING}) {
+    // One piece type at a time, each its own code: the type's tests fold away.
+    auto each = [&]<PieceType pt>() {
         Bitboard b = pos.Pieces(us, pt);
         if (pt != KING)
             acc.AddMaterial(us, MATERIAL + pt, PopCount(b));
@@ -116,9 +117,12 @@ void Pieces(const Position& pos, Color us, Maps& m, Acc<TRACE>& acc) {
             Square sq = PopLsb(b);
             Square rel = us == WHITE ? sq : Flip(sq);
             acc.Add(us, PST_PAWN + 64 * (pt - 1) + rel);
-            if (pt == PAWN || pt == KING)
+            if constexpr (pt == PAWN || pt == KING)
                 continue;
-            Bitboard att = AttacksBB(pt, sq, occ);
+            Bitboard att = pt == KNIGHT   ? KnightAttacks[sq]
+                           : pt == BISHOP ? BishopAttacks(sq, occ)
+                           : pt == ROOK   ? RookAttacks(sq, occ)
+                                          : BishopAttacks(sq, occ) | RookAttacks(sq, occ);
             AddAttacks(m, us, pt, att);
             int mob = PopCount(att & ~unsafe);
             acc.Add(us, MOB[pt] + std::min(mob, MOB_SIZE[pt] - 1));
@@ -162,7 +166,13 @@ void Pieces(const Position& pos, Color us, Maps& m, Acc<TRACE>& acc) {
                         PopCount(ourPawns &
                                  (DARK_SQUARES & SquareBB(sq) ? DARK_SQUARES : ~DARK_SQUARES)));
         }
-    }
+    };
+    each.template operator()<PAWN>();
+    each.template operator()<KNIGHT>();
+    each.template operator()<BISHOP>();
+    each.template operator()<ROOK>();
+    each.template operator()<QUEEN>();
+    each.template operator()<KING>();
     if (attackers >= 2)
         acc.Add(us, KING_ATTACK_TABLE + std::min(units, 31));
     if (attackers)
