@@ -181,6 +181,30 @@ void Pieces(const Position& pos, Color us, Maps& m, Acc<TRACE>& acc) {
         acc.Add(us, BISHOP_PAIR);
 }
 
+// Material imbalance: how the worth of a piece type depends on the other pieces on the board,
+// a weight for each product of two counts.
+template <bool TRACE>
+void Imbalance(const Position& pos, Color us, Acc<TRACE>& acc) {
+    int ours[PIECE_TYPE_NB], theirs[PIECE_TYPE_NB];
+    for (PieceType pt : {PAWN, KNIGHT, BISHOP, ROOK, QUEEN}) {
+        ours[pt] = PopCount(pos.Pieces(us, pt));
+        theirs[pt] = PopCount(pos.Pieces(~us, pt));
+    }
+    int f = 0;
+    for (int a = PAWN; a <= QUEEN; ++a) {
+        if (!ours[a]) {
+            f += a;
+            continue;
+        }
+        for (int b = PAWN; b <= a; ++b, ++f) {
+            if (int n = ours[a] * ours[b])
+                acc.Add(us, IMBALANCE_OURS + f, n);
+            if (int n = ours[a] * theirs[b])
+                acc.Add(us, IMBALANCE_THEIRS + f, n);
+        }
+    }
+}
+
 // Pawn structure: what depends on the pawns alone. Returns the passed pawns.
 template <bool TRACE>
 Bitboard PawnStructure(const Position& pos, Color us, Acc<TRACE>& acc) {
@@ -405,6 +429,8 @@ void Collect(const Position& pos, Maps& m, Acc<TRACE>& acc) {
     }
     Pieces(pos, WHITE, m, acc);
     Pieces(pos, BLACK, m, acc);
+    Imbalance(pos, WHITE, acc);
+    Imbalance(pos, BLACK, acc);
     Bitboard passed[COLOR_NB];
     if constexpr (TRACE) {
         PawnsAndKings(pos, acc, passed);
