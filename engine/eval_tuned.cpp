@@ -419,6 +419,15 @@ struct PawnEntry {
 constexpr int PAWN_CACHE_BITS = 13;
 thread_local std::vector<PawnEntry> pawnCache;
 
+// The imbalance terms already computed, by the counts of the pieces (a piece count above 15,
+// possible only in a made-up position, is counted as 15 in the key alone).
+struct MaterialEntry {
+    uint64_t counts;
+    int32_t score[COLOR_NB];
+};
+constexpr int MATERIAL_CACHE_BITS = 12;
+thread_local std::vector<MaterialEntry> materialCache;
+
 template <bool TRACE>
 void Collect(const Position& pos, Maps& m, Acc<TRACE>& acc) {
     for (Color c : {WHITE, BLACK}) {
@@ -429,12 +438,29 @@ void Collect(const Position& pos, Maps& m, Acc<TRACE>& acc) {
     }
     Pieces(pos, WHITE, m, acc);
     Pieces(pos, BLACK, m, acc);
-    Imbalance(pos, WHITE, acc);
-    Imbalance(pos, BLACK, acc);
     Bitboard passed[COLOR_NB];
     if constexpr (TRACE) {
+        Imbalance(pos, WHITE, acc);
+        Imbalance(pos, BLACK, acc);
         PawnsAndKings(pos, acc, passed);
     } else {
+        // The imbalance by the material's counts (four bits a piece type and colour).
+        uint64_t counts = 1;  // a fresh entry's zero matches no material
+        for (Color c : {WHITE, BLACK})
+            for (PieceType pt : {PAWN, KNIGHT, BISHOP, ROOK, QUEEN})
+                counts = counts << 4 | uint64_t(std::min(PopCount(pos.Pieces(c, pt)), 15));
+        if (materialCache.empty())
+            materialCache.assign(size_t(1) << MATERIAL_CACHE_BITS, MaterialEntry{});
+        MaterialEntry& me =
+            materialCache[(counts * 0x9E3779B97F4A7C15ULL) >> (64 - MATERIAL_CACHE_BITS)];
+        if (me.counts != counts) {
+            Acc<false> fresh;
+            Imbalance(pos, WHITE, fresh);
+            Imbalance(pos, BLACK, fresh);
+            me = {counts, {fresh.score[WHITE], fresh.score[BLACK]}};
+        }
+        acc.score[WHITE] += me.score[WHITE];
+        acc.score[BLACK] += me.score[BLACK];
         if (pawnCache.empty())
             pawnCache.assign(size_t(1) << PAWN_CACHE_BITS, PawnEntry{});
         Bitboard wp = pos.Pieces(WHITE, PAWN), bp = pos.Pieces(BLACK, PAWN);
