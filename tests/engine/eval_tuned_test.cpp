@@ -96,6 +96,11 @@ const FeatureCase FEATURE_CASES[] = {
     {"4k3/8/8/8/8/8/8/R1N1K3 b - - 0 1", tuned::SPACE, 0},  // no pawns: same on both sides
     // 12 squares less d4, with d3 and d2 twice (13), against 12 less c5, e5 d4 attacks (10)
     {"4k3/8/8/8/3P4/8/8/4K3 w - - 0 1", tuned::SPACE, 3},
+    // Imbalance: products of counts, (knight, pawn) is the second pair, (rook, pawn) the seventh
+    {"4k3/8/8/8/8/8/PP6/RN2K3 w - - 0 1", tuned::IMBALANCE_OURS + 1, 2},
+    {"4k3/8/8/8/8/8/PP6/RN2K3 w - - 0 1", tuned::IMBALANCE_OURS + 0, 4},
+    {"4k3/pp6/8/8/8/8/8/R3K3 w - - 0 1", tuned::IMBALANCE_THEIRS + 6, 2},
+    {"4k3/pp6/8/8/8/8/8/R3K3 w - - 0 1", tuned::IMBALANCE_OURS + 0, -4},
 };
 
 int NetCount(const tuned::Trace& trace, int feature) {
