@@ -1,6 +1,7 @@
 #include "engine/eval_tuned.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
 
@@ -43,27 +44,45 @@ Square NearestFromBack(Color c, Bitboard b) {
     return c == WHITE ? Lsb(b) : Square(63 - std::countl_zero(b));
 }
 
+// A weight's middle and end game values in one word (end game above), so that one addition
+// sums both: the halves stay apart as long as each sum fits 16 bits, which every sum of the
+// evaluation does by far.
+int32_t Pack(Weight w) {
+    return int32_t(uint32_t(uint16_t(w.eg)) << 16) + w.mg;
+}
+int MgOf(int32_t s) {
+    return int16_t(uint16_t(uint32_t(s)));
+}
+int EgOf(int32_t s) {
+    return int16_t(uint16_t((uint32_t(s) + 0x8000) >> 16));
+}
+
+struct PackedWeights {
+    int32_t w[FEATURE_NB];
+    PackedWeights() {
+        for (int f = 0; f < FEATURE_NB; ++f)
+            w[f] = Pack(WEIGHTS[f]);
+    }
+};
+const PackedWeights PACKED;
+
 template <bool TRACE>
 struct Acc {
-    int mg[COLOR_NB] = {}, eg[COLOR_NB] = {};        // positional terms
-    int matMg[COLOR_NB] = {}, matEg[COLOR_NB] = {};  // material
+    int32_t score[COLOR_NB] = {};     // positional terms, packed
+    int32_t material[COLOR_NB] = {};  // packed
     int16_t count[TRACE ? COLOR_NB : 1][TRACE ? FEATURE_NB : 1] = {};
 
     void Add(Color c, int f, int n = 1) {
-        if constexpr (TRACE) {
+        if constexpr (TRACE)
             count[c][f] = int16_t(count[c][f] + n);
-        } else {
-            mg[c] += WEIGHTS[f].mg * n;
-            eg[c] += WEIGHTS[f].eg * n;
-        }
+        else
+            score[c] += PACKED.w[f] * n;
     }
     void AddMaterial(Color c, int f, int n) {
-        if constexpr (TRACE) {
+        if constexpr (TRACE)
             count[c][f] = int16_t(count[c][f] + n);
-        } else {
-            matMg[c] += WEIGHTS[f].mg * n;
-            matEg[c] += WEIGHTS[f].eg * n;
-        }
+        else
+            material[c] += PACKED.w[f] * n;
     }
 };
 
@@ -89,7 +108,8 @@ void Pieces(const Position& pos, Color us, Maps& m, Acc<TRACE>& acc) {
     constexpr int MOB[PIECE_TYPE_NB] = {0, 0, MOB_KNIGHT, MOB_BISHOP, MOB_ROOK, MOB_QUEEN, 0};
     constexpr int MOB_SIZE[PIECE_TYPE_NB] = {0, 0, 9, 14, 15, 28, 0};
     int units = 0, attackers = 0;
-    for (PieceType pt : {PAWN, KNIGHT, BISHOP, ROOK, QUEEN, KING}) {
+    // One piece type at a time, each its own code: the type's tests fold away.
+    auto each = [&]<PieceType pt>() {
         Bitboard b = pos.Pieces(us, pt);
         if (pt != KING)
             acc.AddMaterial(us, MATERIAL + pt, PopCount(b));
@@ -97,9 +117,12 @@ void Pieces(const Position& pos, Color us, Maps& m, Acc<TRACE>& acc) {
             Square sq = PopLsb(b);
             Square rel = us == WHITE ? sq : Flip(sq);
             acc.Add(us, PST_PAWN + 64 * (pt - 1) + rel);
-            if (pt == PAWN || pt == KING)
+            if constexpr (pt == PAWN || pt == KING)
                 continue;
-            Bitboard att = AttacksBB(pt, sq, occ);
+            Bitboard att = pt == KNIGHT   ? KnightAttacks[sq]
+                           : pt == BISHOP ? BishopAttacks(sq, occ)
+                           : pt == ROOK   ? RookAttacks(sq, occ)
+                                          : BishopAttacks(sq, occ) | RookAttacks(sq, occ);
             AddAttacks(m, us, pt, att);
             int mob = PopCount(att & ~unsafe);
             acc.Add(us, MOB[pt] + std::min(mob, MOB_SIZE[pt] - 1));
@@ -143,7 +166,13 @@ void Pieces(const Position& pos, Color us, Maps& m, Acc<TRACE>& acc) {
                         PopCount(ourPawns &
                                  (DARK_SQUARES & SquareBB(sq) ? DARK_SQUARES : ~DARK_SQUARES)));
         }
-    }
+    };
+    each.template operator()<PAWN>();
+    each.template operator()<KNIGHT>();
+    each.template operator()<BISHOP>();
+    each.template operator()<ROOK>();
+    each.template operator()<QUEEN>();
+    each.template operator()<KING>();
     if (attackers >= 2)
         acc.Add(us, KING_ATTACK_TABLE + std::min(units, 31));
     if (attackers)
@@ -152,15 +181,38 @@ void Pieces(const Position& pos, Color us, Maps& m, Acc<TRACE>& acc) {
         acc.Add(us, BISHOP_PAIR);
 }
 
-// Pawn structure and passed pawns (needs both sides' attack maps).
+// Material imbalance: how the worth of a piece type depends on the other pieces on the board,
+// a weight for each product of two counts.
 template <bool TRACE>
-void Pawns(const Position& pos, Color us, const Maps& m, Acc<TRACE>& acc) {
+void Imbalance(const Position& pos, Color us, Acc<TRACE>& acc) {
+    int ours[PIECE_TYPE_NB], theirs[PIECE_TYPE_NB];
+    for (PieceType pt : {PAWN, KNIGHT, BISHOP, ROOK, QUEEN}) {
+        ours[pt] = PopCount(pos.Pieces(us, pt));
+        theirs[pt] = PopCount(pos.Pieces(~us, pt));
+    }
+    int f = 0;
+    for (int a = PAWN; a <= QUEEN; ++a) {
+        if (!ours[a]) {
+            f += a;
+            continue;
+        }
+        for (int b = PAWN; b <= a; ++b, ++f) {
+            if (int n = ours[a] * ours[b])
+                acc.Add(us, IMBALANCE_OURS + f, n);
+            if (int n = ours[a] * theirs[b])
+                acc.Add(us, IMBALANCE_THEIRS + f, n);
+        }
+    }
+}
+
+// Pawn structure: what depends on the pawns alone. Returns the passed pawns.
+template <bool TRACE>
+Bitboard PawnStructure(const Position& pos, Color us, Acc<TRACE>& acc) {
     Color them = ~us;
-    Bitboard occ = pos.Pieces();
     Bitboard ourPawns = pos.Pieces(us, PAWN), theirPawns = pos.Pieces(them, PAWN);
-    Square ourKing = pos.KingSquare(us), theirKing = pos.KingSquare(them);
-    bool theyHavePieces = pos.Pieces(them) != pos.Pieces(them, PAWN, KING);
+    Bitboard theirAttacks = PawnAttacksOf(them, theirPawns);
     int up = us == WHITE ? 8 : -8;
+    Bitboard passed = 0;
     Bitboard b = ourPawns;
     while (b) {
         Square sq = PopLsb(b);
@@ -172,7 +224,7 @@ void Pawns(const Position& pos, Color us, const Maps& m, Acc<TRACE>& acc) {
             acc.Add(us, DOUBLED);
         if (!(adj & ourPawns))
             acc.Add(us, ISOLATED);
-        else if (!(adj & ~ahead & ourPawns) && (PawnAttacksOf(them, theirPawns) & SquareBB(stop)))
+        else if (!(adj & ~ahead & ourPawns) && (theirAttacks & SquareBB(stop)))
             acc.Add(us, BACKWARD);  // no pawn can come to its support, and it cannot advance safely
         Bitboard beside = ((SquareBB(sq) << 1) & ~FILE_A_BB) | ((SquareBB(sq) >> 1) & ~FILE_H_BB);
         if (beside & ourPawns)
@@ -187,9 +239,29 @@ void Pawns(const Position& pos, Color us, const Maps& m, Acc<TRACE>& acc) {
                 acc.Add(us, CANDIDATE + rr);
             continue;
         }
+        passed |= SquareBB(sq);
         acc.Add(us, PASSED + rr);
         if ((beside | PawnAttacks[them][sq]) & ourPawns)
             acc.Add(us, PASSED_CONNECTED + rr);
+    }
+    return passed;
+}
+
+// Passed pawns: their path, the rooks behind them, the kings' distances (needs both sides'
+// attack maps).
+template <bool TRACE>
+void PassedPawns(const Position& pos, Color us, Bitboard passed, const Maps& m, Acc<TRACE>& acc) {
+    Color them = ~us;
+    Bitboard occ = pos.Pieces();
+    Square ourKing = pos.KingSquare(us), theirKing = pos.KingSquare(them);
+    bool theyHavePieces = pos.Pieces(them) != pos.Pieces(them, PAWN, KING);
+    int up = us == WHITE ? 8 : -8;
+    while (passed) {
+        Square sq = PopLsb(passed);
+        int f = FileOf(sq), rr = RelativeRank(us, sq);
+        Bitboard file = FileBB(f);
+        Bitboard ahead = AheadRanks(us, RankOf(sq));
+        Square stop = Square(sq + up);
         Bitboard path = ahead & file;
         if (!pos.Empty(stop))
             acc.Add(us, PASSED_BLOCKED + rr);
@@ -212,11 +284,11 @@ void Pawns(const Position& pos, Color us, const Maps& m, Acc<TRACE>& acc) {
     }
 }
 
-// Our king's shelter (pawn shield, storm, open files) and their threats.
+// Our king's shelter (pawn shield, storm, open files, a pawnless flank) and our space: what
+// depends on the pawns and the kings alone.
 template <bool TRACE>
-void KingAndThreats(const Position& pos, Color us, const Maps& m, Acc<TRACE>& acc) {
+void Shelter(const Position& pos, Color us, Acc<TRACE>& acc) {
     Color them = ~us;
-    Bitboard occ = pos.Pieces();
     Bitboard ourPawns = pos.Pieces(us, PAWN), theirPawns = pos.Pieces(them, PAWN);
     Square ksq = pos.KingSquare(us);
     int kf = FileOf(ksq), kr = RankOf(ksq);
@@ -257,12 +329,19 @@ void KingAndThreats(const Position& pos, Color us, const Maps& m, Acc<TRACE>& ac
     constexpr Bitboard CENTRE_FILES = FileBB(2) | FileBB(3) | FileBB(4) | FileBB(5);
     Bitboard ourSide =
         us == WHITE ? RankBB(1) | RankBB(2) | RankBB(3) : RankBB(6) | RankBB(5) | RankBB(4);
-    Bitboard space = CENTRE_FILES & ourSide & ~ourPawns & ~m.byType[them][PAWN];
+    Bitboard space = CENTRE_FILES & ourSide & ~ourPawns & ~PawnAttacksOf(them, theirPawns);
     Bitboard behind = ourPawns;
     behind |= us == WHITE ? behind >> 8 : behind << 8;
     behind |= us == WHITE ? behind >> 16 : behind << 16;
     acc.Add(us, SPACE, PopCount(space) + PopCount(space & behind));
+}
 
+// Our threats: safe checks against their king and attacks on their pieces.
+template <bool TRACE>
+void Threats(const Position& pos, Color us, const Maps& m, Acc<TRACE>& acc) {
+    Color them = ~us;
+    Bitboard occ = pos.Pieces();
+    Bitboard ourPawns = pos.Pieces(us, PAWN);
     // Safe checks against their king.
     Square tk = pos.KingSquare(them);
     Bitboard safe = ~pos.Pieces(us) & ~m.byType[them][0];
@@ -318,6 +397,37 @@ int Phase(const Position& pos) {
     return std::min(phase, PHASE_MAX);
 }
 
+// The pawn and king terms, and each side's passed pawns.
+template <bool TRACE>
+void PawnsAndKings(const Position& pos, Acc<TRACE>& acc, Bitboard passed[COLOR_NB]) {
+    for (Color c : {WHITE, BLACK}) {
+        passed[c] = PawnStructure(pos, c, acc);
+        Shelter(pos, c, acc);
+    }
+}
+
+// Pawn and king terms already computed, by the pawns and kings they depend on: the search meets
+// the same structure again and again. One table per searching thread. An entry holds the whole
+// pawn sets and king squares, so a hit is always a match (a fresh entry's two kings on one
+// square match no position).
+struct PawnEntry {
+    Bitboard pawns[COLOR_NB];
+    Bitboard passed[COLOR_NB];
+    int32_t score[COLOR_NB];
+    uint8_t kings[COLOR_NB];
+};
+constexpr int PAWN_CACHE_BITS = 13;
+thread_local std::vector<PawnEntry> pawnCache;
+
+// The imbalance terms already computed, by the counts of the pieces (a piece count above 15,
+// possible only in a made-up position, is counted as 15 in the key alone).
+struct MaterialEntry {
+    uint64_t counts;
+    int32_t score[COLOR_NB];
+};
+constexpr int MATERIAL_CACHE_BITS = 12;
+thread_local std::vector<MaterialEntry> materialCache;
+
 template <bool TRACE>
 void Collect(const Position& pos, Maps& m, Acc<TRACE>& acc) {
     for (Color c : {WHITE, BLACK}) {
@@ -328,9 +438,53 @@ void Collect(const Position& pos, Maps& m, Acc<TRACE>& acc) {
     }
     Pieces(pos, WHITE, m, acc);
     Pieces(pos, BLACK, m, acc);
+    Bitboard passed[COLOR_NB];
+    if constexpr (TRACE) {
+        Imbalance(pos, WHITE, acc);
+        Imbalance(pos, BLACK, acc);
+        PawnsAndKings(pos, acc, passed);
+    } else {
+        // The imbalance by the material's counts (four bits a piece type and colour).
+        uint64_t counts = 1;  // a fresh entry's zero matches no material
+        for (Color c : {WHITE, BLACK})
+            for (PieceType pt : {PAWN, KNIGHT, BISHOP, ROOK, QUEEN})
+                counts = counts << 4 | uint64_t(std::min(PopCount(pos.Pieces(c, pt)), 15));
+        if (materialCache.empty())
+            materialCache.assign(size_t(1) << MATERIAL_CACHE_BITS, MaterialEntry{});
+        MaterialEntry& me =
+            materialCache[(counts * 0x9E3779B97F4A7C15ULL) >> (64 - MATERIAL_CACHE_BITS)];
+        if (me.counts != counts) {
+            Acc<false> fresh;
+            Imbalance(pos, WHITE, fresh);
+            Imbalance(pos, BLACK, fresh);
+            me = {counts, {fresh.score[WHITE], fresh.score[BLACK]}};
+        }
+        acc.score[WHITE] += me.score[WHITE];
+        acc.score[BLACK] += me.score[BLACK];
+        if (pawnCache.empty())
+            pawnCache.assign(size_t(1) << PAWN_CACHE_BITS, PawnEntry{});
+        Bitboard wp = pos.Pieces(WHITE, PAWN), bp = pos.Pieces(BLACK, PAWN);
+        uint8_t wk = uint8_t(pos.KingSquare(WHITE)), bk = uint8_t(pos.KingSquare(BLACK));
+        uint64_t h = wp * 0x9E3779B97F4A7C15ULL ^ bp * 0xC2B2AE3D27D4EB4FULL ^
+                     uint64_t(wk * 64 + bk) * 0x165667B19E3779F9ULL;
+        PawnEntry& e = pawnCache[h >> (64 - PAWN_CACHE_BITS)];
+        if (e.pawns[WHITE] != wp || e.pawns[BLACK] != bp || e.kings[WHITE] != wk ||
+            e.kings[BLACK] != bk) {
+            Acc<false> fresh;
+            PawnsAndKings(pos, fresh, e.passed);
+            e = {{wp, bp},
+                 {e.passed[WHITE], e.passed[BLACK]},
+                 {fresh.score[WHITE], fresh.score[BLACK]},
+                 {wk, bk}};
+        }
+        for (Color c : {WHITE, BLACK}) {
+            acc.score[c] += e.score[c];
+            passed[c] = e.passed[c];
+        }
+    }
     for (Color c : {WHITE, BLACK}) {
-        Pawns(pos, c, m, acc);
-        KingAndThreats(pos, c, m, acc);
+        PassedPawns(pos, c, passed[c], m, acc);
+        Threats(pos, c, m, acc);
     }
     acc.Add(pos.SideToMove(), TEMPO);
 }
@@ -343,8 +497,8 @@ int Compute(const Position& pos, const EvalStyle& style) {
     int mg = 0, eg = 0;
     for (Color c : {WHITE, BLACK}) {
         int k = style.positional[c], sign = c == WHITE ? 1 : -1;
-        mg += sign * (acc.matMg[c] + acc.mg[c] * k / 100);
-        eg += sign * (acc.matEg[c] + acc.eg[c] * k / 100);
+        mg += sign * (MgOf(acc.material[c]) + MgOf(acc.score[c]) * k / 100);
+        eg += sign * (EgOf(acc.material[c]) + EgOf(acc.score[c]) * k / 100);
     }
     int phase = Phase(pos);
     int v = (mg * phase + eg * (PHASE_MAX - phase)) / PHASE_MAX;

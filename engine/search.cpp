@@ -200,7 +200,7 @@ SearchResult Searcher::Run(const Position& root, const SearchLimits& lim, const 
     if (rootMoves.empty())
         return result;
     // Initial order: captures by MVV-LVA, then the table's move first.
-    const TTEntry* tte = tt.Probe(pos.GetKey());
+    const TTEntry* tte = tt.Probe(pos.GetKey(), limits.full);
     for (RootMove& rm : rootMoves) {
         rm.prevScore = pos.IsCapture(rm.move) ? CaptureScore(pos, rm.move) : 0;
         if (tte && tte->move == rm.move)
@@ -364,7 +364,7 @@ Value Searcher::Search(Value alpha, Value beta, int depth, int ply, bool pvNode,
         return alpha;
 
     Key key = pos.GetKey();
-    const TTEntry* tte = tt.Probe(key);
+    const TTEntry* tte = tt.Probe(key, limits.full);
     Move ttMove = tte ? Move(tte->move) : MOVE_NONE;
     Move excluded = stack[ply].excluded;
     // (kept: the entry may be written over by the searches below)
@@ -472,7 +472,7 @@ Value Searcher::Search(Value alpha, Value beta, int depth, int ply, bool pvNode,
             // Singular extension: the table's move, a lower bound from nearly this depth, is
             // extended when every other move falls clearly below its value at half the depth;
             // when even the others reach beta, this node fails high (a multi-cut).
-            if (m == ttMove && excluded == MOVE_NONE && depth >= 8 && ply < MAX_PLY / 2 &&
+            if (m == ttMove && excluded == MOVE_NONE && depth >= 6 && ply < MAX_PLY / 2 &&
                 ttDepth >= depth - 3 && (ttBound & BOUND_LOWER) &&
                 std::abs(ttValue) < VALUE_MATE_IN_MAX_PLY) {
                 Value singularBeta = ttValue - 2 * depth;
@@ -578,7 +578,7 @@ Value Searcher::Search(Value alpha, Value beta, int depth, int ply, bool pvNode,
                   : (pvNode && best > origAlpha) ? BOUND_EXACT
                                                  : BOUND_UPPER;
     if (excluded == MOVE_NONE)
-        tt.Store(key, ValueToTT(best, ply), bound, depth, bestMove);
+        tt.Store(key, ValueToTT(best, ply), bound, depth, bestMove, false, limits.full);
     return best;
 }
 
@@ -595,7 +595,7 @@ Value Searcher::Quiescence(Value alpha, Value beta, int ply, int qdepth) {
 
     bool inCheck = pos.InCheck();
     Key key = pos.GetKey();
-    const TTEntry* tte = tt.Probe(key);
+    const TTEntry* tte = tt.Probe(key, limits.full);
     if (tte) {
         Value v = ValueFromTT(tte->value, ply);
         if ((tte->bound == BOUND_EXACT) || (tte->bound == BOUND_LOWER && v >= beta) ||
@@ -610,7 +610,7 @@ Value Searcher::Quiescence(Value alpha, Value beta, int ply, int qdepth) {
         standPat = best = Evaluate(pos, style);
         if (best >= beta) {
             if (keep)
-                tt.Store(key, ValueToTT(best, ply), BOUND_LOWER, 0, MOVE_NONE, true);
+                tt.Store(key, ValueToTT(best, ply), BOUND_LOWER, 0, MOVE_NONE, true, keep);
             return best;
         }
         if (best > alpha)
@@ -654,7 +654,7 @@ Value Searcher::Quiescence(Value alpha, Value beta, int ply, int qdepth) {
         return MatedIn(ply);
     if (keep) {
         Bound bound = best >= beta ? BOUND_LOWER : best > origAlpha ? BOUND_EXACT : BOUND_UPPER;
-        tt.Store(key, ValueToTT(best, ply), bound, 0, bestMove, true);
+        tt.Store(key, ValueToTT(best, ply), bound, 0, bestMove, true, keep);
     }
     return best;
 }

@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -63,14 +64,39 @@ size_t TranspositionTable::ResidentBytes() const {
     return resident * page;
 }
 
-const TTEntry* TranspositionTable::Probe(Key key) const {
+const TTEntry* TranspositionTable::Probe(Key key, bool bucket) const {
+    if (bucket) {
+        const TTEntry* b = &table[key & mask & ~size_t(BUCKET - 1)];
+        for (int i = 0; i < BUCKET; ++i)
+            if (b[i].key == key && b[i].bound != BOUND_NONE)
+                return &b[i];
+        return nullptr;
+    }
     const TTEntry& e = table[key & mask];
     return e.key == key && e.bound != BOUND_NONE ? &e : nullptr;
 }
 
+TTEntry& TranspositionTable::Slot(Key key) {
+    TTEntry* b = &table[key & mask & ~size_t(BUCKET - 1)];
+    TTEntry* worst = b;
+    int worstWorth = INT32_MAX;
+    for (int i = 0; i < BUCKET; ++i) {
+        if (b[i].key == key && b[i].bound != BOUND_NONE)
+            return b[i];
+        int worth = b[i].bound == BOUND_NONE
+                        ? -1024
+                        : b[i].depth - 8 * uint8_t(generation - b[i].generation);
+        if (worth < worstWorth) {
+            worst = &b[i];
+            worstWorth = worth;
+        }
+    }
+    return *worst;
+}
+
 void TranspositionTable::Store(Key key, Value value, Bound bound, int depth, Move move,
-                               bool keepDeeper) {
-    TTEntry& e = table[key & mask];
+                               bool keepDeeper, bool bucket) {
+    TTEntry& e = bucket ? Slot(key) : table[key & mask];
     if (keepDeeper && e.key != key && e.bound != BOUND_NONE && e.generation == generation &&
         e.depth > depth)
         return;

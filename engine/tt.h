@@ -1,5 +1,6 @@
 // The transposition table: one entry per bucket, replaced when the new entry is deeper, of a
-// newer search, or of another position. One search thread uses it, so it takes no lock.
+// newer search, or of another position; or (full searches) four entries per bucket, one cache
+// line. One search thread uses it, so it takes no lock.
 //
 // Its memory is an anonymous mapping of the size asked for: the system hands out its pages
 // zero-filled on first touch, so reserved memory costs nothing until it is written, and a clear
@@ -45,12 +46,17 @@ class TranspositionTable {
     void Clear();
     // Called as a search begins: grows the part in use when it is half full.
     void NewSearch();
-    // The entry for the key, or null.
-    const TTEntry* Probe(Key key) const;
+    // The entry for the key, or null. `bucket`: the key may be in any of the four entries of
+    // its cache line (the full searches' way of using the table, see Store).
+    const TTEntry* Probe(Key key, bool bucket = false) const;
     void Prefetch(Key key) const { __builtin_prefetch(&table[key & mask]); }
     // `keepDeeper`: an entry of another position written in this search with more depth stays
-    // (for the many shallow results of the quiescence search).
-    void Store(Key key, Value value, Bound bound, int depth, Move move, bool keepDeeper = false);
+    // (for the many shallow results of the quiescence search). `bucket`: the entry goes to the
+    // one of the four in the key's cache line that holds the key, else to the least worth
+    // keeping (an empty one, else the shallowest once older searches' entries lose 8 plies a
+    // search), so one shallow result no longer pushes out a deep one.
+    void Store(Key key, Value value, Bound bound, int depth, Move move, bool keepDeeper = false,
+               bool bucket = false);
     // The reserved size and the part in use.
     size_t SizeBytes() const { return entries * sizeof(TTEntry); }
     size_t InUseBytes() const { return (mask + 1) * sizeof(TTEntry); }
@@ -59,7 +65,10 @@ class TranspositionTable {
     size_t ResidentBytes() const;
 
   private:
+    static constexpr int BUCKET = 4;  // entries of one cache line
     static size_t Entries(size_t bytes, size_t most);
+    // Where a bucketed store of the key goes.
+    TTEntry& Slot(Key key);
 
     TTEntry* table;
     size_t entries;       // reserved

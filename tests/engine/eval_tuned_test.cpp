@@ -96,6 +96,11 @@ const FeatureCase FEATURE_CASES[] = {
     {"4k3/8/8/8/8/8/8/R1N1K3 b - - 0 1", tuned::SPACE, 0},  // no pawns: same on both sides
     // 12 squares less d4, with d3 and d2 twice (13), against 12 less c5, e5 d4 attacks (10)
     {"4k3/8/8/8/3P4/8/8/4K3 w - - 0 1", tuned::SPACE, 3},
+    // Imbalance: products of counts, (knight, pawn) is the second pair, (rook, pawn) the seventh
+    {"4k3/8/8/8/8/8/PP6/RN2K3 w - - 0 1", tuned::IMBALANCE_OURS + 1, 2},
+    {"4k3/8/8/8/8/8/PP6/RN2K3 w - - 0 1", tuned::IMBALANCE_OURS + 0, 4},
+    {"4k3/pp6/8/8/8/8/8/R3K3 w - - 0 1", tuned::IMBALANCE_THEIRS + 6, 2},
+    {"4k3/pp6/8/8/8/8/8/R3K3 w - - 0 1", tuned::IMBALANCE_OURS + 0, -4},
 };
 
 int NetCount(const tuned::Trace& trace, int feature) {
@@ -171,6 +176,40 @@ TEST(TunedEval, TracedValueIsTheEnginesValue) {
         Value v = Evaluate(pos, style);
         EXPECT_NEAR(white, pos.SideToMove() == WHITE ? v : -v, 2.0) << fen;
     }
+}
+
+// The pawn and king terms are kept per pawn structure and king squares: positions that share
+// them but not their pieces, one after the other in one thread, each get the trace's value.
+TEST(TunedEval, PositionsSharingPawnsAndKingsGetTheirOwnValues) {
+    std::vector<std::array<double, 2>> w(tuned::FEATURE_NB);
+    for (int f = 0; f < tuned::FEATURE_NB; ++f)
+        w[f] = {double(tuned::WEIGHTS[f].mg), double(tuned::WEIGHTS[f].eg)};
+    const char* const sameStructure[] = {
+        "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP1B1PPP/R2QKB1R w KQ - 0 8",
+        "r1b2rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP1B1PPP/R2QKB1R w KQ - 0 8",
+        "r1bq1rk1/pp3ppp/4pn2/3p4/2PP4/4P3/PP3PPP/R2QKB1R b KQ - 0 8",
+        "5rk1/pp3ppp/4p3/3p4/2PP4/4P3/PP3PPP/4K2R w K - 0 20",
+        "6k1/5ppp/8/1P6/8/8/5PPP/6K1 b - - 0 40",
+        "6k1/5ppp/8/1P6/8/8/5PPP/3R2K1 b - - 0 40",
+        "3r2k1/5ppp/8/1P6/8/8/5PPP/3R2K1 w - - 0 40",
+        "3r2k1/5ppp/8/1P6/8/8/5PPP/3R1K2 w - - 0 40",  // another king square
+    };
+    EvalStyle style;
+    style.tuned = true;
+    std::thread([&] {
+        for (int round = 0; round < 2; ++round) {
+            for (const char* fen : sameStructure) {
+                Position pos;
+                ASSERT_TRUE(pos.SetFen(fen));
+                tuned::Trace trace;
+                tuned::TraceEvaluate(pos, trace);
+                double white =
+                    tuned::TracedValue(trace, reinterpret_cast<const double(*)[2]>(w.data()));
+                Value v = Evaluate(pos, style);
+                EXPECT_NEAR(white, pos.SideToMove() == WHITE ? v : -v, 2.0) << fen;
+            }
+        }
+    }).join();
 }
 
 // The evaluation keeps the values it computed: what it gives again, after other positions and

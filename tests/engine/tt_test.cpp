@@ -108,6 +108,47 @@ TEST(TranspositionTable, GrowsWhenHalfFullUpToTheSizeAskedFor) {
     ExpectEmpty(tt);
 }
 
+// The full searches' buckets: four entries of one cache line. A key is found in any of them, a
+// store goes to the key's own entry, else to the least worth keeping: an empty one, else the
+// shallowest, where an older search's entries count eight plies less a search.
+TEST(TranspositionTable, BucketsKeepTheDeepAndTheRecent) {
+    TranspositionTable tt(MB, MB);
+    const Key base = Key(0x40) | Key(1) << 48;                // a bucket's first entry
+    auto key = [&](int i) { return base + (Key(i) << 40); };  // all in the same bucket
+    const Move m = MakeMove(SQ_E2, SQ_E4);
+    for (int i = 0; i < 4; ++i)
+        tt.Store(key(i), 10 * i, BOUND_LOWER, 10 + i, m, false, true);
+    for (int i = 0; i < 4; ++i) {
+        const TTEntry* e = tt.Probe(key(i), true);
+        ASSERT_NE(e, nullptr) << i;
+        EXPECT_EQ(e->depth, 10 + i);
+        EXPECT_EQ(e->value, 10 * i);
+    }
+    EXPECT_EQ(tt.Probe(key(1)), nullptr);  // the single-entry probe sees only its own entry
+
+    // A fifth key takes the shallowest's place; the key's own entry is updated in place.
+    tt.Store(key(4), 40, BOUND_EXACT, 2, m, false, true);
+    EXPECT_EQ(tt.Probe(key(0), true), nullptr);
+    for (int i = 1; i < 5; ++i)
+        EXPECT_NE(tt.Probe(key(i), true), nullptr) << i;
+    tt.Store(key(3), 33, BOUND_EXACT, 14, m, false, true);
+    EXPECT_EQ(tt.Probe(key(3), true)->value, 33);
+    EXPECT_NE(tt.Probe(key(1), true), nullptr);
+
+    // A quiescence result (kept only over shallower entries of this search) finds no room here;
+    // an older search's entries lose eight plies a search, so a new one pushes out the oldest.
+    tt.Store(key(5), 0, BOUND_LOWER, 0, MOVE_NONE, true, true);
+    EXPECT_EQ(tt.Probe(key(5), true), nullptr);
+    tt.NewSearch();
+    tt.Store(key(6), 60, BOUND_LOWER, 5, m, false, true);
+    EXPECT_NE(tt.Probe(key(6), true), nullptr);
+    EXPECT_EQ(tt.Probe(key(4), true), nullptr);  // depth 2, one search old: -6
+    tt.Store(key(7), 70, BOUND_LOWER, 5, m, false, true);
+    EXPECT_EQ(tt.Probe(key(1), true), nullptr);  // depth 11, one search old: 3
+    for (int i : {2, 3, 6, 7})
+        EXPECT_NE(tt.Probe(key(i), true), nullptr) << i;
+}
+
 // Rated and full searches alike: everything a search learnt (the table, killers and the
 // histories the full searches keep) is forgotten by the clears.
 TEST(TranspositionTable, SearchAfterClearIsTheSearchOfAFreshTable) {
