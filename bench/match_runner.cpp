@@ -471,6 +471,10 @@ int main(int argc, char** argv) {
         }
         outcomes = o.prior;
     }
+    if (!o.trinomial && o.first % 2) {
+        std::fprintf(stderr, "--first: %d splits a pair of games; give an even index\n", o.first);
+        return 2;
+    }
     std::vector<double> firstOfPair((o.first + o.games + 1) / 2, -1.0);
     std::atomic<bool> decided{false};
     std::string decision;

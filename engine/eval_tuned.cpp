@@ -111,7 +111,7 @@ void Pieces(const Position& pos, Color us, Maps& m, Acc<TRACE>& acc) {
     // One piece type at a time, each its own code: the type's tests fold away.
     auto each = [&]<PieceType pt>() {
         Bitboard b = pos.Pieces(us, pt);
-        if (pt != KING)
+        if constexpr (pt != KING)
             acc.AddMaterial(us, MATERIAL + pt, PopCount(b));
         while (b) {
             Square sq = PopLsb(b);
@@ -419,14 +419,54 @@ struct PawnEntry {
 constexpr int PAWN_CACHE_BITS = 13;
 thread_local std::vector<PawnEntry> pawnCache;
 
-// The imbalance terms already computed, by the counts of the pieces (a piece count above 15,
-// possible only in a made-up position, is counted as 15 in the key alone).
+// The imbalance terms already computed, by the counts of the pieces (six bits a piece type and
+// colour: every count a board can hold, so a hit is always a match).
 struct MaterialEntry {
     uint64_t counts;
     int32_t score[COLOR_NB];
 };
 constexpr int MATERIAL_CACHE_BITS = 12;
 thread_local std::vector<MaterialEntry> materialCache;
+
+void CachedImbalance(const Position& pos, Acc<false>& acc) {
+    uint64_t counts = 1;  // the leading bit: a fresh entry's zero matches no material
+    for (Color c : {WHITE, BLACK})
+        for (PieceType pt : {PAWN, KNIGHT, BISHOP, ROOK, QUEEN})
+            counts = counts << 6 | uint64_t(PopCount(pos.Pieces(c, pt)));
+    if (materialCache.empty())
+        materialCache.assign(size_t(1) << MATERIAL_CACHE_BITS, MaterialEntry{});
+    MaterialEntry& e =
+        materialCache[(counts * 0x9E3779B97F4A7C15ULL) >> (64 - MATERIAL_CACHE_BITS)];
+    if (e.counts != counts) {
+        Acc<false> fresh;
+        Imbalance(pos, WHITE, fresh);
+        Imbalance(pos, BLACK, fresh);
+        e = {counts, {fresh.score[WHITE], fresh.score[BLACK]}};
+    }
+    for (Color c : {WHITE, BLACK})
+        acc.score[c] += e.score[c];
+}
+
+void CachedPawnsAndKings(const Position& pos, Acc<false>& acc, Bitboard passed[COLOR_NB]) {
+    if (pawnCache.empty())
+        pawnCache.assign(size_t(1) << PAWN_CACHE_BITS, PawnEntry{});
+    Bitboard wp = pos.Pieces(WHITE, PAWN), bp = pos.Pieces(BLACK, PAWN);
+    uint8_t wk = uint8_t(pos.KingSquare(WHITE)), bk = uint8_t(pos.KingSquare(BLACK));
+    uint64_t h = wp * 0x9E3779B97F4A7C15ULL ^ bp * 0xC2B2AE3D27D4EB4FULL ^
+                 uint64_t(wk * 64 + bk) * 0x165667B19E3779F9ULL;
+    PawnEntry& e = pawnCache[h >> (64 - PAWN_CACHE_BITS)];
+    if (e.pawns[WHITE] != wp || e.pawns[BLACK] != bp || e.kings[WHITE] != wk ||
+        e.kings[BLACK] != bk) {
+        Acc<false> fresh;
+        Bitboard p[COLOR_NB];
+        PawnsAndKings(pos, fresh, p);
+        e = {{wp, bp}, {p[WHITE], p[BLACK]}, {fresh.score[WHITE], fresh.score[BLACK]}, {wk, bk}};
+    }
+    for (Color c : {WHITE, BLACK}) {
+        acc.score[c] += e.score[c];
+        passed[c] = e.passed[c];
+    }
+}
 
 template <bool TRACE>
 void Collect(const Position& pos, Maps& m, Acc<TRACE>& acc) {
@@ -444,43 +484,8 @@ void Collect(const Position& pos, Maps& m, Acc<TRACE>& acc) {
         Imbalance(pos, BLACK, acc);
         PawnsAndKings(pos, acc, passed);
     } else {
-        // The imbalance by the material's counts (four bits a piece type and colour).
-        uint64_t counts = 1;  // a fresh entry's zero matches no material
-        for (Color c : {WHITE, BLACK})
-            for (PieceType pt : {PAWN, KNIGHT, BISHOP, ROOK, QUEEN})
-                counts = counts << 4 | uint64_t(std::min(PopCount(pos.Pieces(c, pt)), 15));
-        if (materialCache.empty())
-            materialCache.assign(size_t(1) << MATERIAL_CACHE_BITS, MaterialEntry{});
-        MaterialEntry& me =
-            materialCache[(counts * 0x9E3779B97F4A7C15ULL) >> (64 - MATERIAL_CACHE_BITS)];
-        if (me.counts != counts) {
-            Acc<false> fresh;
-            Imbalance(pos, WHITE, fresh);
-            Imbalance(pos, BLACK, fresh);
-            me = {counts, {fresh.score[WHITE], fresh.score[BLACK]}};
-        }
-        acc.score[WHITE] += me.score[WHITE];
-        acc.score[BLACK] += me.score[BLACK];
-        if (pawnCache.empty())
-            pawnCache.assign(size_t(1) << PAWN_CACHE_BITS, PawnEntry{});
-        Bitboard wp = pos.Pieces(WHITE, PAWN), bp = pos.Pieces(BLACK, PAWN);
-        uint8_t wk = uint8_t(pos.KingSquare(WHITE)), bk = uint8_t(pos.KingSquare(BLACK));
-        uint64_t h = wp * 0x9E3779B97F4A7C15ULL ^ bp * 0xC2B2AE3D27D4EB4FULL ^
-                     uint64_t(wk * 64 + bk) * 0x165667B19E3779F9ULL;
-        PawnEntry& e = pawnCache[h >> (64 - PAWN_CACHE_BITS)];
-        if (e.pawns[WHITE] != wp || e.pawns[BLACK] != bp || e.kings[WHITE] != wk ||
-            e.kings[BLACK] != bk) {
-            Acc<false> fresh;
-            PawnsAndKings(pos, fresh, e.passed);
-            e = {{wp, bp},
-                 {e.passed[WHITE], e.passed[BLACK]},
-                 {fresh.score[WHITE], fresh.score[BLACK]},
-                 {wk, bk}};
-        }
-        for (Color c : {WHITE, BLACK}) {
-            acc.score[c] += e.score[c];
-            passed[c] = e.passed[c];
-        }
+        CachedImbalance(pos, acc);
+        CachedPawnsAndKings(pos, acc, passed);
     }
     for (Color c : {WHITE, BLACK}) {
         PassedPawns(pos, c, passed[c], m, acc);
